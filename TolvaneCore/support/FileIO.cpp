@@ -1,0 +1,105 @@
+#include "support/FileIO.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tolvane::FileIO {
+namespace {
+
+[[noreturn]] void throwErrno(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+/** Closes and removes the temporary file unless the rename has claimed it. */
+struct TemporaryFile {
+    std::string path;
+    int fd = -1;
+    bool claimed = false;
+
+    ~TemporaryFile() {
+        if (fd >= 0)
+            ::close(fd);
+        if (!claimed)
+            ::unlink(path.c_str());
+    }
+};
+
+void writeAll(int fd, std::string_view contents, const std::string& path) {
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno(errno, "cannot write " + path);
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+void writeAtomically(const std::filesystem::path& path, std::string_view contents) {
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+
+    TemporaryFile temp;
+    temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (temp.fd < 0)
+        throwErrno(errno, "cannot create a temporary file beside " + path.string());
+    temp.path = pattern;
+
+    struct stat existing {};
+    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    if (::fchmod(temp.fd, mode) != 0)
+        throwErrno(errno, "cannot set the permissions of " + temp.path);
+
+    writeAll(temp.fd, contents, temp.path);
+    if (::fsync(temp.fd) != 0)
+        throwErrno(errno, "cannot flush " + temp.path);
+    if (::close(temp.fd) != 0) {
+        temp.fd = -1;
+        throwErrno(errno, "cannot close " + temp.path);
+    }
+    temp.fd = -1;
+
+    if (::rename(temp.path.c_str(), path.c_str()) != 0)
+        throwErrno(errno, "cannot replace " + path.string());
+    temp.claimed = true;
+
+    // Make the rename itself durable; a failure here leaves a complete file either way.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+std::optional<std::string> readAll(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return contents;
+}
+
+} // namespace tolvane::FileIO

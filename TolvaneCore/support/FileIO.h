@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+/** Whole-file reads and crash-safe whole-file writes for the stored state files. */
+namespace FileIO {
+
+/**
+    Replaces `path` with `contents` so that a reader sees either the old file or the new one, never
+    a mix: a unique temporary file in the same folder is written, flushed to disk and renamed over
+    the target. On failure the temporary file is removed, the old file is left untouched and
+    std::system_error is thrown. An existing file's permissions carry over; a new file gets 0644.
+*/
+void writeAtomically(const std::filesystem::path& path, std::string_view contents);
+
+/** The whole file, or nothing when it is missing or cannot be read. */
+std::optional<std::string> readAll(const std::filesystem::path& path);
+
+} // namespace FileIO
+} // namespace tolvane

@@ -1,0 +1,25 @@
+#include "support/NumberFormat.h"
+
+#include <algorithm>
+
+namespace tolvane::NumberFormat {
+
+std::string grouped(std::int64_t value) {
+    // Work on the unsigned magnitude so that the most negative value has one too.
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string reversed;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            reversed.push_back(',');
+        reversed.push_back(static_cast<char>('0' + magnitude % 10));
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude > 0);
+    if (value < 0)
+        reversed.push_back('-');
+    std::reverse(reversed.begin(), reversed.end());
+    return reversed;
+}
+
+} // namespace tolvane::NumberFormat

@@ -1,0 +1,22 @@
+# Every library comes from a Debian package (scripts/deps installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+
+if(TOLVANE_BUILD_TESTS OR TOLVANE_BUILD_BENCH)
+    pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+endif()
+if(TOLVANE_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
+    find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+endif()
+if(TOLVANE_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

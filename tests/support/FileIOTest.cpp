@@ -1,0 +1,76 @@
+#include "support/FileIO.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tolvane;
+
+namespace {
+
+std::size_t entries(const std::filesystem::path& folder) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(FileIO, ReplacesAndKeepsPermissions) {
+    const auto folder = test::freshFolder();
+    const auto path = folder / "state.json";
+    EXPECT_FALSE(FileIO::readAll(path));
+
+    FileIO::writeAtomically(path, "first");
+    EXPECT_EQ(FileIO::readAll(path), "first");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    ::chmod(path.c_str(), 0600);
+    FileIO::writeAtomically(path, std::string(200000, 'x'));
+    EXPECT_EQ(FileIO::readAll(path)->size(), 200000u);
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(entries(folder), 1u) << "no temporary file may stay behind";
+}
+
+TEST(FileIO, FailedWriteLeavesTheOldFile) {
+    const auto folder = test::freshFolder();
+    const auto path = folder / "state.json";
+    FileIO::writeAtomically(path, "old contents");
+
+    // A file size limit makes the write itself fail part-way, as a full disk would; run in a
+    // child so the limit stays there.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            FileIO::writeAtomically(path, std::string(100000, 'n'));
+        } catch (const std::system_error&) {
+            ::_exit(0);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write must throw std::system_error";
+    EXPECT_EQ(FileIO::readAll(path), "old contents");
+    EXPECT_EQ(entries(folder), 1u);
+}
+
+TEST(FileIO, MissingFolderThrowsSystemError) {
+    const auto path = test::freshFolder() / "no-such-folder" / "state.json";
+    EXPECT_THROW(FileIO::writeAtomically(path, "x"), std::system_error);
+}
