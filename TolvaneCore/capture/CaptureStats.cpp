@@ -12,7 +12,8 @@ namespace {
 std::int64_t framesShort(std::int64_t frames, std::int64_t fileFrames) {
     std::int64_t difference;
     if (__builtin_sub_overflow(frames, fileFrames, &difference))
-        return fileFrames < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        return fileFrames < 0 ? std::numeric_limits<std::int64_t>::max()
+                              : std::numeric_limits<std::int64_t>::min();
     return difference;
 }
 
@@ -29,13 +30,17 @@ bool CaptureStats::writeFailed() const {
            overflowFrames > 0 || (droppedCallbacks && *droppedCallbacks > 0);
 }
 
-double CaptureStats::seconds() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0; }
+double CaptureStats::seconds() const {
+    return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0;
+}
 
 double CaptureStats::deviationPercent() const {
     return hostSpan > 0 ? (audioSpan - hostSpan) / hostSpan * 100 : 0;
 }
 
-float CaptureStats::peakDB() const { return decibels(peak); }
+float CaptureStats::peakDB() const {
+    return decibels(peak);
+}
 
 void to_json(JsonValue& json, const CaptureStats& s) {
     json = JsonValue::object();

@@ -2,7 +2,9 @@
 
 namespace tolvane {
 
-std::string_view toString(TakeFormat format) { return format == TakeFormat::caf ? "caf" : "wav"; }
+std::string_view toString(TakeFormat format) {
+    return format == TakeFormat::caf ? "caf" : "wav";
+}
 
 std::optional<TakeFormat> takeFormatFromString(std::string_view text) {
     for (const auto format : allTakeFormats)
@@ -11,7 +13,9 @@ std::optional<TakeFormat> takeFormatFromString(std::string_view text) {
     return std::nullopt;
 }
 
-void to_json(JsonValue& json, TakeFormat format) { json = std::string(toString(format)); }
+void to_json(JsonValue& json, TakeFormat format) {
+    json = std::string(toString(format));
+}
 
 void from_json(const JsonValue& json, TakeFormat& format) {
     const auto text = Json::asString(json, "format");

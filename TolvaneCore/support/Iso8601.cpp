@@ -45,15 +45,16 @@ std::optional<SystemTime> parse(std::string_view text) {
         text[7] != '-' || !digits(text, 8, 2, day) || text[10] != 'T' || !digits(text, 11, 2, hour) ||
         text[13] != ':' || !digits(text, 14, 2, minute) || text[16] != ':' || !digits(text, 17, 2, second))
         return std::nullopt;
-    if (month < 1 || month > 12 || !daysInMonthHolds(year, month, day) || hour > 23 || minute > 59 || second > 60)
+    if (month < 1 || month > 12 || !daysInMonthHolds(year, month, day) || hour > 23 || minute > 59 ||
+        second > 60)
         return std::nullopt;
 
     long offsetSeconds = 0;
     const auto zone = text.substr(19);
     if (zone != "Z") {
         int oh, om;
-        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !digits(zone, 1, 2, oh) || zone[3] != ':' ||
-            !digits(zone, 4, 2, om) || oh > 23 || om > 59)
+        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !digits(zone, 1, 2, oh) ||
+            zone[3] != ':' || !digits(zone, 4, 2, om) || oh > 23 || om > 59)
             return std::nullopt;
         offsetSeconds = (zone[0] == '+' ? 1 : -1) * (oh * 3600L + om * 60L);
     }

@@ -9,7 +9,8 @@ namespace tolvane {
 
 using SystemTime = std::chrono::system_clock::time_point;
 
-/** ISO 8601 dates in UTC without fractional seconds, as the stored files hold them ("2026-12-14T17:13:47Z"). */
+/** ISO 8601 dates in UTC without fractional seconds, as the stored files hold them ("2026-12-14T17:13:47Z").
+ */
 namespace Iso8601 {
 
 /** Whole seconds, truncated toward the past. */

@@ -59,7 +59,8 @@ std::int64_t asInteger(const JsonValue& value, std::string_view what) {
     if (value.is_number_float()) {
         // A whole number written with a fraction part ("2.0") still counts, as stored files may hold it.
         const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -9.2233720368547758e18 &&
+            d < 9.2233720368547758e18)
             return static_cast<std::int64_t>(d);
     }
     fail(what, "an integer");
@@ -84,11 +85,21 @@ std::string asString(const JsonValue& value, std::string_view what) {
     return value.get<std::string>();
 }
 
-bool boolean(const JsonValue& obj, const char* key) { return asBoolean(member(obj, key), key); }
-std::int64_t integer(const JsonValue& obj, const char* key) { return asInteger(member(obj, key), key); }
-double number(const JsonValue& obj, const char* key) { return asNumber(member(obj, key), key); }
-float number32(const JsonValue& obj, const char* key) { return asNumber32(member(obj, key), key); }
-std::string string(const JsonValue& obj, const char* key) { return asString(member(obj, key), key); }
+bool boolean(const JsonValue& obj, const char* key) {
+    return asBoolean(member(obj, key), key);
+}
+std::int64_t integer(const JsonValue& obj, const char* key) {
+    return asInteger(member(obj, key), key);
+}
+double number(const JsonValue& obj, const char* key) {
+    return asNumber(member(obj, key), key);
+}
+float number32(const JsonValue& obj, const char* key) {
+    return asNumber32(member(obj, key), key);
+}
+std::string string(const JsonValue& obj, const char* key) {
+    return asString(member(obj, key), key);
+}
 
 std::optional<bool> optionalBoolean(const JsonValue& obj, const char* key) {
     const auto* v = optionalMember(obj, key);

@@ -51,7 +51,9 @@ TimerHandle LoopExecutor::repeating(double seconds, Work work) {
     return handle;
 }
 
-bool LoopExecutor::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+bool LoopExecutor::isCurrent() const {
+    return std::this_thread::get_id() == thread_.get_id();
+}
 
 void LoopExecutor::run() {
     std::unique_lock lock(mutex_);

@@ -70,7 +70,8 @@ void ManualExecutor::advance(double seconds) {
 
 SystemTime ManualExecutor::now() const {
     std::lock_guard lock(mutex_);
-    return wallOrigin_ + std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(monotonic_));
+    return wallOrigin_ +
+           std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(monotonic_));
 }
 
 double ManualExecutor::monotonicSeconds() const {
@@ -80,7 +81,8 @@ double ManualExecutor::monotonicSeconds() const {
 
 void ManualExecutor::setNow(SystemTime wallTime) {
     std::lock_guard lock(mutex_);
-    wallOrigin_ = wallTime - std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(monotonic_));
+    wallOrigin_ = wallTime -
+                  std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(monotonic_));
 }
 
 std::size_t ManualExecutor::queued() const {

@@ -6,7 +6,8 @@ namespace tolvane::NumberFormat {
 
 std::string grouped(std::int64_t value) {
     // Work on the unsigned magnitude so that the most negative value has one too.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::string reversed;
     int digits = 0;
     do {

@@ -12,7 +12,9 @@ namespace tolvane {
 */
 namespace Rounding {
 
-inline double halfAwayFromZero(double value) { return std::round(value); }
+inline double halfAwayFromZero(double value) {
+    return std::round(value);
+}
 
 /** Rounded to a count; NaN gives 0 and values beyond the 64-bit range saturate. */
 inline std::int64_t toCount(double value) {

@@ -80,7 +80,8 @@ TEST(CaptureStats, OptionalFieldsAreWrittenOnlyWhenPresent) {
 
 TEST(CaptureStats, ReadingRules) {
     // A file written before the optional fields existed still loads.
-    const auto old = Json::parse(R"({"sampleRate":48000,"channels":2,"frames":10,"discontinuities":0,"lostFrames":0,
+    const auto old =
+        Json::parse(R"({"sampleRate":48000,"channels":2,"frames":10,"discontinuities":0,"lostFrames":0,
         "overflowFrames":0,"audioSpan":0,"hostSpan":0,"peak":0.5,"deviceLost":false,"sampleRateChanged":false})");
     const auto stats = old.get<CaptureStats>();
     EXPECT_EQ(stats.frames, 10);
@@ -90,15 +91,15 @@ TEST(CaptureStats, ReadingRules) {
     const struct {
         const char* key;
         JsonValue value;
-    } broken[] = {{"frames", 1.5},           {"frames", true},          {"sampleRate", "48000"},
-                  {"deviceLost", 0},         {"writeErrors", "none"},   {"steadyTone", 1},
-                  {"droppedCallbacks", 2.5}, {"peak", 1e300}};
+    } broken[] = {{"frames", 1.5},         {"frames", true},  {"sampleRate", "48000"},   {"deviceLost", 0},
+                  {"writeErrors", "none"}, {"steadyTone", 1}, {"droppedCallbacks", 2.5}, {"peak", 1e300}};
     for (const auto& b : broken) {
         auto doc = old;
         doc[b.key] = b.value;
         EXPECT_THROW(doc.get<CaptureStats>(), JsonError) << b.key << " = " << b.value;
     }
-    for (const char* required : {"sampleRate", "channels", "frames", "peak", "deviceLost", "sampleRateChanged"}) {
+    for (const char* required :
+         {"sampleRate", "channels", "frames", "peak", "deviceLost", "sampleRateChanged"}) {
         auto doc = old;
         doc.erase(required);
         EXPECT_THROW(doc.get<CaptureStats>(), JsonError) << required;
@@ -154,7 +155,12 @@ TEST(CaptureStats, WriteFailedOnAnyLoss) {
         {"no write errors", [](CaptureStats& s) { s.writeErrors = 0; }, false},
         {"overflow", [](CaptureStats& s) { s.overflowFrames = 1; }, true},
         {"dropped callback", [](CaptureStats& s) { s.droppedCallbacks = 1; }, true},
-        {"gaps alone", [](CaptureStats& s) { s.discontinuities = 3; s.lostFrames = 900; }, false},
+        {"gaps alone",
+         [](CaptureStats& s) {
+             s.discontinuities = 3;
+             s.lostFrames = 900;
+         },
+         false},
     };
     for (const auto& c : cases) {
         auto s = fullStats();

@@ -24,5 +24,6 @@ TEST(AudioProcess, BundleIdIsOptional) {
 
     const AudioProcess app{77, "org.mixxx.Mixxx", "Mixxx", true};
     EXPECT_EQ(JsonValue(app).get<AudioProcess>(), app);
-    EXPECT_THROW(Json::parse(R"({"pid":5000000000,"name":"x","isPlaying":false})").get<AudioProcess>(), JsonError);
+    EXPECT_THROW(Json::parse(R"({"pid":5000000000,"name":"x","isPlaying":false})").get<AudioProcess>(),
+                 JsonError);
 }

@@ -13,7 +13,8 @@ using namespace tolvane;
 TEST(ManualExecutor, RunsTimersInDueOrderOnVirtualTime) {
     ManualExecutor executor;
     std::string log;
-    auto late = executor.postAfter(2.0, [&] { log += "late@" + std::to_string(int(executor.monotonicSeconds())) + " "; });
+    auto late = executor.postAfter(
+        2.0, [&] { log += "late@" + std::to_string(int(executor.monotonicSeconds())) + " "; });
     auto tick = executor.repeating(0.5, [&] { log += "tick "; });
     auto early = executor.postAfter(1.0, [&] {
         log += "early ";
@@ -36,7 +37,9 @@ TEST(ManualExecutor, RunsTimersInDueOrderOnVirtualTime) {
 TEST(ManualExecutor, DestroyedHandleCancelsAndDetachedTimerRuns) {
     ManualExecutor executor;
     int runs = 0;
-    { auto dropped = executor.postAfter(1, [&] { ++runs; }); }
+    {
+        auto dropped = executor.postAfter(1, [&] { ++runs; });
+    }
     executor.postAfter(1, [&] { runs += 10; }).detach();
     executor.advance(5);
     EXPECT_EQ(runs, 10);

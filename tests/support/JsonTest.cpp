@@ -9,7 +9,8 @@ using namespace tolvane;
 
 namespace {
 
-const JsonValue sample = Json::parse(R"({"flag": true, "count": 3, "whole": 2.0, "half": 1.5, "big": 18446744073709551615,
+const JsonValue sample =
+    Json::parse(R"({"flag": true, "count": 3, "whole": 2.0, "half": 1.5, "big": 18446744073709551615,
     "text": "a/b", "nothing": null, "negative": -7})");
 
 } // namespace
@@ -23,7 +24,7 @@ TEST(Json, StrictGettersRefuseOtherKinds) {
     EXPECT_DOUBLE_EQ(Json::number(sample, "count"), 3.0);
     EXPECT_EQ(Json::string(sample, "text"), "a/b");
 
-    EXPECT_THROW(Json::number(sample, "flag"), JsonError);  // a bool is no number
+    EXPECT_THROW(Json::number(sample, "flag"), JsonError); // a bool is no number
     EXPECT_THROW(Json::integer(sample, "flag"), JsonError);
     EXPECT_THROW(Json::integer(sample, "half"), JsonError); // 1.5 is no integer
     EXPECT_THROW(Json::integer(sample, "big"), JsonError);  // beyond 64-bit signed

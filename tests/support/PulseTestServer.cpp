@@ -27,11 +27,15 @@ std::string run(const std::string& command) {
     return output;
 }
 
-std::string script() { return (sourceDir() / "scripts/pulse-test-server").string(); }
+std::string script() {
+    return (sourceDir() / "scripts/pulse-test-server").string();
+}
 
 } // namespace
 
-bool PulseTestServer::installed() { return std::system("command -v pulseaudio >/dev/null 2>&1") == 0; }
+bool PulseTestServer::installed() {
+    return std::system("command -v pulseaudio >/dev/null 2>&1") == 0;
+}
 
 PulseTestServer::PulseTestServer() : folder_(freshFolder("pulse")) {
     // Test folders are fixed paths of our own; quoting keeps the shell from reading them.

@@ -27,7 +27,7 @@ private:
 
 } // namespace tolvane::test
 
-#define PULSE_TEST_SERVER_OR_SKIP(name)                                                                        \
-    if (!::tolvane::test::PulseTestServer::installed())                                                       \
-        GTEST_SKIP() << "PulseAudio is not installed: this test needs a private pulseaudio daemon";            \
+#define PULSE_TEST_SERVER_OR_SKIP(name)                                                                      \
+    if (!::tolvane::test::PulseTestServer::installed())                                                      \
+        GTEST_SKIP() << "PulseAudio is not installed: this test needs a private pulseaudio daemon";          \
     ::tolvane::test::PulseTestServer name

@@ -27,8 +27,9 @@ void isolateEnvironment() {
     make("XDG_STATE_HOME", root / "home/.local/state");
     make("XDG_RUNTIME_DIR", root / "runtime");
     make("TMPDIR", root / "tmp");
-    for (const char* variable : {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "TOLVANE_TRACE", "TOLVANE_DEMO",
-                                 "TOLVANE_SIM_AUDIO", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char* variable :
+         {"PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "TOLVANE_TRACE", "TOLVANE_DEMO", "TOLVANE_SIM_AUDIO",
+          "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
         ::unsetenv(variable);
 }
 
@@ -46,7 +47,11 @@ std::filesystem::path freshFolder(const std::string& hint) {
     return pattern;
 }
 
-std::filesystem::path sourceDir() { return TOLVANE_SOURCE_DIR; }
-std::filesystem::path binaryDir() { return TOLVANE_BINARY_DIR; }
+std::filesystem::path sourceDir() {
+    return TOLVANE_SOURCE_DIR;
+}
+std::filesystem::path binaryDir() {
+    return TOLVANE_BINARY_DIR;
+}
 
 } // namespace tolvane::test

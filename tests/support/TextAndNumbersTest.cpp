@@ -33,8 +33,12 @@ TEST(NumberFormat, GroupsDigitsAsEnUs) {
     const struct {
         std::int64_t value;
         const char* text;
-    } cases[] = {{0, "0"},           {999, "999"},           {1000, "1,000"},
-                 {44100, "44,100"},  {-1234567, "-1,234,567"}, {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"}};
+    } cases[] = {{0, "0"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {44100, "44,100"},
+                 {-1234567, "-1,234,567"},
+                 {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"}};
     for (const auto& c : cases)
         EXPECT_EQ(NumberFormat::grouped(c.value), c.text);
 }
