@@ -3,6 +3,7 @@
 #include "capture/Decibels.h"
 #include "support/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -73,72 +74,75 @@ std::vector<PreflightFinding> Preflight::run(const PreflightInput& input) {
         return {{Check::source, Severity::blocker, name + " is not connected",
                  "Check the cable, or pick another source."}};
     }
+    std::vector<PreflightFinding> findings{
+        {Check::source, Severity::ok, name + " connected", ""}, signalOrLevel(input), rate(input)};
+    if (auto last = diskOrFolder(input))
+        findings.push_back(std::move(*last));
+    return findings;
+}
 
-    std::vector<PreflightFinding> findings;
-    findings.push_back({Check::source, Severity::ok, name + " connected", ""});
-
+PreflightFinding Preflight::signalOrLevel(const PreflightInput& input) {
     // A NaN peak counts as nothing heard rather than as a good level.
     if (!input.peakDB || !(*input.peakDB > noSignalDB)) {
-        findings.push_back({Check::signal, Severity::warning, "No signal yet",
-                            input.sourceIsApp
-                                ? "Play a track in " + name +
-                                      ". If one is playing, allow Tolvane in Settings, Privacy and Security, "
-                                      "System Audio Recording."
-                                : "Play a track. If one is playing, the mix is not reaching " + name +
-                                      ": the setup guide shows what goes where."});
-    } else {
-        const float peak = *input.peakDB;
-        for (const auto& rule : levelRules) {
-            if (!rule.applies(peak))
-                continue;
-            std::string title = rule.title;
-            if (title.ends_with("peak "))
-                title += peakText(peak);
-            findings.push_back({Check::level, rule.severity, std::move(title), rule.advice});
-            break;
-        }
+        const std::string& name = input.sourceName;
+        return {Check::signal, Severity::warning, "No signal yet",
+                input.sourceIsApp
+                    ? "Play a track in " + name +
+                          ". If one is playing, allow Tolvane in Settings, Privacy and Security, "
+                          "System Audio Recording."
+                    : "Play a track. If one is playing, the mix is not reaching " + name +
+                          ": the setup guide shows what goes where."};
     }
+    const float peak = *input.peakDB;
+    const auto& rule = *std::find_if(levelRules.begin(), levelRules.end(),
+                                     [&](const LevelRule& r) { return r.applies(peak); });
+    std::string title = rule.title;
+    if (title.ends_with("peak "))
+        title += peakText(peak);
+    return {Check::level, rule.severity, std::move(title), rule.advice};
+}
 
+PreflightFinding Preflight::rate(const PreflightInput& input) {
+    const std::string& name = input.sourceName;
     // Rates no caller produces (NaN, infinity) read as 0 and so block.
     const double rate = std::isfinite(input.sampleRate) ? input.sampleRate : 0;
     const std::string rateText = grouped(rate) + " Hz";
-    if (rate < 44100) {
-        findings.push_back({Check::sampleRate, Severity::blocker, "Sample rate " + rateText,
-                            "Set " + name + " to " + NumberFormat::grouped(44100) + " or " +
-                                NumberFormat::grouped(48000) + " Hz in Audio MIDI Setup."});
-    } else if (input.lastSampleRate && *input.lastSampleRate != rate) {
-        findings.push_back(
-            {Check::sampleRate, Severity::warning,
-             "Sample rate changed: " + grouped(*input.lastSampleRate) + " to " + rateText,
-             "Another app changed the rate of " + name + ". The take will be recorded at " + rateText + "."});
-    } else {
-        findings.push_back({Check::sampleRate, Severity::ok, "Sample rate " + rateText, ""});
-    }
+    if (rate < 44100)
+        return {Check::sampleRate, Severity::blocker, "Sample rate " + rateText,
+                "Set " + name + " to " + NumberFormat::grouped(44100) + " or " +
+                    NumberFormat::grouped(48000) + " Hz in Audio MIDI Setup."};
+    if (input.lastSampleRate && *input.lastSampleRate != rate)
+        return {Check::sampleRate, Severity::warning,
+                "Sample rate changed: " + grouped(*input.lastSampleRate) + " to " + rateText,
+                "Another app changed the rate of " + name + ". The take will be recorded at " + rateText +
+                    "."};
+    return {Check::sampleRate, Severity::ok, "Sample rate " + rateText, ""};
+}
 
+std::optional<PreflightFinding> Preflight::diskOrFolder(const PreflightInput& input) {
     if (input.missingVolume) {
         const std::string& volume = *input.missingVolume;
-        findings.push_back(
-            {Check::folder, Severity::blocker, volume + " is not connected",
-             "The takes folder is on " + volume + ". Connect it, or choose another folder in Settings."});
-    } else if (input.freeBytes && input.bytesPerSecond >= 1) {
-        const double seconds =
-            static_cast<double>(*input.freeBytes) / static_cast<double>(input.bytesPerSecond);
-        const double hours = seconds / 3600;
-        if (hours < 1) {
-            const std::int64_t minutes = whole(seconds / 60);
-            findings.push_back({Check::disk, Severity::blocker, "Disk almost full",
+        return PreflightFinding{Check::folder, Severity::blocker, volume + " is not connected",
+                                "The takes folder is on " + volume +
+                                    ". Connect it, or choose another folder in Settings."};
+    }
+    if (!input.freeBytes || input.bytesPerSecond < 1)
+        return std::nullopt;
+
+    const double seconds = static_cast<double>(*input.freeBytes) / static_cast<double>(input.bytesPerSecond);
+    const double hours = seconds / 3600;
+    if (hours < 1) {
+        const std::int64_t minutes = whole(seconds / 60);
+        return PreflightFinding{Check::disk, Severity::blocker, "Disk almost full",
                                 NumberFormat::grouped(minutes) + " " + plural(minutes, "minute", "minutes") +
                                     " of recording " + plural(minutes, "fits", "fit") +
-                                    ". Free some space first."});
-        } else {
-            const std::int64_t h = whole(std::round(hours));
-            findings.push_back(
-                {Check::disk, hours < 4 ? Severity::warning : Severity::ok,
-                 NumberFormat::grouped(h) + " " + plural(h, "hour", "hours") + " of recording free",
-                 hours < 4 ? "Enough for a short set." : ""});
-        }
+                                    ". Free some space first."};
     }
-    return findings;
+    const std::int64_t h = whole(std::round(hours));
+    return PreflightFinding{Check::disk, hours < 4 ? Severity::warning : Severity::ok,
+                            NumberFormat::grouped(h) + " " + plural(h, "hour", "hours") +
+                                " of recording free",
+                            hours < 4 ? "Enough for a short set." : ""};
 }
 
 std::vector<PreflightFinding> Preflight::noSource(const std::vector<std::string>& choosable) {

@@ -3,6 +3,7 @@
 #include "recorder/PreflightFinding.h"
 #include "recorder/PreflightInput.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct Preflight {
         shown but leaves the decision to the user. True for no findings.
     */
     static bool canRecord(const std::vector<PreflightFinding>& findings);
+
+private:
+    static PreflightFinding signalOrLevel(const PreflightInput& input);
+    static PreflightFinding rate(const PreflightInput& input);
+    static std::optional<PreflightFinding> diskOrFolder(const PreflightInput& input);
 };
 
 } // namespace tolvane

@@ -16,7 +16,8 @@ namespace CanonicalOrder {
 /** The NFC form of UTF-8 text; bad UTF-8 becomes U+FFFD. */
 std::string normalized(std::string_view utf8);
 
-/** True when `a` sorts before `b`. */
+/** True when `a` sorts before `b`: the byte order of their normalized forms, so callers sorting many
+    texts may normalize each once and compare those. */
 bool less(std::string_view a, std::string_view b);
 
 } // namespace CanonicalOrder
