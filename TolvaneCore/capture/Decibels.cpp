@@ -1,5 +1,6 @@
 #include "capture/Decibels.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace tolvane {
@@ -8,6 +9,18 @@ float decibels(float level) {
     if (!(level > 0))
         return -120.0f;
     return 20.0f * std::log10(level);
+}
+
+std::string Decibels::text(float db) {
+    // Tenths are rounded in 32-bit arithmetic first, so the printed digit is the one the user expects
+    // (3.25 → 3.3) rather than the one the binary value nearest to 3.25 would print.
+    float tenths = std::round(db * 10.0f) / 10.0f;
+    if (tenths == 0)
+        tenths = 0; // also clears the sign of -0
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(tenths),
+                                   std::chars_format::fixed, 1);
+    return std::string(buffer, end.ptr);
 }
 
 } // namespace tolvane
