@@ -44,8 +44,8 @@ Lane<Lanes> gather(const LoudnessMeter::FilterState* states, double LoudnessMete
 
 template <int Lanes>
 void scatter(LoudnessMeter::FilterState* states, double LoudnessMeter::FilterState::*field, Lane<Lanes> v) {
-    // Memory that has decayed into subnormals would slow every later sample by orders of magnitude
-    // (long digital silence); it is worth less than 1e-300 of any audible level.
+    // In digital silence the memory decays into subnormals, where every later sample costs tens of
+    // times more; zeroing it there changes no level by more than 1e-300.
     const auto flushed = [](double x) { return std::fabs(x) < DBL_MIN ? 0.0 : x; };
     if constexpr (Lanes == 1) {
         states[0].*field = flushed(v);

@@ -41,7 +41,8 @@ double bestSeconds(Work work) {
     for (int r = 0; r < rounds; ++r) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -68,7 +69,8 @@ void compare(int channels) {
 
     double theirs = 0;
     const double theirsSeconds = bestSeconds([&] {
-        auto* state = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), EBUR128_MODE_I);
+        auto* state =
+            ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), EBUR128_MODE_I);
         for (std::size_t at = 0; at < frames; at += chunk)
             ebur128_add_frames_float(state, interleaved.data() + at * channels, std::min(chunk, frames - at));
         ebur128_loudness_global(state, &theirs);
