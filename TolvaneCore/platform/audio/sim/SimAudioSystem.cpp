@@ -1,5 +1,8 @@
 #include "platform/audio/sim/SimAudioSystem.h"
 
+#include "platform/audio/sim/SimAudioPlayer.h"
+#include "platform/audio/sim/SimAudioScenario.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -70,7 +73,10 @@ std::string_view simCallName(SimCall call) {
 }
 
 SimAudioSystem::SimAudioSystem() = default;
-SimAudioSystem::~SimAudioSystem() = default;
+SimAudioSystem::~SimAudioSystem() {
+    // The player delivers into this object, so it stops before anything else goes.
+    player_.reset();
+}
 
 // ---- Changing the simulated hardware ----
 
@@ -302,6 +308,21 @@ std::uint64_t SimAudioSystem::hostTime() const noexcept {
 
 HostTimebase SimAudioSystem::hostTimebase() const noexcept {
     return {1, 1};
+}
+
+void SimAudioSystem::play(const SimAudioScenario& scenario) {
+    if (player_)
+        throw std::logic_error("a simulated system plays one scenario");
+    auto objects = scenario.applyTo(*this);
+    useRealHostClock(true);
+    player_ = std::make_unique<SimAudioPlayer>(*this, scenario, std::move(objects));
+}
+
+std::unique_ptr<SimAudioSystem> SimAudioSystem::fromScenarioFile(const std::filesystem::path& path) {
+    const auto scenario = SimAudioScenario::load(path);
+    auto system = std::make_unique<SimAudioSystem>();
+    system->play(scenario);
+    return system;
 }
 
 // ---- The system object ----

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace tolvane {
+
+class SimAudioPlayer;
+struct SimAudioScenario;
 
 /** One stream of a simulated device. */
 struct SimAudioStream {
@@ -95,7 +99,8 @@ std::string_view simCallName(SimCall call);
 
     deliver() plays the device's real-time thread: it runs every started I/O procedure of the
     device synchronously, on the caller's thread, with buffers the test built. It allocates
-    nothing. The host clock is the test's to set unless useRealHostClock() is on.
+    nothing. The host clock is the test's to set unless useRealHostClock() is on. play() instead
+    lets a scenario (SimAudioScenario) drive it in real time, for runs of whole programs.
 
     Every member may be called from any thread. A process tap's format follows the first output
     device of its first process (a stereo mixdown: 2 channels; a device stream: that stream's
@@ -153,6 +158,15 @@ public:
     void advanceHostTime(std::uint64_t ticks);
     /** Reads the machine's host clock instead of the test's. */
     void useRealHostClock(bool on);
+
+    // Whole-program runs.
+    /**
+        Adds the scenario's hardware, switches to the real host clock and starts delivering its
+        audio in real time on a thread of the system's own, until the system is destroyed. Once.
+    */
+    void play(const SimAudioScenario& scenario);
+    /** A system playing the scenario file at `path`; throws JsonError or std::runtime_error. */
+    static std::unique_ptr<SimAudioSystem> fromScenarioFile(const std::filesystem::path& path);
 
     // AudioSystem.
     AudioResult<std::vector<AudioObjectID>> devices() override;
@@ -267,6 +281,8 @@ private:
 
     std::atomic<std::uint64_t> hostTime_{0};
     std::atomic<bool> realHostClock_{false};
+
+    std::unique_ptr<SimAudioPlayer> player_;
 };
 
 } // namespace tolvane
