@@ -253,8 +253,24 @@ private:
     void assignStreams(AudioObjectID id, Device& device);
     void collect(AudioObjectID object, AudioProperty property, std::vector<Notice>& notices) const;
     AudioStreamFormat formatFor(const ProcessTapDescription& description) const;
-    template <typename T>
-    std::optional<AudioResult<T>> refuse(SimCall call, AudioObjectID object) const;
+    // Each takes mutex_ and applies the failures of `call` before `lookup` sees the object.
+    template <typename T, typename Read>
+    AudioResult<T> read(SimCall call, AudioObjectID object, Read lookup) const;
+    template <typename T, typename Read>
+    AudioResult<T> readDevice(SimCall call, AudioObjectID id, Read lookup) const;
+    template <typename T, typename Read>
+    AudioResult<T> readProcess(SimCall call, AudioObjectID id, Read lookup) const;
+    template <typename T, typename Read>
+    AudioResult<T> readTap(SimCall call, AudioObjectID id, Read lookup) const;
+
+    /** Journals and checks the call under mutex_, then changes the procedure under ioMutex_. */
+    template <typename Change>
+    AudioStatus changeIOProc(SimCall call, AudioObjectID device, AudioIOProcID proc, bool needsLiveDevice,
+                             Change change);
+
+    /** Runs `change` under mutex_, then tells the listeners it collected. */
+    template <typename Change>
+    auto changing(Change change);
 
     static void post(const std::vector<Notice>& notices);
 
