@@ -90,7 +90,11 @@ void SimAudioPlayer::apply(const SimAudioScenario::Event& event) {
 }
 
 void SimAudioPlayer::findAggregates(double elapsed) {
-    const auto listed = system_.devices().valueOr({});
+    // A failing device list (an injected failure) must not silence the devices already playing.
+    const auto read = system_.devices();
+    if (!read)
+        return;
+    const auto& listed = *read;
     std::erase_if(sources_, [&](const auto& entry) { return !std::ranges::count(listed, entry.first); });
     for (const auto id : listed) {
         if (sources_.contains(id))

@@ -223,7 +223,11 @@ SimAudioScenario SimAudioScenario::load(const std::filesystem::path& path) {
     const auto text = FileIO::readAll(path);
     if (!text)
         throw std::runtime_error("cannot read the audio scenario " + path.string());
-    return parse(Json::parse(*text));
+    try {
+        return parse(Json::parse(*text));
+    } catch (const JsonError& error) {
+        throw JsonError("audio scenario " + path.string() + ": " + error.what());
+    }
 }
 
 SimAudioScenario::Objects SimAudioScenario::applyTo(SimAudioSystem& system) const {

@@ -151,6 +151,8 @@ public:
     void setTapFormat(std::optional<AudioStreamFormat> format);
 
     // The real-time side.
+    /** Where the test's host clock starts: one second, as a real host clock never reads 0. */
+    static constexpr std::uint64_t initialHostTime = 1'000'000'000;
     /** Runs the device's started I/O procedures with these buffers; gives how many ran. */
     std::size_t deliver(AudioObjectID device, const AudioBufferList& buffers,
                         const AudioTimeStamp& timeStamp);
@@ -295,7 +297,7 @@ private:
     std::map<AudioIOProcID, IOProc> ioProcs_;
     AudioIOProcID nextIOProc_ = 1;
 
-    std::atomic<std::uint64_t> hostTime_{0};
+    std::atomic<std::uint64_t> hostTime_{initialHostTime};
     std::atomic<bool> realHostClock_{false};
 
     std::unique_ptr<SimAudioPlayer> player_;
