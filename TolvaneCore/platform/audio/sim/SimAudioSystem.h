@@ -117,7 +117,10 @@ public:
 
     // Changing the simulated hardware.
     AudioObjectID addDevice(SimAudioDevice device);
-    /** Takes the device out of the list; its I/O procedures can still be stopped and destroyed. */
+    /**
+        Takes the device out of the list for good: its reads fail with audioBadObject, its I/O
+        procedures can still be stopped and destroyed, its listeners removed.
+    */
     void removeDevice(AudioObjectID device);
     /** Replaces the description and runs the listeners of what differs. */
     void changeDevice(AudioObjectID device, SimAudioDevice description);
@@ -133,7 +136,12 @@ public:
     void changeProcess(AudioObjectID process, SimAudioProcess description);
 
     // Failures.
-    /** Makes `call` fail with `status`, for one object (the call's first argument) or any. */
+    /**
+        Makes `call` fail with `status` until cleared, for one object or, with noAudioObject, for
+        any. The object is the call's first argument: the device, stream, process or tap; the
+        pid for applicationName; systemAudioObject for the system's lists and look-ups and for
+        creating taps and aggregates.
+    */
     void fail(SimCall call, AudioObjectID object = noAudioObject, AudioStatus status = audioUnspecifiedError);
     void clearFailures();
 
