@@ -169,3 +169,16 @@ TEST(SimAudioScenario, PlaysInRealTimeWithEventsAndTaps) {
     EXPECT_EQ(sim->destroyProcessTap(tapID), audioNoError);
     EXPECT_GT(sim->hostTime(), 0u);
 }
+
+// A fresh process, as the recorder tool would be: the environment variable picks the scenario.
+TEST(SimAudioScenarioDeathTest, EnvironmentSelectsTheScenarioForTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto path = test::freshFolder("scenario") / "machine.json";
+    FileIO::writeAtomically(path, R"({"devices": [{"uid": "sim-deck", "inputs": [{"channels": 2}]}]})");
+    EXPECT_EXIT(
+        {
+            ::setenv("TOLVANE_SIM_AUDIO", path.c_str(), 1);
+            std::exit(AudioSystem::shared().deviceForUID("sim-deck") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
