@@ -1,5 +1,6 @@
 #include "capture/IOState.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/files/TakeFileWriter.h"
 
 #include <algorithm>
@@ -24,8 +25,9 @@ inline float louder(float peak, float sample) {
 
 } // namespace
 
-IOState::IOState(const std::vector<std::int64_t>& streamChannels, const std::vector<int>& channels)
-    : outChannels_(static_cast<int>(channels.size())),
+IOState::IOState(AudioSystem& audio, const std::vector<std::uint32_t>& streamChannels,
+                 const std::vector<int>& channels)
+    : audio_(&audio), outChannels_(static_cast<int>(channels.size())),
       firstBufferChannels_(streamChannels.empty() ? 0 : static_cast<int>(streamChannels.front())),
       sourceBuffer_(std::make_unique<std::size_t[]>(channels.size())),
       sourceStride_(std::make_unique<std::size_t[]>(channels.size())),
@@ -34,7 +36,7 @@ IOState::IOState(const std::vector<std::int64_t>& streamChannels, const std::vec
     for (std::size_t i = 0; i < channels.size() && !streamChannels.empty(); ++i) {
         std::int64_t index = channels[i] - 1;
         std::size_t stream = 0;
-        while (stream + 1 < streamChannels.size() && index >= streamChannels[stream])
+        while (stream + 1 < streamChannels.size() && index >= std::int64_t{streamChannels[stream]})
             index -= streamChannels[stream++];
         sourceBuffer_[i] = stream;
         sourceStride_[i] = static_cast<std::size_t>(streamChannels[stream]);
@@ -42,8 +44,13 @@ IOState::IOState(const std::vector<std::int64_t>& streamChannels, const std::vec
     }
 }
 
-void IOState::handleInput(const Buffer* buffers, std::size_t bufferCount, bool sampleTimeValid,
-                          double sampleTime, std::uint64_t hostTime) noexcept {
+void IOState::ioProc(void* state, const AudioBufferList& input, const AudioTimeStamp& inputTime) {
+    static_cast<IOState*>(state)->handleInput(input, inputTime);
+}
+
+void IOState::handleInput(const AudioBufferList& input, const AudioTimeStamp& inputTime) noexcept {
+    const std::size_t bufferCount = std::min<std::size_t>(input.count, AudioBufferList::capacity);
+    const AudioBuffer* buffers = input.buffers;
     if (bufferCount == 0 || firstBufferChannels_ < 1 || outChannels_ == 0)
         return;
     std::int64_t count = std::numeric_limits<std::int64_t>::max();
@@ -53,7 +60,7 @@ void IOState::handleInput(const Buffer* buffers, std::size_t bufferCount, bool s
             droppedCallbacks.fetch_add(1, std::memory_order_relaxed);
             return;
         }
-        const auto offered = buffers[buffer].bytes / (sourceStride_[i] * sizeof(float));
+        const auto offered = buffers[buffer].byteSize / (sourceStride_[i] * sizeof(float));
         count = std::min(count, static_cast<std::int64_t>(offered));
     }
     if (count < 1)
@@ -64,8 +71,8 @@ void IOState::handleInput(const Buffer* buffers, std::size_t bufferCount, bool s
         const std::int64_t frames = std::min(chunkFrames, count - start);
         for (std::size_t i = 0; i < out; ++i) {
             const std::size_t stride = sourceStride_[i];
-            const float* source = static_cast<const float*>(buffers[sourceBuffer_[i]].data) +
-                                  static_cast<std::size_t>(start) * stride + sourceOffset_[i];
+            const float* source =
+                buffers[sourceBuffer_[i]].data + static_cast<std::size_t>(start) * stride + sourceOffset_[i];
             float* target = scratch_.get() + i;
             for (std::int64_t k = 0; k < frames; ++k)
                 target[k * out] = source[k * stride];
@@ -73,7 +80,8 @@ void IOState::handleInput(const Buffer* buffers, std::size_t bufferCount, bool s
         consume(frames);
     }
 
-    if (sampleTimeValid) {
+    if (inputTime.sampleTimeValid) {
+        const double sampleTime = inputTime.sampleTime;
         clockChecked.store(true, std::memory_order_relaxed);
         if (expectedSampleTime_ >= 0 && std::fabs(sampleTime - expectedSampleTime_) >= 1.0) {
             discontinuities.fetch_add(1, std::memory_order_relaxed);
@@ -84,6 +92,8 @@ void IOState::handleInput(const Buffer* buffers, std::size_t bufferCount, bool s
         expectedSampleTime_ = sampleTime + static_cast<double>(count);
     }
 
+    // Read after the writing, not taken from the time stamp.
+    const std::uint64_t hostTime = audio_->hostTime();
     if (firstHostTime.load(std::memory_order_relaxed) == 0)
         firstHostTime.store(hostTime, std::memory_order_relaxed);
     lastHostTime.store(hostTime, std::memory_order_relaxed);
@@ -118,7 +128,8 @@ void IOState::trackTone(std::int64_t frames) noexcept {
             if (counts) {
                 crossings.fetch_add(1, std::memory_order_relaxed);
                 gapSum.fetch_add(framesSinceCrossing_, std::memory_order_relaxed);
-                gapSquareSum.fetch_add(framesSinceCrossing_ * framesSinceCrossing_, std::memory_order_relaxed);
+                gapSquareSum.fetch_add(framesSinceCrossing_ * framesSinceCrossing_,
+                                       std::memory_order_relaxed);
             }
             framesSinceCrossing_ = 0;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/AudioBufferList.h"
+
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -9,6 +11,7 @@
 
 namespace tolvane {
 
+class AudioSystem;
 class TakeFileWriter;
 
 /**
@@ -24,27 +27,20 @@ class IOState {
 public:
     static constexpr std::int64_t chunkFrames = 16384;
 
-    /** One buffer of interleaved 32-bit float samples as the device delivered it. */
-    struct Buffer {
-        const void* data = nullptr;
-        std::size_t bytes = 0;
-    };
-
     /**
         `streamChannels` are the channel counts of the device's input streams in order; `channels`
-        the 1-based selection counted over all of them (already checked to lie in range).
+        the 1-based selection counted over all of them (already checked to lie in range). The host
+        clock is read from `audio`.
     */
-    IOState(const std::vector<std::int64_t>& streamChannels, const std::vector<int>& channels);
+    IOState(AudioSystem& audio, const std::vector<std::uint32_t>& streamChannels,
+            const std::vector<int>& channels);
     IOState(const IOState&) = delete;
     IOState& operator=(const IOState&) = delete;
 
-    /**
-        One I/O callback: the delivered buffers, the callback's sample time when the device marked
-        it valid (`sampleTimeValid`), and the host clock read by the caller after the callback's
-        data was taken.
-    */
-    void handleInput(const Buffer* buffers, std::size_t bufferCount, bool sampleTimeValid, double sampleTime,
-                     std::uint64_t hostTime) noexcept;
+    /** One I/O callback: copies, writes and measures what the device delivered. */
+    void handleInput(const AudioBufferList& input, const AudioTimeStamp& inputTime) noexcept;
+    /** The I/O procedure itself, with the state as its context. */
+    static void ioProc(void* state, const AudioBufferList& input, const AudioTimeStamp& inputTime);
 
     /** A 32-bit float kept as its bit pattern, raised by the I/O thread and taken by readers. */
     class Peak {
@@ -55,9 +51,7 @@ public:
             if (value > load())
                 bits_.store(std::bit_cast<std::uint32_t>(value), std::memory_order_relaxed);
         }
-        float take() noexcept {
-            return std::bit_cast<float>(bits_.exchange(0, std::memory_order_relaxed));
-        }
+        float take() noexcept { return std::bit_cast<float>(bits_.exchange(0, std::memory_order_relaxed)); }
 
     private:
         std::atomic<std::uint32_t> bits_{0};
@@ -97,6 +91,7 @@ private:
     void trackTone(std::int64_t frames) noexcept;
     void raisePeaks(std::int64_t frames) noexcept;
 
+    AudioSystem* audio_;
     int outChannels_ = 0;
     int firstBufferChannels_ = 0;
     std::unique_ptr<std::size_t[]> sourceBuffer_;

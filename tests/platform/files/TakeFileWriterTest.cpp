@@ -1,6 +1,7 @@
 #include "platform/files/TakeFileWriter.h"
 
 #include "helpers/take-writer-child/TakePattern.h"
+#include "platform/files/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -164,26 +164,13 @@ TEST(TakeFileWriter, ReportsWhyTheFileCannotBeCreated) {
 }
 
 TEST(TakeFileWriter, CountsDiskWritesThatFail) {
-    // The system refuses to let this process grow a file past 64 KiB.
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-
+    const test::FileSizeLimit limit(64 * 1024);
     const std::vector<float> samples = ramp(4800, 2);
-    std::int64_t failed = 0;
-    {
-        TakeFileWriter writer(test::freshFolder() / "take.caf", Container::caf, 2, 48000);
-        for (int i = 0; i < 10; ++i)
-            ASSERT_TRUE(writer.write(samples.data(), 4800));
-        writer.close();
-        failed = writer.failedWrites();
-    }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_GT(failed, 0);
+    TakeFileWriter writer(test::freshFolder() / "take.caf", Container::caf, 2, 48000);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(writer.write(samples.data(), 4800));
+    writer.close();
+    EXPECT_GT(writer.failedWrites(), 0);
 }
 
 TEST(TakeFileWriter, WarnsBeforeTheSizeLimitAndNeverWritesPastIt) {
