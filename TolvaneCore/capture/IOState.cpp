@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tolvane {
@@ -16,6 +17,8 @@ constexpr float crossingBand = 0.001f;
 constexpr std::int64_t longestGap = 1'000'000;
 constexpr std::int64_t fewestCrossings = 100;
 constexpr double steadyDeviation = 0.05;
+// Independent maxima kept side by side while peaks are scanned: two vector registers' worth.
+constexpr std::size_t lanes = 8;
 
 /** The larger of the two; a NaN sample never wins, so a peak stays a number. */
 inline float louder(float peak, float sample) {
@@ -42,6 +45,11 @@ IOState::IOState(AudioSystem& audio, const std::vector<std::uint32_t>& streamCha
         sourceStride_[i] = static_cast<std::size_t>(streamChannels[stream]);
         sourceOffset_[i] = static_cast<std::size_t>(index);
     }
+    // The common case, all channels of one stream in their own order, is one plain copy.
+    wholeStream_ = outChannels_ > 0;
+    for (std::size_t i = 0; i < channels.size() && wholeStream_; ++i)
+        wholeStream_ = sourceBuffer_[i] == sourceBuffer_[0] && sourceStride_[i] == channels.size() &&
+                       sourceOffset_[i] == i;
 }
 
 void IOState::ioProc(void* state, const AudioBufferList& input, const AudioTimeStamp& inputTime) {
@@ -66,17 +74,9 @@ void IOState::handleInput(const AudioBufferList& input, const AudioTimeStamp& in
     if (count < 1)
         return;
 
-    const auto out = static_cast<std::size_t>(outChannels_);
     for (std::int64_t start = 0; start < count; start += chunkFrames) {
         const std::int64_t frames = std::min(chunkFrames, count - start);
-        for (std::size_t i = 0; i < out; ++i) {
-            const std::size_t stride = sourceStride_[i];
-            const float* source =
-                buffers[sourceBuffer_[i]].data + static_cast<std::size_t>(start) * stride + sourceOffset_[i];
-            float* target = scratch_.get() + i;
-            for (std::int64_t k = 0; k < frames; ++k)
-                target[k * out] = source[k * stride];
-        }
+        gather(buffers, static_cast<std::size_t>(start), static_cast<std::size_t>(frames));
         consume(frames);
     }
 
@@ -109,9 +109,43 @@ void IOState::consume(std::int64_t frames) noexcept {
     raisePeaks(frames);
 }
 
+void IOState::gather(const AudioBuffer* buffers, std::size_t start, std::size_t frames) noexcept {
+    const auto out = static_cast<std::size_t>(outChannels_);
+    if (wholeStream_) {
+        std::memcpy(scratch_.get(), buffers[sourceBuffer_[0]].data + start * out,
+                    frames * out * sizeof(float));
+        return;
+    }
+    for (std::size_t i = 0; i < out; ++i) {
+        const std::size_t stride = sourceStride_[i];
+        const float* source = buffers[sourceBuffer_[i]].data + start * stride + sourceOffset_[i];
+        float* target = scratch_.get() + i;
+        for (std::size_t k = 0; k < frames; ++k)
+            target[k * out] = source[k * stride];
+    }
+}
+
 void IOState::trackTone(std::int64_t frames) noexcept {
-    const float* sample = scratch_.get();
-    for (std::int64_t k = 0; k < frames; ++k, sample += outChannels_) {
+    // Between two changes of state the gap counter only counts up, so the frames up to the next
+    // change are skipped over in one step and only the frame of the change is looked at.
+    const float* first = scratch_.get();
+    const auto out = static_cast<std::size_t>(outChannels_);
+    std::int64_t counted = 0, sum = 0, squareSum = 0;
+    for (std::int64_t k = 0; k < frames; ++k) {
+        const std::int64_t from = k;
+        if (wasNegative_)
+            while (k < frames && !(first[k * out] > crossingBand))
+                ++k;
+        else
+            while (k < frames && !(first[k * out] < -crossingBand))
+                ++k;
+        // The frames from..k−1 change nothing but the counter; frame k (if any) is a change.
+        const std::int64_t quiet = k - from;
+        if (framesSinceCrossing_ >= 0)
+            framesSinceCrossing_ =
+                quiet <= longestGap + 1 - framesSinceCrossing_ ? framesSinceCrossing_ + quiet : -1;
+        if (k == frames)
+            break;
         bool counts = false;
         if (framesSinceCrossing_ >= 0) {
             if (framesSinceCrossing_ > longestGap) {
@@ -121,33 +155,55 @@ void IOState::trackTone(std::int64_t frames) noexcept {
                 counts = framesSinceCrossing_ > 0;
             }
         }
-        if (*sample < -crossingBand) {
+        if (!wasNegative_) {
             wasNegative_ = true;
-        } else if (*sample > crossingBand && wasNegative_) {
-            wasNegative_ = false;
-            if (counts) {
-                crossings.fetch_add(1, std::memory_order_relaxed);
-                gapSum.fetch_add(framesSinceCrossing_, std::memory_order_relaxed);
-                gapSquareSum.fetch_add(framesSinceCrossing_ * framesSinceCrossing_,
-                                       std::memory_order_relaxed);
-            }
-            framesSinceCrossing_ = 0;
+            continue;
         }
+        wasNegative_ = false;
+        if (counts) {
+            ++counted;
+            sum += framesSinceCrossing_;
+            squareSum += framesSinceCrossing_ * framesSinceCrossing_;
+        }
+        framesSinceCrossing_ = 0;
+    }
+    if (counted > 0) {
+        crossings.fetch_add(counted, std::memory_order_relaxed);
+        gapSum.fetch_add(sum, std::memory_order_relaxed);
+        gapSquareSum.fetch_add(squareSum, std::memory_order_relaxed);
     }
 }
 
 void IOState::raisePeaks(std::int64_t frames) noexcept {
     const auto out = static_cast<std::size_t>(outChannels_);
+    const std::size_t samples = static_cast<std::size_t>(frames) * out;
     const float* scratch = scratch_.get();
     float all = 0, left = 0, right = 0;
-    for (std::int64_t k = 0; k < frames; ++k) {
-        const float* frame = scratch + static_cast<std::size_t>(k) * out;
-        left = louder(left, frame[0]);
-        if (out >= 2)
-            right = louder(right, frame[1]);
+    if (lanes % out == 0) {
+        // Lane j always holds channel j mod out, so one pass over independent lanes, which the
+        // compiler turns into vector maxima, gives every peak at once.
+        float lane[lanes] = {};
+        std::size_t i = 0;
+        for (; i + lanes <= samples; i += lanes)
+            for (std::size_t j = 0; j < lanes; ++j)
+                lane[j] = louder(lane[j], scratch[i + j]);
+        for (std::size_t j = 0; i + j < samples; ++j)
+            lane[j] = louder(lane[j], scratch[i + j]);
+        for (std::size_t j = 0; j < lanes; ++j) {
+            all = louder(all, lane[j]);
+            if (j % out == 0)
+                left = louder(left, lane[j]);
+            else if (j % out == 1)
+                right = louder(right, lane[j]);
+        }
+    } else {
+        for (std::size_t i = 0; i < samples; i += out) {
+            left = louder(left, scratch[i]);
+            right = louder(right, scratch[i + 1]);
+        }
+        for (std::size_t i = 0; i < samples; ++i)
+            all = louder(all, scratch[i]);
     }
-    for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * out; ++i)
-        all = louder(all, scratch[i]);
     topPeak.raise(all);
     blockPeak.raise(all);
     leftPeak.raise(left);

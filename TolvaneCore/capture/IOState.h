@@ -87,6 +87,8 @@ public:
     bool steadyTone() const;
 
 private:
+    /** Copies `frames` frames from `start` of the selected channels into the scratch chunk. */
+    void gather(const AudioBuffer* buffers, std::size_t start, std::size_t frames) noexcept;
     void consume(std::int64_t frames) noexcept;
     void trackTone(std::int64_t frames) noexcept;
     void raisePeaks(std::int64_t frames) noexcept;
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<std::size_t[]> sourceBuffer_;
     std::unique_ptr<std::size_t[]> sourceStride_;
     std::unique_ptr<std::size_t[]> sourceOffset_;
+    bool wholeStream_ = false;
     std::unique_ptr<float[]> scratch_;
     double expectedSampleTime_ = -1;
     bool wasNegative_ = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <time.h>
 #include <unistd.h>
 
 namespace tolvane {
@@ -25,6 +26,7 @@ constexpr std::uint64_t headerAllowance = 64 * 1024;
 // Twice a second, so that a header is never more than about a second behind the data.
 constexpr auto headerInterval = std::chrono::milliseconds(500);
 constexpr auto pollInterval = std::chrono::milliseconds(5);
+constexpr std::size_t writeSliceFrames = 16384;
 
 /** Errno's English text; strerror() would follow the process locale. */
 std::string systemText(int error) {
@@ -80,6 +82,7 @@ TakeFileWriter::TakeFileWriter(const std::filesystem::path& path, Container cont
         ::close(fd_);
         throw Error(Error::Step::clientFormat, "libsndfile does not clip float samples");
     }
+    sem_init(&wake_, 0, 0);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -99,18 +102,18 @@ bool TakeFileWriter::write(const float* interleaved, std::int64_t frames) noexce
     acceptedFrames_ += frames;
     if (limitFrames_ - acceptedFrames_ < reserveFrames_)
         limitReached_.store(true, std::memory_order_relaxed);
+    if (ring_.queuedFrames() >= ring_.capacityFrames() / 2 && !wakePosted_.exchange(true))
+        sem_post(&wake_); // async-signal-safe: an atomic add, and a wake only when the writer sleeps
     return true;
 }
 
 void TakeFileWriter::close() {
     if (!thread_.joinable())
         return;
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    wake_.notify_one();
+    closing_.store(true);
+    sem_post(&wake_);
     thread_.join();
+    sem_destroy(&wake_);
     sf_close(file_);
     file_ = nullptr;
     ::close(fd_);
@@ -131,25 +134,33 @@ void TakeFileWriter::run() {
         }
         if (wrote)
             continue;
-        std::unique_lock lock(mutex_);
-        if (closing_ && ring_.queuedFrames() == 0)
+        if (closing_.load() && ring_.queuedFrames() == 0)
             return;
-        wake_.wait_for(lock, pollInterval, [this] { return closing_; });
+        timespec until{};
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += std::chrono::nanoseconds(pollInterval).count();
+        if (until.tv_nsec >= 1'000'000'000) {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1'000'000'000;
+        }
+        sem_clockwait(&wake_, CLOCK_MONOTONIC, &until);
+        wakePosted_.store(false);
     }
 }
 
 bool TakeFileWriter::drain() {
-    // At most the two pieces of the ring as it stands, so the header keeps its turn under load.
-    bool wrote = false;
-    for (int piece = 0; piece < 2; ++piece) {
+    // What the ring holds now and no more, so the header keeps its turn under load; in slices, so
+    // the producer gets room back while a long backlog is written.
+    std::size_t left = ring_.queuedFrames();
+    const bool wrote = left > 0;
+    while (left > 0) {
         const FrameRing::Span span = ring_.readable();
-        if (span.frames == 0)
-            break;
-        const auto frames = static_cast<sf_count_t>(span.frames);
+        const std::size_t slice = std::min({span.frames, left, writeSliceFrames});
+        const auto frames = static_cast<sf_count_t>(slice);
         if (sf_writef_float(file_, span.samples, frames) != frames)
             failedWrites_.fetch_add(1, std::memory_order_relaxed);
-        ring_.release(span.frames);
-        wrote = true;
+        ring_.release(slice);
+        left -= slice;
     }
     return wrote;
 }

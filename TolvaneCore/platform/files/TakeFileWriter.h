@@ -3,11 +3,10 @@
 #include "platform/files/FrameRing.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
+#include <semaphore.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,8 +24,8 @@ namespace tolvane {
     The file's header is brought up to date at least once a second while frames arrive, so when
     the process dies the file still reads back with all but about its last second.
 
-    Threads: write() from one producer thread only (the audio thread); limitReached(),
-    failedWrites() and queuedFrames() from any thread; close() and the destructor from the owner
+    Threads: write() from one producer thread only (the audio thread); limitReached()
+    and failedWrites() from any thread; close() and the destructor from the owner
     once the producer has stopped for good. Not copyable.
 */
 class TakeFileWriter {
@@ -72,9 +71,6 @@ public:
     /** Disk writes that failed on the writer thread; the frames they carried are not in the file. */
     std::int64_t failedWrites() const noexcept { return failedWrites_.load(std::memory_order_relaxed); }
 
-    /** Frames handed over but not yet written to disk. */
-    std::int64_t queuedFrames() const noexcept { return static_cast<std::int64_t>(ring_.queuedFrames()); }
-
     /** Writes what is queued, brings the header up to date and closes the file. Idempotent. */
     void close();
 
@@ -94,9 +90,11 @@ private:
     std::atomic<bool> limitReached_{false};
     std::atomic<std::int64_t> failedWrites_{0};
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool closing_ = false;
+    // The writer thread looks for frames every few milliseconds by itself; the producer wakes it
+    // early only when the ring is half full, with a post that never blocks.
+    sem_t wake_;
+    std::atomic<bool> wakePosted_{false};
+    std::atomic<bool> closing_{false};
     std::thread thread_;
 };
 

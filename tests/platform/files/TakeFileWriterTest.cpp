@@ -81,7 +81,6 @@ TEST_P(TakeFileWriterFormats, WritesTwentyFourBitFramesThatReadBackUnchanged) {
             ASSERT_TRUE(writer.write(samples.data() + at * 2, 7500));
         writer.close();
         EXPECT_EQ(writer.failedWrites(), 0);
-        EXPECT_EQ(writer.queuedFrames(), 0);
     }
     const ReadBack file = readBack(path);
     EXPECT_EQ(file.info.format, majorFormat | SF_FORMAT_PCM_24);
