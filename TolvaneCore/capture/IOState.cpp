@@ -26,6 +26,11 @@ inline float louder(float peak, float sample) {
     return magnitude > peak ? magnitude : peak;
 }
 
+/** Peaks end up in stored statistics, which hold finite numbers only: infinity is the loudest. */
+inline float finite(float peak) {
+    return std::min(peak, std::numeric_limits<float>::max());
+}
+
 } // namespace
 
 IOState::IOState(AudioSystem& audio, const std::vector<std::uint32_t>& streamChannels,
@@ -204,11 +209,11 @@ void IOState::raisePeaks(std::int64_t frames) noexcept {
         for (std::size_t i = 0; i < samples; ++i)
             all = louder(all, scratch[i]);
     }
-    topPeak.raise(all);
-    blockPeak.raise(all);
-    leftPeak.raise(left);
+    topPeak.raise(finite(all));
+    blockPeak.raise(finite(all));
+    leftPeak.raise(finite(left));
     if (out >= 2)
-        rightPeak.raise(right);
+        rightPeak.raise(finite(right));
 }
 
 bool IOState::steadyTone() const {

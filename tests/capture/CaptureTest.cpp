@@ -37,6 +37,16 @@ std::vector<std::vector<float>> readChannels(const std::filesystem::path& path) 
     return channels;
 }
 
+/** The message of the CaptureError that `work` throws; empty when it throws none. */
+std::string failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const CaptureError& error) {
+        return error.what();
+    }
+    return "";
+}
+
 class CaptureTest : public testing::Test {
 protected:
     /** Adds the device "deck", in place of the one added before. */
@@ -98,22 +108,16 @@ TEST_F(CaptureTest, OpeningChoosesTheChannelsOrSaysWhyItCannot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.selection) + " of " + testing::PrintToString(c.streams));
         addDeck(c.streams);
-        try {
-            const auto capture = open(c.selection);
-            EXPECT_EQ(capture->channels(), c.channels);
-            EXPECT_EQ(capture->device().name, "Deck One");
-            EXPECT_EQ(capture->sampleRate(), 48000);
-            EXPECT_EQ(c.error, "");
-        } catch (const CaptureError& error) {
-            EXPECT_EQ(error.what(), c.error);
-        }
+        EXPECT_EQ(failureOf([&] {
+                      const auto capture = open(c.selection);
+                      EXPECT_EQ(capture->channels(), c.channels);
+                      EXPECT_EQ(capture->device().name, "Deck One");
+                      EXPECT_EQ(capture->sampleRate(), 48000);
+                  }),
+                  c.error);
     }
-    try {
-        Capture("gone", std::nullopt, std::nullopt, TakeFormat::caf, executor);
-        FAIL() << "opened a device that is not there";
-    } catch (const CaptureError& error) {
-        EXPECT_STREQ(error.what(), "device not connected: gone");
-    }
+    EXPECT_EQ(failureOf([&] { Capture("gone", std::nullopt, std::nullopt, TakeFormat::caf, executor); }),
+              "device not connected: gone");
 }
 
 TEST_F(CaptureTest, AnUnreadableSampleRateLeavesZero) {
@@ -256,6 +260,8 @@ TEST_F(CaptureTest, PeaksAreTakenAndResetWhileTheWholeCapturePeakStays) {
     buffers.sample(0, 4, 0) = std::nanf("");
     buffers.sample(0, 9, 1) = clipLevel;
     deliver(buffers.list());
+    SimAudioBuffers overload({2}, 4);
+    overload.sample(0, 2, 0) = -INFINITY;
 
     EXPECT_EQ(capture->takeBlockPeak(), clipLevel);
     EXPECT_EQ(capture->takeBlockPeak(), 0);
@@ -265,8 +271,11 @@ TEST_F(CaptureTest, PeaksAreTakenAndResetWhileTheWholeCapturePeakStays) {
     const Capture::ChannelPeaks again = capture->takeChannelPeaks();
     EXPECT_EQ(again.left, 0);
     EXPECT_EQ(again.right, 0);
+    EXPECT_EQ(capture->stats().peak, clipLevel) << "the whole capture's peak is never reset";
+
+    deliver(overload.list());
     const CaptureStats stats = capture->stop();
-    EXPECT_EQ(stats.peak, clipLevel);
+    EXPECT_EQ(stats.peak, std::numeric_limits<float>::max()) << "an infinite sample is the loudest number";
     EXPECT_NO_THROW(JsonValue(stats).dump());
 }
 
@@ -348,35 +357,25 @@ TEST_F(CaptureTest, DiskWritesThatFailCountAsWriteErrors) {
 TEST_F(CaptureTest, ATakeFileThatCannotBeCreatedNamesItsPath) {
     addDeck();
     const auto path = test::freshFolder() / "missing" / "take.caf";
-    try {
-        open(std::nullopt, path);
-        FAIL() << "created a take in a missing folder";
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.what(), "cannot create " + path.string() + ": No such file or directory");
-    }
+    EXPECT_EQ(failureOf([&] { open(std::nullopt, path); }),
+              "cannot create " + path.string() + ": No such file or directory");
 }
 
 TEST_F(CaptureTest, StartingTwiceOrFailingToStartLeavesNothingBehind) {
     addDeck();
     const auto capture = open();
     const AudioStatus nope = fourCharStatus("nope");
-    sim.fail(SimCall::createIOProc, deck, nope);
-    try {
-        capture->start();
-        FAIL();
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.what(), "cannot create the IOProc: " + std::to_string(nope));
+    const std::pair<SimCall, std::string> failures[] = {
+        {SimCall::createIOProc, "cannot create the IOProc: " + std::to_string(nope)},
+        {SimCall::startDevice, "cannot start Deck One: " + std::to_string(nope)},
+    };
+    for (const auto& [call, message] : failures) {
+        sim.clearFailures();
+        sim.fail(call, deck, nope);
+        EXPECT_EQ(failureOf([&] { capture->start(); }), message);
+        EXPECT_EQ(sim.ioProcCount(), 0u);
+        EXPECT_EQ(sim.listenerCount(), 0u);
     }
-    sim.clearFailures();
-    sim.fail(SimCall::startDevice, deck, nope);
-    try {
-        capture->start();
-        FAIL();
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.what(), "cannot start Deck One: " + std::to_string(nope));
-    }
-    EXPECT_EQ(sim.ioProcCount(), 0u);
-    EXPECT_EQ(sim.listenerCount(), 0u);
 
     sim.clearFailures();
     capture->start();
