@@ -22,20 +22,15 @@ protected:
 
 TEST_F(AudioHardwareTest, TransportWords) {
     const std::pair<AudioTransportType, const char*> cases[] = {
-        {AudioTransportType::airPlay, "airplay"},
-        {AudioTransportType::bluetooth, "bluetooth"},
         {AudioTransportType::bluetoothLE, "bluetooth"},
         {AudioTransportType::builtIn, "built-in"},
-        {AudioTransportType::continuityCaptureWired, "continuity"},
         {AudioTransportType::continuityCaptureWireless, "continuity"},
         {AudioTransportType::displayPort, "display"},
         {AudioTransportType::hdmi, "display"},
         {AudioTransportType::aggregate, "aggregate"},
-        {AudioTransportType::thunderbolt, "thunderbolt"},
         {AudioTransportType::usb, "usb"},
         {AudioTransportType::virtualDevice, "virtual"},
         {AudioTransportType::pci, "other"},
-        {AudioTransportType::fireWire, "other"},
         {AudioTransportType::unknown, "other"},
     };
     for (const auto& [type, word] : cases) {

@@ -13,6 +13,8 @@ namespace {
 std::atomic<AudioSystem*> scoped{nullptr};
 
 std::unique_ptr<AudioSystem> makeProcessAudioSystem() {
+    if (const char* scenario = std::getenv("TOLVANE_SIM_AUDIO"); scenario && *scenario)
+        return SimAudioSystem::fromScenarioFile(scenario);
     // Until the sound server's backend exists, the process sees a machine without audio hardware.
     return std::make_unique<SimAudioSystem>();
 }

@@ -101,7 +101,8 @@ public:
 
     /**
         The process's audio system: the one a ScopedAudioSystem put in place, else the simulation
-        of the scenario file named by TOLVANE_SIM_AUDIO, else the sound server's.
+        of the scenario file named by TOLVANE_SIM_AUDIO, else the sound server's. A scenario file
+        that cannot be loaded makes the first call throw.
     */
     static AudioSystem& shared();
 };

@@ -131,6 +131,10 @@ TEST(SimAudioSystem, DeliverRunsOnlyStartedProceduresOfThatDevice) {
     ASSERT_EQ(sim.stopDevice(id, *proc), audioNoError);
     EXPECT_EQ(sim.deliver(id, buffers.list(), time), 0u);
     EXPECT_EQ(counter.calls, 2);
+    ASSERT_EQ(sim.startDevice(id, *proc), audioNoError);
+    sim.removeDevice(id);
+    EXPECT_EQ(sim.startDevice(id, *proc), audioBadObject);
+    EXPECT_EQ(sim.stopDevice(id, *proc), audioNoError) << "a lost device's procedure can still be torn down";
     EXPECT_EQ(sim.destroyIOProc(id, *proc), audioNoError);
     EXPECT_EQ(sim.ioProcCount(), 0u);
 }
@@ -213,6 +217,7 @@ TEST(SimAudioSystem, JournalShowsTeardownOrder) {
 
 TEST(SimAudioSystem, HostClockIsTheTestsUnlessReal) {
     SimAudioSystem sim;
+    EXPECT_GT(sim.hostTime(), 0u);
     sim.setHostTime(1000);
     sim.advanceHostTime(500);
     EXPECT_EQ(sim.hostTime(), 1500u);

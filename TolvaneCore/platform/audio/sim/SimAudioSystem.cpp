@@ -1,7 +1,11 @@
 #include "platform/audio/sim/SimAudioSystem.h"
 
+#include "platform/audio/sim/SimAudioPlayer.h"
+#include "platform/audio/sim/SimAudioScenario.h"
+
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 namespace tolvane {
 
@@ -70,30 +74,46 @@ std::string_view simCallName(SimCall call) {
 }
 
 SimAudioSystem::SimAudioSystem() = default;
-SimAudioSystem::~SimAudioSystem() = default;
+SimAudioSystem::~SimAudioSystem() {
+    // The player delivers into this object, so it stops before anything else goes.
+    player_.reset();
+}
 
 // ---- Changing the simulated hardware ----
 
-AudioObjectID SimAudioSystem::addDevice(SimAudioDevice description) {
+template <typename Change>
+auto SimAudioSystem::changing(Change change) {
     std::vector<Notice> notices;
-    AudioObjectID id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextObject_++;
+    if constexpr (std::is_void_v<decltype(change(notices))>) {
+        {
+            std::lock_guard lock(mutex_);
+            change(notices);
+        }
+        post(notices);
+    } else {
+        auto result = [&] {
+            std::lock_guard lock(mutex_);
+            return change(notices);
+        }();
+        post(notices);
+        return result;
+    }
+}
+
+AudioObjectID SimAudioSystem::addDevice(SimAudioDevice description) {
+    return changing([&](std::vector<Notice>& notices) {
+        const auto id = nextObject_++;
         Device device{std::move(description), {}, {}, true, std::nullopt};
         assignStreams(id, device);
         devices_.emplace(id, std::move(device));
         deviceOrder_.push_back(id);
         collect(systemAudioObject, AudioProperty::devices, notices);
-    }
-    post(notices);
-    return id;
+        return id;
+    });
 }
 
 void SimAudioSystem::removeDevice(AudioObjectID id) {
-    std::vector<Notice> notices;
-    {
-        std::lock_guard lock(mutex_);
+    changing([&](std::vector<Notice>& notices) {
         auto& device = devices_.at(id);
         if (!device.listed)
             return;
@@ -106,14 +126,11 @@ void SimAudioSystem::removeDevice(AudioObjectID id) {
             defaultInput_ = noAudioObject;
             collect(systemAudioObject, AudioProperty::defaultInputDevice, notices);
         }
-    }
-    post(notices);
+    });
 }
 
 void SimAudioSystem::changeDevice(AudioObjectID id, SimAudioDevice description) {
-    std::vector<Notice> notices;
-    {
-        std::lock_guard lock(mutex_);
+    changing([&](std::vector<Notice>& notices) {
         auto& device = devices_.at(id);
         const auto old = std::exchange(device.description, std::move(description));
         const auto& now = device.description;
@@ -127,8 +144,7 @@ void SimAudioSystem::changeDevice(AudioObjectID id, SimAudioDevice description) 
             collect(id, AudioProperty::nominalSampleRate, notices);
         if (old.alive != now.alive)
             collect(id, AudioProperty::deviceIsAlive, notices);
-    }
-    post(notices);
+    });
 }
 
 SimAudioDevice SimAudioSystem::device(AudioObjectID id) const {
@@ -149,55 +165,42 @@ void SimAudioSystem::setAlive(AudioObjectID id, bool alive) {
 }
 
 void SimAudioSystem::setDefaultInputDevice(AudioObjectID id) {
-    std::vector<Notice> notices;
-    {
-        std::lock_guard lock(mutex_);
+    changing([&](std::vector<Notice>& notices) {
         if (id != noAudioObject && !listedDevice(id))
             throw std::out_of_range("no such simulated device");
         if (std::exchange(defaultInput_, id) != id)
             collect(systemAudioObject, AudioProperty::defaultInputDevice, notices);
-    }
-    post(notices);
+    });
 }
 
 AudioObjectID SimAudioSystem::addProcess(SimAudioProcess process) {
-    std::vector<Notice> notices;
-    AudioObjectID id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextObject_++;
+    return changing([&](std::vector<Notice>& notices) {
+        const auto id = nextObject_++;
         processes_.emplace(id, std::move(process));
         processOrder_.push_back(id);
         collect(systemAudioObject, AudioProperty::processes, notices);
-    }
-    post(notices);
-    return id;
+        return id;
+    });
 }
 
 void SimAudioSystem::removeProcess(AudioObjectID id) {
-    std::vector<Notice> notices;
-    {
-        std::lock_guard lock(mutex_);
+    changing([&](std::vector<Notice>& notices) {
         if (processes_.erase(id) == 0)
             throw std::out_of_range("no such simulated process");
         std::erase(processOrder_, id);
         collect(systemAudioObject, AudioProperty::processes, notices);
-    }
-    post(notices);
+    });
 }
 
 void SimAudioSystem::changeProcess(AudioObjectID id, SimAudioProcess description) {
-    std::vector<Notice> notices;
-    {
-        std::lock_guard lock(mutex_);
+    changing([&](std::vector<Notice>& notices) {
         auto& process = processes_.at(id);
         const auto old = std::exchange(process, std::move(description));
         if (old.runningOutput != process.runningOutput)
             collect(id, AudioProperty::processIsRunningOutput, notices);
         if (old.outputDevices != process.outputDevices)
             collect(id, AudioProperty::processDevices, notices);
-    }
-    post(notices);
+    });
 }
 
 // ---- Failures and observation ----
@@ -304,197 +307,176 @@ HostTimebase SimAudioSystem::hostTimebase() const noexcept {
     return {1, 1};
 }
 
+void SimAudioSystem::play(const SimAudioScenario& scenario) {
+    if (player_)
+        throw std::logic_error("a simulated system plays one scenario");
+    auto objects = scenario.applyTo(*this);
+    useRealHostClock(true);
+    player_ = std::make_unique<SimAudioPlayer>(*this, scenario, std::move(objects));
+}
+
+std::unique_ptr<SimAudioSystem> SimAudioSystem::fromScenarioFile(const std::filesystem::path& path) {
+    const auto scenario = SimAudioScenario::load(path);
+    auto system = std::make_unique<SimAudioSystem>();
+    system->play(scenario);
+    return system;
+}
+
 // ---- The system object ----
 
-template <typename T>
-std::optional<AudioResult<T>> SimAudioSystem::refuse(SimCall call, AudioObjectID object) const {
+template <typename T, typename Read>
+AudioResult<T> SimAudioSystem::read(SimCall call, AudioObjectID object, Read lookup) const {
+    std::lock_guard lock(mutex_);
     if (const auto status = failure(call, object))
         return failed<T>(*status);
-    return std::nullopt;
+    return lookup();
+}
+
+template <typename T, typename Read>
+AudioResult<T> SimAudioSystem::readDevice(SimCall call, AudioObjectID id, Read lookup) const {
+    return this->read<T>(call, id, [&]() -> AudioResult<T> {
+        const auto* device = listedDevice(id);
+        if (!device)
+            return failed<T>(audioBadObject);
+        return lookup(*device);
+    });
+}
+
+template <typename T, typename Read>
+AudioResult<T> SimAudioSystem::readProcess(SimCall call, AudioObjectID id, Read lookup) const {
+    return this->read<T>(call, id, [&]() -> AudioResult<T> {
+        const auto found = processes_.find(id);
+        if (found == processes_.end())
+            return failed<T>(audioBadObject);
+        return lookup(found->second);
+    });
 }
 
 AudioResult<std::vector<AudioObjectID>> SimAudioSystem::devices() {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::vector<AudioObjectID>>(SimCall::devices, systemAudioObject))
-        return *refused;
-    return deviceOrder_;
+    return read<std::vector<AudioObjectID>>(SimCall::devices, systemAudioObject,
+                                            [&] { return deviceOrder_; });
 }
 
 AudioResult<AudioObjectID> SimAudioSystem::deviceForUID(const std::string& uid) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<AudioObjectID>(SimCall::deviceForUID, systemAudioObject))
-        return *refused;
-    for (const auto id : deviceOrder_)
-        if (devices_.at(id).description.uid == uid)
-            return id;
-    return failed<AudioObjectID>(audioBadObject);
+    return read<AudioObjectID>(SimCall::deviceForUID, systemAudioObject, [&]() -> AudioResult<AudioObjectID> {
+        for (const auto id : deviceOrder_)
+            if (devices_.at(id).description.uid == uid)
+                return id;
+        return failed<AudioObjectID>(audioBadObject);
+    });
 }
 
 AudioResult<AudioObjectID> SimAudioSystem::defaultInputDevice() {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<AudioObjectID>(SimCall::defaultInputDevice, systemAudioObject))
-        return *refused;
-    if (defaultInput_ == noAudioObject)
-        return failed<AudioObjectID>(audioBadObject);
-    return defaultInput_;
+    return read<AudioObjectID>(SimCall::defaultInputDevice, systemAudioObject,
+                               [&]() -> AudioResult<AudioObjectID> {
+                                   if (defaultInput_ == noAudioObject)
+                                       return failed<AudioObjectID>(audioBadObject);
+                                   return defaultInput_;
+                               });
 }
 
 AudioResult<std::vector<AudioObjectID>> SimAudioSystem::processes() {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::vector<AudioObjectID>>(SimCall::processes, systemAudioObject))
-        return *refused;
-    return processOrder_;
+    return read<std::vector<AudioObjectID>>(SimCall::processes, systemAudioObject,
+                                            [&] { return processOrder_; });
 }
 
 AudioResult<AudioObjectID> SimAudioSystem::processForPID(std::int32_t pid) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<AudioObjectID>(SimCall::processForPID, systemAudioObject))
-        return *refused;
-    for (const auto id : processOrder_)
-        if (processes_.at(id).pid == pid)
-            return id;
-    return failed<AudioObjectID>(audioBadObject);
+    return read<AudioObjectID>(SimCall::processForPID, systemAudioObject,
+                               [&]() -> AudioResult<AudioObjectID> {
+                                   for (const auto id : processOrder_)
+                                       if (processes_.at(id).pid == pid)
+                                           return id;
+                                   return failed<AudioObjectID>(audioBadObject);
+                               });
 }
 
 // ---- Devices ----
 
 AudioResult<std::string> SimAudioSystem::deviceUID(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::string>(SimCall::deviceUID, id))
-        return *refused;
-    const auto* device = listedDevice(id);
-    if (!device)
-        return failed<std::string>(audioBadObject);
-    return device->description.uid;
+    return readDevice<std::string>(SimCall::deviceUID, id, [](const Device& d) { return d.description.uid; });
 }
 
 AudioResult<std::string> SimAudioSystem::deviceName(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::string>(SimCall::deviceName, id))
-        return *refused;
-    const auto* device = listedDevice(id);
-    if (!device)
-        return failed<std::string>(audioBadObject);
-    return device->description.name;
+    return readDevice<std::string>(SimCall::deviceName, id,
+                                   [](const Device& d) { return d.description.name; });
 }
 
 AudioResult<AudioTransportType> SimAudioSystem::transportType(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<AudioTransportType>(SimCall::transportType, id))
-        return *refused;
-    const auto* device = listedDevice(id);
-    if (!device)
-        return failed<AudioTransportType>(audioBadObject);
-    return device->description.transport;
+    return readDevice<AudioTransportType>(SimCall::transportType, id,
+                                          [](const Device& d) { return d.description.transport; });
 }
 
 AudioResult<std::vector<std::uint32_t>> SimAudioSystem::streamConfiguration(AudioObjectID id,
                                                                             AudioScope scope) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::vector<std::uint32_t>>(SimCall::streamConfiguration, id))
-        return *refused;
-    const auto* device = listedDevice(id);
-    if (!device || scope == AudioScope::global)
-        return failed<std::vector<std::uint32_t>>(device ? audioUnknownProperty : audioBadObject);
-    return channelCounts(scope == AudioScope::input ? device->description.inputStreams
-                                                    : device->description.outputStreams);
+    using Counts = std::vector<std::uint32_t>;
+    return readDevice<Counts>(SimCall::streamConfiguration, id, [&](const Device& d) -> AudioResult<Counts> {
+        if (scope == AudioScope::global)
+            return failed<Counts>(audioUnknownProperty);
+        return channelCounts(scope == AudioScope::input ? d.description.inputStreams
+                                                        : d.description.outputStreams);
+    });
 }
 
 AudioResult<double> SimAudioSystem::nominalSampleRate(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<double>(SimCall::nominalSampleRate, id))
-        return *refused;
-    const auto* device = listedDevice(id);
-    if (!device)
-        return failed<double>(audioBadObject);
-    return device->description.nominalSampleRate;
+    return readDevice<double>(SimCall::nominalSampleRate, id,
+                              [](const Device& d) { return d.description.nominalSampleRate; });
 }
 
 AudioResult<bool> SimAudioSystem::isAlive(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<bool>(SimCall::isAlive, id))
-        return *refused;
-    const auto* device = listedDevice(id);
-    if (!device)
-        return failed<bool>(audioBadObject);
-    return device->description.alive;
+    return readDevice<bool>(SimCall::isAlive, id, [](const Device& d) { return d.description.alive; });
 }
 
 AudioResult<std::vector<AudioObjectID>> SimAudioSystem::streams(AudioObjectID id, AudioScope scope) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::vector<AudioObjectID>>(SimCall::streams, id))
-        return *refused;
-    const auto* device = listedDevice(id);
-    if (!device || scope == AudioScope::global)
-        return failed<std::vector<AudioObjectID>>(device ? audioUnknownProperty : audioBadObject);
-    return scope == AudioScope::input ? device->inputStreamIDs : device->outputStreamIDs;
+    using IDs = std::vector<AudioObjectID>;
+    return readDevice<IDs>(SimCall::streams, id, [&](const Device& d) -> AudioResult<IDs> {
+        if (scope == AudioScope::global)
+            return failed<IDs>(audioUnknownProperty);
+        return scope == AudioScope::input ? d.inputStreamIDs : d.outputStreamIDs;
+    });
 }
 
 AudioResult<AudioTerminalType> SimAudioSystem::terminalType(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<AudioTerminalType>(SimCall::terminalType, id))
-        return *refused;
-    const auto found = streams_.find(id);
-    const auto* device = found == streams_.end() ? nullptr : listedDevice(found->second.device);
-    if (!device)
-        return failed<AudioTerminalType>(audioBadObject);
-    const auto& list = found->second.scope == AudioScope::input ? device->description.inputStreams
-                                                                : device->description.outputStreams;
-    return list.at(found->second.index).terminal;
+    return read<AudioTerminalType>(SimCall::terminalType, id, [&]() -> AudioResult<AudioTerminalType> {
+        const auto found = streams_.find(id);
+        const auto* device = found == streams_.end() ? nullptr : listedDevice(found->second.device);
+        if (!device)
+            return failed<AudioTerminalType>(audioBadObject);
+        const auto& list = found->second.scope == AudioScope::input ? device->description.inputStreams
+                                                                    : device->description.outputStreams;
+        return list.at(found->second.index).terminal;
+    });
 }
 
 // ---- Processes ----
 
 AudioResult<std::int32_t> SimAudioSystem::processPID(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::int32_t>(SimCall::processPID, id))
-        return *refused;
-    const auto found = processes_.find(id);
-    if (found == processes_.end())
-        return failed<std::int32_t>(audioBadObject);
-    return found->second.pid;
+    return readProcess<std::int32_t>(SimCall::processPID, id, [](const SimAudioProcess& p) { return p.pid; });
 }
 
 AudioResult<std::string> SimAudioSystem::processBundleID(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::string>(SimCall::processBundleID, id))
-        return *refused;
-    const auto found = processes_.find(id);
-    if (found == processes_.end())
-        return failed<std::string>(audioBadObject);
-    return found->second.bundleID;
+    return readProcess<std::string>(SimCall::processBundleID, id,
+                                    [](const SimAudioProcess& p) { return p.bundleID; });
 }
 
 AudioResult<std::string> SimAudioSystem::applicationName(std::int32_t pid) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::string>(SimCall::applicationName, AudioObjectID(pid)))
-        return *refused;
-    for (const auto id : processOrder_) {
-        const auto& process = processes_.at(id);
-        if (process.pid == pid && process.applicationName)
-            return *process.applicationName;
-    }
-    return failed<std::string>(audioBadObject);
+    return read<std::string>(SimCall::applicationName, AudioObjectID(pid), [&]() -> AudioResult<std::string> {
+        for (const auto id : processOrder_) {
+            const auto& process = processes_.at(id);
+            if (process.pid == pid && process.applicationName)
+                return *process.applicationName;
+        }
+        return failed<std::string>(audioBadObject);
+    });
 }
 
 AudioResult<bool> SimAudioSystem::processIsRunningOutput(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<bool>(SimCall::processIsRunningOutput, id))
-        return *refused;
-    const auto found = processes_.find(id);
-    if (found == processes_.end())
-        return failed<bool>(audioBadObject);
-    return found->second.runningOutput;
+    return readProcess<bool>(SimCall::processIsRunningOutput, id,
+                             [](const SimAudioProcess& p) { return p.runningOutput; });
 }
 
 AudioResult<std::vector<AudioObjectID>> SimAudioSystem::processOutputDevices(AudioObjectID id) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::vector<AudioObjectID>>(SimCall::processOutputDevices, id))
-        return *refused;
-    const auto found = processes_.find(id);
-    if (found == processes_.end())
-        return failed<std::vector<AudioObjectID>>(audioBadObject);
-    return found->second.outputDevices;
+    return readProcess<std::vector<AudioObjectID>>(SimCall::processOutputDevices, id,
+                                                   [](const SimAudioProcess& p) { return p.outputDevices; });
 }
 
 // ---- I/O procedures ----
@@ -504,8 +486,8 @@ AudioResult<AudioIOProcID> SimAudioSystem::createIOProc(AudioObjectID device, Au
     {
         std::lock_guard lock(mutex_);
         record(SimCall::createIOProc, device);
-        if (auto refused = refuse<AudioIOProcID>(SimCall::createIOProc, device))
-            return *refused;
+        if (const auto status = failure(SimCall::createIOProc, device))
+            return failed<AudioIOProcID>(*status);
         if (!listedDevice(device))
             return failed<AudioIOProcID>(audioBadObject);
     }
@@ -517,52 +499,39 @@ AudioResult<AudioIOProcID> SimAudioSystem::createIOProc(AudioObjectID device, Au
     return id;
 }
 
-AudioStatus SimAudioSystem::startDevice(AudioObjectID device, AudioIOProcID proc) {
+template <typename Change>
+AudioStatus SimAudioSystem::changeIOProc(SimCall call, AudioObjectID device, AudioIOProcID proc,
+                                         bool needsLiveDevice, Change change) {
     {
         std::lock_guard lock(mutex_);
-        record(SimCall::startDevice, device);
-        if (const auto status = failure(SimCall::startDevice, device))
+        record(call, device);
+        if (const auto status = failure(call, device))
             return *status;
         const auto* found = listedDevice(device);
-        if (!found || !found->description.alive)
+        if (needsLiveDevice && (!found || !found->description.alive))
             return audioBadObject;
     }
     std::lock_guard lock(ioMutex_);
     const auto found = ioProcs_.find(proc);
     if (found == ioProcs_.end() || found->second.device != device)
         return audioBadObject;
-    found->second.started = true;
+    change(found);
     return audioNoError;
+}
+
+AudioStatus SimAudioSystem::startDevice(AudioObjectID device, AudioIOProcID proc) {
+    return changeIOProc(SimCall::startDevice, device, proc, true,
+                        [](auto found) { found->second.started = true; });
 }
 
 AudioStatus SimAudioSystem::stopDevice(AudioObjectID device, AudioIOProcID proc) {
-    {
-        std::lock_guard lock(mutex_);
-        record(SimCall::stopDevice, device);
-        if (const auto status = failure(SimCall::stopDevice, device))
-            return *status;
-    }
-    std::lock_guard lock(ioMutex_);
-    const auto found = ioProcs_.find(proc);
-    if (found == ioProcs_.end() || found->second.device != device)
-        return audioBadObject;
-    found->second.started = false;
-    return audioNoError;
+    return changeIOProc(SimCall::stopDevice, device, proc, false,
+                        [](auto found) { found->second.started = false; });
 }
 
 AudioStatus SimAudioSystem::destroyIOProc(AudioObjectID device, AudioIOProcID proc) {
-    {
-        std::lock_guard lock(mutex_);
-        record(SimCall::destroyIOProc, device);
-        if (const auto status = failure(SimCall::destroyIOProc, device))
-            return *status;
-    }
-    std::lock_guard lock(ioMutex_);
-    const auto found = ioProcs_.find(proc);
-    if (found == ioProcs_.end() || found->second.device != device)
-        return audioBadObject;
-    ioProcs_.erase(found);
-    return audioNoError;
+    return changeIOProc(SimCall::destroyIOProc, device, proc, false,
+                        [this](auto found) { ioProcs_.erase(found); });
 }
 
 // ---- Listeners ----
@@ -571,8 +540,8 @@ AudioResult<AudioListenerID> SimAudioSystem::addPropertyListener(AudioObjectID o
                                                                  Executor& executor, Listener listener) {
     std::lock_guard lock(mutex_);
     record(SimCall::addPropertyListener, object, propertyNames[std::size_t(property)]);
-    if (auto refused = refuse<AudioListenerID>(SimCall::addPropertyListener, object))
-        return *refused;
+    if (const auto status = failure(SimCall::addPropertyListener, object))
+        return failed<AudioListenerID>(*status);
     const bool known = object == systemAudioObject || listedDevice(object) || processes_.contains(object);
     if (!known)
         return failed<AudioListenerID>(audioBadObject);
@@ -601,9 +570,9 @@ AudioStatus SimAudioSystem::removePropertyListener(AudioObjectID object, AudioPr
 
 AudioResult<AudioObjectID> SimAudioSystem::createProcessTap(const ProcessTapDescription& description) {
     std::lock_guard lock(mutex_);
-    if (auto refused = refuse<AudioObjectID>(SimCall::createProcessTap, systemAudioObject)) {
+    if (const auto status = failure(SimCall::createProcessTap, systemAudioObject)) {
         record(SimCall::createProcessTap, noAudioObject);
-        return *refused;
+        return failed<AudioObjectID>(*status);
     }
     const auto id = nextObject_++;
     taps_.emplace(id, Tap{description, formatFor(description)});
@@ -619,32 +588,27 @@ AudioStatus SimAudioSystem::destroyProcessTap(AudioObjectID tap) {
     return taps_.erase(tap) == 1 ? audioNoError : audioBadObject;
 }
 
+template <typename T, typename Read>
+AudioResult<T> SimAudioSystem::readTap(SimCall call, AudioObjectID id, Read lookup) const {
+    return this->read<T>(call, id, [&]() -> AudioResult<T> {
+        const auto found = taps_.find(id);
+        if (found == taps_.end())
+            return failed<T>(audioBadObject);
+        return lookup(found->second);
+    });
+}
+
 AudioResult<std::string> SimAudioSystem::tapUID(AudioObjectID tap) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<std::string>(SimCall::tapUID, tap))
-        return *refused;
-    const auto found = taps_.find(tap);
-    if (found == taps_.end())
-        return failed<std::string>(audioBadObject);
-    return found->second.description.uuid;
+    return readTap<std::string>(SimCall::tapUID, tap, [](const Tap& t) { return t.description.uuid; });
 }
 
 AudioResult<AudioStreamFormat> SimAudioSystem::tapFormat(AudioObjectID tap) {
-    std::lock_guard lock(mutex_);
-    if (auto refused = refuse<AudioStreamFormat>(SimCall::tapFormat, tap))
-        return *refused;
-    const auto found = taps_.find(tap);
-    if (found == taps_.end())
-        return failed<AudioStreamFormat>(audioBadObject);
-    return found->second.format;
+    return readTap<AudioStreamFormat>(SimCall::tapFormat, tap, [](const Tap& t) { return t.format; });
 }
 
 AudioResult<AudioObjectID>
 SimAudioSystem::createAggregateDevice(const AggregateDeviceDescription& description) {
-    std::vector<Notice> notices;
-    AudioObjectID id;
-    {
-        std::lock_guard lock(mutex_);
+    return changing([&](std::vector<Notice>& notices) -> AudioResult<AudioObjectID> {
         const auto uidTaken = std::any_of(deviceOrder_.begin(), deviceOrder_.end(), [&](AudioObjectID other) {
             return devices_.at(other).description.uid == description.uid;
         });
@@ -664,16 +628,15 @@ SimAudioSystem::createAggregateDevice(const AggregateDeviceDescription& descript
                 break;
             }
         }
-        id = nextObject_++;
+        const auto id = nextObject_++;
         Device entry{std::move(device), {}, {}, true, description};
         assignStreams(id, entry);
         devices_.emplace(id, std::move(entry));
         deviceOrder_.push_back(id);
         record(SimCall::createAggregateDevice, id);
         collect(systemAudioObject, AudioProperty::devices, notices);
-    }
-    post(notices);
-    return id;
+        return id;
+    });
 }
 
 AudioStatus SimAudioSystem::destroyAggregateDevice(AudioObjectID id) {

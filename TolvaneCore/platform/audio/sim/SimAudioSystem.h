@@ -3,6 +3,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace tolvane {
+
+class SimAudioPlayer;
+struct SimAudioScenario;
 
 /** One stream of a simulated device. */
 struct SimAudioStream {
@@ -95,7 +99,8 @@ std::string_view simCallName(SimCall call);
 
     deliver() plays the device's real-time thread: it runs every started I/O procedure of the
     device synchronously, on the caller's thread, with buffers the test built. It allocates
-    nothing. The host clock is the test's to set unless useRealHostClock() is on.
+    nothing. The host clock is the test's to set unless useRealHostClock() is on. play() instead
+    lets a scenario (SimAudioScenario) drive it in real time, for runs of whole programs.
 
     Every member may be called from any thread. A process tap's format follows the first output
     device of its first process (a stereo mixdown: 2 channels; a device stream: that stream's
@@ -112,7 +117,10 @@ public:
 
     // Changing the simulated hardware.
     AudioObjectID addDevice(SimAudioDevice device);
-    /** Takes the device out of the list; its I/O procedures can still be stopped and destroyed. */
+    /**
+        Takes the device out of the list for good: its reads fail with audioBadObject, its I/O
+        procedures can still be stopped and destroyed, its listeners removed.
+    */
     void removeDevice(AudioObjectID device);
     /** Replaces the description and runs the listeners of what differs. */
     void changeDevice(AudioObjectID device, SimAudioDevice description);
@@ -128,7 +136,12 @@ public:
     void changeProcess(AudioObjectID process, SimAudioProcess description);
 
     // Failures.
-    /** Makes `call` fail with `status`, for one object (the call's first argument) or any. */
+    /**
+        Makes `call` fail with `status` until cleared, for one object or, with noAudioObject, for
+        any. The object is the call's first argument: the device, stream, process or tap; the
+        pid for applicationName; systemAudioObject for the system's lists and look-ups and for
+        creating taps and aggregates.
+    */
     void fail(SimCall call, AudioObjectID object = noAudioObject, AudioStatus status = audioUnspecifiedError);
     void clearFailures();
 
@@ -146,6 +159,8 @@ public:
     void setTapFormat(std::optional<AudioStreamFormat> format);
 
     // The real-time side.
+    /** Where the test's host clock starts: one second, as a real host clock never reads 0. */
+    static constexpr std::uint64_t initialHostTime = 1'000'000'000;
     /** Runs the device's started I/O procedures with these buffers; gives how many ran. */
     std::size_t deliver(AudioObjectID device, const AudioBufferList& buffers,
                         const AudioTimeStamp& timeStamp);
@@ -153,6 +168,15 @@ public:
     void advanceHostTime(std::uint64_t ticks);
     /** Reads the machine's host clock instead of the test's. */
     void useRealHostClock(bool on);
+
+    // Whole-program runs.
+    /**
+        Adds the scenario's hardware, switches to the real host clock and starts delivering its
+        audio in real time on a thread of the system's own, until the system is destroyed. Once.
+    */
+    void play(const SimAudioScenario& scenario);
+    /** A system playing the scenario file at `path`; throws JsonError or std::runtime_error. */
+    static std::unique_ptr<SimAudioSystem> fromScenarioFile(const std::filesystem::path& path);
 
     // AudioSystem.
     AudioResult<std::vector<AudioObjectID>> devices() override;
@@ -239,8 +263,24 @@ private:
     void assignStreams(AudioObjectID id, Device& device);
     void collect(AudioObjectID object, AudioProperty property, std::vector<Notice>& notices) const;
     AudioStreamFormat formatFor(const ProcessTapDescription& description) const;
-    template <typename T>
-    std::optional<AudioResult<T>> refuse(SimCall call, AudioObjectID object) const;
+    // Each takes mutex_ and applies the failures of `call` before `lookup` sees the object.
+    template <typename T, typename Read>
+    AudioResult<T> read(SimCall call, AudioObjectID object, Read lookup) const;
+    template <typename T, typename Read>
+    AudioResult<T> readDevice(SimCall call, AudioObjectID id, Read lookup) const;
+    template <typename T, typename Read>
+    AudioResult<T> readProcess(SimCall call, AudioObjectID id, Read lookup) const;
+    template <typename T, typename Read>
+    AudioResult<T> readTap(SimCall call, AudioObjectID id, Read lookup) const;
+
+    /** Journals and checks the call under mutex_, then changes the procedure under ioMutex_. */
+    template <typename Change>
+    AudioStatus changeIOProc(SimCall call, AudioObjectID device, AudioIOProcID proc, bool needsLiveDevice,
+                             Change change);
+
+    /** Runs `change` under mutex_, then tells the listeners it collected. */
+    template <typename Change>
+    auto changing(Change change);
 
     static void post(const std::vector<Notice>& notices);
 
@@ -265,8 +305,10 @@ private:
     std::map<AudioIOProcID, IOProc> ioProcs_;
     AudioIOProcID nextIOProc_ = 1;
 
-    std::atomic<std::uint64_t> hostTime_{0};
+    std::atomic<std::uint64_t> hostTime_{initialHostTime};
     std::atomic<bool> realHostClock_{false};
+
+    std::unique_ptr<SimAudioPlayer> player_;
 };
 
 } // namespace tolvane

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/audio/sim/SimAudioSystem.h"
+#include "platform/audio/sim/SimSignal.h"
+#include "support/Json.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+/**
+    A simulated machine for runs of whole programs: its devices and processes, what each channel
+    carries, timed events and failing calls. Another process selects it by naming the file in the
+    environment variable TOLVANE_SIM_AUDIO; its audio then plays in real time (SimAudioPlayer).
+
+    The file is one JSON object; every member is optional unless marked:
+
+        {
+          "devices": [{
+            "uid": "usb-ddj",                  (required)
+            "name": "DDJ-400",                 (default: the uid)
+            "transport": "usb",                (a transport word below; default "usb")
+            "inputs": [{"channels": 2, "terminal": "line"}],   (one entry per stream)
+            "outputs": [{"channels": 2}],
+            "sampleRate": 44100,               (default 48000)
+            "defaultInput": true,              (the system's default input device)
+            "signals": [signal, …]             (one per input channel over all streams; silence after)
+          }],
+          "processes": [{
+            "pid": 4242,                       (required)
+            "bundleID": "org.mixxx.Mixxx",
+            "name": "Mixxx",                   (the application name; absent: none)
+            "playing": true,
+            "outputs": ["speakers"],           (device uids)
+            "signals": [signal, …]             (what a tap on it carries, per channel)
+          }],
+          "events": [{"at": 2.5, "device": "usb-ddj", "kind": "lost"},       (taken away)
+                     {"at": 3, "device": "usb-ddj", "kind": "rate", "sampleRate": 48000},
+                     {"at": 4, "device": "usb-ddj", "kind": "stall", "seconds": 0.5}],
+          "failures": [{"call": "startDevice", "device": "usb-ddj", "status": 560227702}]
+        }
+
+    A signal is {"kind": "silence"}, {"kind": "tone", "frequency": 1000, "level": 0.5} or
+    {"kind": "clipping", "frequency": 1000, "level": 0.5, "every": 1, "length": 0.05, "peak": 1}
+    (see SimSignal for the meaning and defaults). Event times are seconds from the start of play.
+    A stalled device delivers nothing for that span while its sample clock runs on, so the gap
+    shows as a jump in sample time. A failure names a call as the journal does (simCallName), an
+    optional device uid (else any object) and an optional status.
+
+    Transport words: built-in, usb, bluetooth, bluetooth-le, hdmi, displayport, airplay, pci,
+    virtual, aggregate, thunderbolt, firewire, avb, continuity-wired, continuity-wireless, unknown.
+    Terminal words: line, microphone, headset-microphone, receiver-microphone, digital, speaker,
+    headphones, hdmi, displayport, unknown.
+*/
+struct SimAudioScenario {
+    struct Device {
+        SimAudioDevice description;
+        bool defaultInput = false;
+        std::vector<SimSignal> signals;
+    };
+    struct Process {
+        SimAudioProcess description; ///< outputDevices filled when applied
+        std::vector<std::string> outputs;
+        std::vector<SimSignal> signals;
+    };
+    struct Event {
+        enum class Kind { lost, rate, stall };
+        double at = 0;
+        std::string device;
+        Kind kind = Kind::lost;
+        double value = 0; ///< the new rate, or the stall's length in seconds
+    };
+    struct Failure {
+        SimCall call;
+        std::string device; ///< empty: any object
+        AudioStatus status = audioUnspecifiedError;
+    };
+    /** The objects a scenario became in one simulation. */
+    struct Objects {
+        std::map<std::string, AudioObjectID> devices;
+        std::map<std::int32_t, AudioObjectID> processes;
+    };
+
+    std::vector<Device> devices;
+    std::vector<Process> processes;
+    std::vector<Event> events; ///< in time order
+    std::vector<Failure> failures;
+
+    /** Throws JsonError for a scenario that is malformed or names an unknown device. */
+    static SimAudioScenario parse(const JsonValue& json);
+    /** Throws JsonError, or std::runtime_error when the file cannot be read. */
+    static SimAudioScenario load(const std::filesystem::path& path);
+
+    /** Adds the devices and processes to `system` and sets its failures. */
+    Objects applyTo(SimAudioSystem& system) const;
+};
+
+} // namespace tolvane

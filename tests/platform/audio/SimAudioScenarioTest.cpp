@@ -1,0 +1,184 @@
+#include "platform/audio/sim/SimAudioScenario.h"
+#include "platform/audio/sim/SimSignal.h"
+#include "support/FileIO.h"
+#include "support/ManualExecutor.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace tolvane;
+
+namespace {
+
+// What a capture would see of one device, written only by the delivering thread.
+struct Tally {
+    std::atomic<std::int64_t> frames{0};
+    std::atomic<std::int64_t> jumps{0};
+    std::atomic<std::int64_t> callbacks{0};
+    std::atomic<float> peaks[2] = {0.0f, 0.0f};
+    double expected = -1;
+
+    static void proc(void* context, const AudioBufferList& input, const AudioTimeStamp& time) {
+        auto* self = static_cast<Tally*>(context);
+        const auto& buffer = input.buffers[0];
+        const auto frames = buffer.byteSize / (buffer.channels * sizeof(float));
+        for (std::uint32_t c = 0; c < std::min<std::uint32_t>(buffer.channels, 2); ++c)
+            for (std::size_t k = 0; k < frames; ++k)
+                if (std::fabs(buffer.data[k * buffer.channels + c]) > self->peaks[c])
+                    self->peaks[c] = std::fabs(buffer.data[k * buffer.channels + c]);
+        if (self->expected >= 0 && time.sampleTime != self->expected)
+            ++self->jumps;
+        self->expected = time.sampleTime + double(frames);
+        self->frames += std::int64_t(frames);
+        ++self->callbacks;
+    }
+};
+
+// Real audio runs in real time: wait for what it must bring, with a generous bound.
+template <typename Condition>
+bool eventually(Condition condition) {
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+const char* scenarioText = R"({
+  "devices": [
+    {"uid": "usb-ddj", "name": "DDJ-400", "transport": "usb", "sampleRate": 48000, "defaultInput": true,
+     "inputs": [{"channels": 2, "terminal": "line"}], "outputs": [{"channels": 2}],
+     "signals": [{"kind": "tone", "frequency": 1000, "level": 0.5},
+                 {"kind": "clipping", "level": 0.25, "every": 0.05, "length": 0.01, "peak": 1.2}]},
+    {"uid": "mic", "transport": "built-in", "inputs": [{"channels": 1, "terminal": "microphone"}]},
+    {"uid": "speakers", "transport": "built-in", "outputs": [{"channels": 2}], "sampleRate": 44100}
+  ],
+  "processes": [
+    {"pid": 4242, "bundleID": "org.mixxx.Mixxx", "name": "Mixxx", "playing": true, "outputs": ["speakers"],
+     "signals": [{"kind": "tone", "level": 0.3}, {"kind": "silence"}]}
+  ],
+  "events": [
+    {"at": 0.3, "device": "usb-ddj", "kind": "stall", "seconds": 0.1},
+    {"at": 0.05, "device": "mic", "kind": "lost"}
+  ],
+  "failures": [{"call": "createIOProc", "device": "speakers", "status": 1852797029}]
+})";
+
+} // namespace
+
+TEST(SimSignal, ToneSilenceAndClippingBursts) {
+    const SimSignal tone{SimSignal::Kind::tone, 1000, 0.5f};
+    EXPECT_FLOAT_EQ(tone.sample(12, 48000), 0.5f) << "a quarter cycle of 1 kHz at 48 kHz is at the crest";
+    EXPECT_NEAR(tone.sample(48000 * 3600 + 36, 48000), -0.5f, 1e-5f)
+        << "an hour in, the phase is still exact";
+    EXPECT_EQ(SimSignal{}.sample(12, 48000), 0.0f);
+    const SimSignal clipping{SimSignal::Kind::clipping, 1000, 0.25f, 1.0, 0.05, 1.2f};
+    EXPECT_EQ(clipping.sample(1, 48000), 1.2f);
+    EXPECT_EQ(clipping.sample(36, 48000), -1.2f);
+    EXPECT_FLOAT_EQ(clipping.sample(48000 / 2 + 12, 48000), 0.25f) << "between bursts, the tone";
+}
+
+TEST(SimAudioScenario, ParsesAndBuildsTheMachine) {
+    const auto scenario = SimAudioScenario::parse(Json::parse(scenarioText));
+    ASSERT_EQ(scenario.devices.size(), 3u);
+    EXPECT_EQ(scenario.devices[1].description.name, "mic");
+    EXPECT_EQ(scenario.events.front().device, "mic") << "events run in time order";
+
+    SimAudioSystem sim;
+    const auto objects = scenario.applyTo(sim);
+    const auto ddj = objects.devices.at("usb-ddj");
+    EXPECT_EQ(sim.device(ddj).inputStreams, (std::vector<SimAudioStream>{{2, AudioTerminalType::line}}));
+    EXPECT_EQ(sim.defaultInputDevice().value(), ddj);
+    const auto mixxx = objects.processes.at(4242);
+    EXPECT_EQ(sim.processOutputDevices(mixxx).value(),
+              std::vector<AudioObjectID>{objects.devices.at("speakers")});
+    EXPECT_EQ(sim.applicationName(4242).value(), "Mixxx");
+    EXPECT_EQ(sim.createIOProc(objects.devices.at("speakers"), &Tally::proc, nullptr).status(), 1852797029);
+}
+
+TEST(SimAudioScenario, RefusesMalformedScenarios) {
+    const char* cases[] = {
+        R"([])",
+        R"({"devices": [{"name": "no uid"}]})",
+        R"({"devices": [{"uid": "a", "transport": "usb-c"}]})",
+        R"({"devices": [{"uid": "a", "inputs": [{"channels": 0}]}]})",
+        R"({"devices": [{"uid": "a", "inputs": [{"channels": 2, "terminal": "ear"}]}]})",
+        R"({"devices": [{"uid": "a", "sampleRate": -1}]})",
+        R"({"devices": [{"uid": "a"}, {"uid": "a"}]})",
+        R"({"devices": [{"uid": "a", "signals": [{"kind": "noise"}]}]})",
+        R"({"processes": [{"pid": 1, "outputs": ["nowhere"]}]})",
+        R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "b", "kind": "lost"}]})",
+        R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "a", "kind": "explode"}]})",
+        R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "a", "kind": "rate"}]})",
+        R"({"failures": [{"call": "openDevice"}]})",
+    };
+    for (const auto* text : cases)
+        EXPECT_THROW(SimAudioScenario::parse(Json::parse(text)), JsonError) << text;
+}
+
+TEST(SimAudioScenario, PlaysInRealTimeWithEventsAndTaps) {
+    const auto path = test::freshFolder("scenario") / "machine.json";
+    FileIO::writeAtomically(path, scenarioText);
+    const auto sim = SimAudioSystem::fromScenarioFile(path);
+    ManualExecutor main;
+
+    const auto ddj = sim->deviceForUID("usb-ddj").value();
+    const auto mic = sim->deviceForUID("mic").value();
+    std::atomic<bool> micLost{false};
+    ASSERT_TRUE(sim->addPropertyListener(mic, AudioProperty::deviceIsAlive, main, [&] { micLost = true; }));
+    Tally deck;
+    const auto proc = sim->createIOProc(ddj, &Tally::proc, &deck).value();
+    ASSERT_EQ(sim->startDevice(ddj, proc), audioNoError);
+
+    // A tap on the playing application, as the tap side builds it.
+    ProcessTapDescription tap;
+    tap.processes = {sim->processForPID(4242).value()};
+    tap.uuid = "6F1A0C2E-1111-4222-8333-444455556666";
+    const auto tapID = sim->createProcessTap(tap).value();
+    const auto aggregate = sim->createAggregateDevice(
+        {"Tolvane: Mixxx", "tolvane-tap-6F1A", true, false, true, {}, {{tap.uuid, true}}});
+    ASSERT_TRUE(aggregate);
+    Tally app;
+    const auto appProc = sim->createIOProc(*aggregate, &Tally::proc, &app).value();
+    ASSERT_EQ(sim->startDevice(*aggregate, appProc), audioNoError);
+
+    EXPECT_TRUE(
+        eventually([&] { return deck.jumps > 0 && deck.frames > 48000 / 2 && app.frames > 44100 / 10; }));
+    EXPECT_EQ(deck.jumps, 1) << "the stall shows as one jump in sample time";
+    EXPECT_NEAR(deck.peaks[0], 0.5f, 0.001f);
+    EXPECT_FLOAT_EQ(deck.peaks[1], 1.2f);
+    EXPECT_NEAR(app.peaks[0], 0.3f, 0.001f);
+    EXPECT_EQ(app.peaks[1], 0.0f);
+
+    EXPECT_TRUE(eventually([&] { return !sim->deviceForUID("mic"); }));
+    main.drain();
+    EXPECT_TRUE(micLost);
+
+    ASSERT_EQ(sim->stopDevice(ddj, proc), audioNoError);
+    const auto callbacks = deck.callbacks.load();
+    const auto appCallbacks = app.callbacks.load();
+    EXPECT_TRUE(eventually([&] { return app.callbacks > appCallbacks + 3; }));
+    EXPECT_EQ(deck.callbacks, callbacks) << "no callback after stop returned";
+    sim->stopDevice(*aggregate, appProc);
+    sim->destroyIOProc(*aggregate, appProc);
+    sim->destroyIOProc(ddj, proc);
+    EXPECT_EQ(sim->destroyAggregateDevice(*aggregate), audioNoError);
+    EXPECT_EQ(sim->destroyProcessTap(tapID), audioNoError);
+    EXPECT_GT(sim->hostTime(), 0u);
+}
+
+// A fresh process, as the recorder tool would be: the environment variable picks the scenario.
+TEST(SimAudioScenarioDeathTest, EnvironmentSelectsTheScenarioForTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto path = test::freshFolder("scenario") / "machine.json";
+    FileIO::writeAtomically(path, R"({"devices": [{"uid": "sim-deck", "inputs": [{"channels": 2}]}]})");
+    EXPECT_EXIT(
+        {
+            ::setenv("TOLVANE_SIM_AUDIO", path.c_str(), 1);
+            std::exit(AudioSystem::shared().deviceForUID("sim-deck") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
