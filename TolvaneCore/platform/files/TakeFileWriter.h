@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/files/FrameRing.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <semaphore.h>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+struct sf_private_tag;
+
+namespace tolvane {
+
+/**
+    Writes one take file: 24-bit integer samples in a CAF or WAV container, fed with interleaved
+    32-bit float frames. The real-time audio thread hands frames over with write(), which only
+    copies them into a ring made when the file is created; a thread of the writer's own takes them
+    from there to disk. Samples outside [−1, 1] are clipped, not wrapped.
+
+    The file's header is brought up to date at least once a second while frames arrive, so when
+    the process dies the file still reads back with all but about its last second.
+
+    Threads: write() from one producer thread only (the audio thread); limitReached()
+    and failedWrites() from any thread; close() and the destructor from the owner
+    once the producer has stopped for good. Not copyable.
+*/
+class TakeFileWriter {
+public:
+    enum class Container { caf, wav };
+
+    /** The file could not be made ready; `status` says why in libsndfile's or the system's words. */
+    class Error : public std::runtime_error {
+    public:
+        enum class Step {
+            create,      ///< the file could not be created
+            clientFormat ///< clipping of float samples could not be turned on
+        };
+        Error(Step step, const std::string& status) : std::runtime_error(status), step(step) {}
+        Step step;
+    };
+
+    /** Sizes that a container can hold; CAF has none worth naming. */
+    static std::uint64_t dataByteLimit(Container container);
+
+    /**
+        Creates (or empties) the file at `path` and starts the writer thread. `dataBytes` caps the
+        sample data; it defaults to the container's own limit. Throws Error.
+    */
+    TakeFileWriter(const std::filesystem::path& path, Container container, int channels, double sampleRate,
+                   std::optional<std::uint64_t> dataBytes = std::nullopt);
+    ~TakeFileWriter();
+    TakeFileWriter(const TakeFileWriter&) = delete;
+    TakeFileWriter& operator=(const TakeFileWriter&) = delete;
+
+    /**
+        Audio thread: queues `frames` interleaved frames. False, and nothing queued, when the ring
+        is full or the frames would carry the file past its size limit. Never blocks or allocates.
+    */
+    bool write(const float* interleaved, std::int64_t frames) noexcept;
+
+    /**
+        The file is close to its size limit: less than ten seconds of audio still fit. The owner
+        should end the take now, while every frame it delivered is still in the file.
+    */
+    bool limitReached() const noexcept { return limitReached_.load(std::memory_order_relaxed); }
+
+    /** Disk writes that failed on the writer thread; the frames they carried are not in the file. */
+    std::int64_t failedWrites() const noexcept { return failedWrites_.load(std::memory_order_relaxed); }
+
+    /** Writes what is queued, brings the header up to date and closes the file. Idempotent. */
+    void close();
+
+    /** The frames a finished take file holds by its header; nothing when it cannot be read. */
+    static std::optional<std::int64_t> frameCount(const std::filesystem::path& path);
+
+private:
+    void run();
+    bool drain();
+
+    int fd_ = -1; ///< ours; libsndfile only borrows it
+    sf_private_tag* file_ = nullptr;
+    FrameRing ring_;
+    std::int64_t limitFrames_;        ///< frames the size limit allows
+    std::int64_t reserveFrames_;      ///< frames kept in hand once limitReached() is raised
+    std::int64_t acceptedFrames_ = 0; ///< producer only
+    std::atomic<bool> limitReached_{false};
+    std::atomic<std::int64_t> failedWrites_{0};
+
+    // The writer thread looks for frames every few milliseconds by itself; the producer wakes it
+    // early only when the ring is half full, with a post that never blocks.
+    sem_t wake_;
+    std::atomic<bool> wakePosted_{false};
+    std::atomic<bool> closing_{false};
+    std::thread thread_;
+};
+
+} // namespace tolvane

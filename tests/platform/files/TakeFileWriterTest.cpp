@@ -1,0 +1,204 @@
+#include "platform/files/TakeFileWriter.h"
+
+#include "helpers/take-writer-child/TakePattern.h"
+#include "platform/files/FileSizeLimit.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+using Container = TakeFileWriter::Container;
+
+struct ReadBack {
+    SF_INFO info{};
+    std::vector<float> samples;
+};
+
+ReadBack readBack(const std::filesystem::path& path) {
+    ReadBack result;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &result.info);
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
+        return result;
+    }
+    result.samples.resize(static_cast<std::size_t>(result.info.frames * result.info.channels));
+    EXPECT_EQ(sf_readf_float(file, result.samples.data(), result.info.frames), result.info.frames);
+    sf_close(file);
+    return result;
+}
+
+std::vector<float> ramp(std::size_t frames, int channels) {
+    std::vector<float> samples(frames * channels);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(static_cast<int>(i % 2001) - 1000) / 1024.0f;
+    return samples;
+}
+
+// 24-bit quantisation step, with room for rounding.
+constexpr float tolerance = 2.0f / (1 << 23);
+
+TEST(FrameRing, RefusesWhatDoesNotFitWholeAndKeepsOrderAcrossTheWrap) {
+    FrameRing ring(2, 8);
+    const std::vector<float> six = ramp(6, 2);
+    ASSERT_TRUE(ring.push(six.data(), 6));
+    EXPECT_FALSE(ring.push(six.data(), 3)) << "only two frames are free";
+    EXPECT_EQ(ring.queuedFrames(), 6u);
+    ring.release(5);
+    ASSERT_TRUE(ring.push(six.data(), 6)); // wraps round the end
+
+    std::vector<float> out;
+    for (FrameRing::Span span = ring.readable(); span.frames > 0; span = ring.readable()) {
+        out.insert(out.end(), span.samples, span.samples + span.frames * 2);
+        ring.release(span.frames);
+    }
+    std::vector<float> expected(six.end() - 2, six.end());
+    expected.insert(expected.end(), six.begin(), six.end());
+    EXPECT_EQ(out, expected);
+}
+
+class TakeFileWriterFormats : public testing::TestWithParam<std::pair<Container, int>> {};
+
+TEST_P(TakeFileWriterFormats, WritesTwentyFourBitFramesThatReadBackUnchanged) {
+    const auto [container, majorFormat] = GetParam();
+    const auto path = test::freshFolder() / "take";
+    std::ofstream(path) << std::string(100000, 'x'); // an existing file is emptied, not appended to
+
+    const std::vector<float> samples = ramp(30000, 2);
+    {
+        TakeFileWriter writer(path, container, 2, 44100);
+        for (std::size_t at = 0; at < 30000; at += 7500)
+            ASSERT_TRUE(writer.write(samples.data() + at * 2, 7500));
+        writer.close();
+        EXPECT_EQ(writer.failedWrites(), 0);
+    }
+    const ReadBack file = readBack(path);
+    EXPECT_EQ(file.info.format, majorFormat | SF_FORMAT_PCM_24);
+    EXPECT_EQ(file.info.channels, 2);
+    EXPECT_EQ(file.info.samplerate, 44100);
+    ASSERT_EQ(file.samples.size(), samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NEAR(file.samples[i], samples[i], tolerance) << "sample " << i;
+    EXPECT_EQ(TakeFileWriter::frameCount(path), 30000);
+}
+
+TEST_P(TakeFileWriterFormats, ClipsSamplesBeyondFullScaleInsteadOfWrappingThem) {
+    const auto path = test::freshFolder() / "take";
+    const std::vector<float> samples{1.5f, -3.0f, 1.0f, -1.0f, 0.999f, -100.0f};
+    {
+        TakeFileWriter writer(path, GetParam().first, 1, 48000);
+        ASSERT_TRUE(writer.write(samples.data(), static_cast<std::int64_t>(samples.size())));
+    }
+    const ReadBack file = readBack(path);
+    const std::vector<float> expected{1.0f, -1.0f, 1.0f, -1.0f, 0.999f, -1.0f};
+    ASSERT_EQ(file.samples.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(file.samples[i], expected[i], tolerance) << "sample " << i;
+}
+
+// A killed process leaves a file that reads back with all but about its last second.
+TEST_P(TakeFileWriterFormats, TakeOfAKilledProcessReadsBackUpToAboutItsLastSecond) {
+    namespace pattern = test::takePattern;
+    const auto path = test::freshFolder() / "take";
+    const std::string program = (test::binaryDir() / "bin" / "tolvane-take-writer-child").string();
+    const std::string format = GetParam().first == Container::wav ? "wav" : "caf";
+
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
+                            const_cast<char*>(format.c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+
+    // Kill it mid-take, once it has handed over two and a half seconds.
+    FILE* lines = ::fdopen(out[0], "r");
+    long handedOver = 0;
+    while (handedOver < pattern::rate * 5 / 2 && std::fscanf(lines, "%ld", &handedOver) == 1) {
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::fclose(lines);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with status " << status;
+    ASSERT_GE(handedOver, pattern::rate * 5 / 2);
+
+    const ReadBack file = readBack(path);
+    EXPECT_GE(file.info.frames, handedOver - pattern::rate * 3 / 2);
+    ASSERT_EQ(file.info.channels, pattern::channels);
+    for (long frame = 0; frame < file.info.frames; ++frame)
+        for (int c = 0; c < pattern::channels; ++c)
+            ASSERT_NEAR(file.samples[frame * pattern::channels + c], pattern::sample(frame, c), tolerance)
+                << "frame " << frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, TakeFileWriterFormats,
+                         testing::Values(std::pair{Container::caf, SF_FORMAT_CAF},
+                                         std::pair{Container::wav, SF_FORMAT_WAV}),
+                         [](const auto& info) { return info.param.first == Container::caf ? "caf" : "wav"; });
+
+TEST(TakeFileWriter, ReportsWhyTheFileCannotBeCreated) {
+    try {
+        TakeFileWriter writer(test::freshFolder() / "missing" / "take.caf", Container::caf, 2, 48000);
+        FAIL() << "created a file in a missing folder";
+    } catch (const TakeFileWriter::Error& error) {
+        EXPECT_EQ(error.step, TakeFileWriter::Error::Step::create);
+        EXPECT_STREQ(error.what(), "No such file or directory");
+    }
+}
+
+TEST(TakeFileWriter, CountsDiskWritesThatFail) {
+    const test::FileSizeLimit limit(64 * 1024);
+    const std::vector<float> samples = ramp(4800, 2);
+    TakeFileWriter writer(test::freshFolder() / "take.caf", Container::caf, 2, 48000);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(writer.write(samples.data(), 4800));
+    writer.close();
+    EXPECT_GT(writer.failedWrites(), 0);
+}
+
+TEST(TakeFileWriter, WarnsBeforeTheSizeLimitAndNeverWritesPastIt) {
+    // Mono at 1000 Hz: ten seconds of reserve are 10000 frames, the limit here 25000 frames.
+    const auto path = test::freshFolder() / "take.wav";
+    const std::vector<float> samples = ramp(1000, 1);
+    std::int64_t accepted = 0;
+    {
+        TakeFileWriter writer(path, Container::wav, 1, 1000, 25000 * 3);
+        while (!writer.limitReached()) {
+            ASSERT_TRUE(writer.write(samples.data(), 1000));
+            accepted += 1000;
+        }
+        EXPECT_EQ(accepted, 16000) << "the warning comes once less than ten seconds fit";
+        while (writer.write(samples.data(), 1000))
+            accepted += 1000;
+        EXPECT_EQ(accepted, 25000);
+        EXPECT_TRUE(writer.write(samples.data(), 0));
+    }
+    EXPECT_EQ(TakeFileWriter::frameCount(path), accepted);
+    EXPECT_EQ(TakeFileWriter::dataByteLimit(Container::wav) + 64 * 1024, 0xFFFFFFFFu);
+}
+
+TEST(TakeFileWriter, FrameCountOfSomethingThatIsNoAudioFileIsAbsent) {
+    const auto folder = test::freshFolder();
+    std::ofstream(folder / "notes.caf") << "not audio";
+    EXPECT_EQ(TakeFileWriter::frameCount(folder / "notes.caf"), std::nullopt);
+    EXPECT_EQ(TakeFileWriter::frameCount(folder / "missing.caf"), std::nullopt);
+}
+
+} // namespace
+} // namespace tolvane
