@@ -8,7 +8,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <signal.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -60,37 +60,6 @@ public:
 private:
     CURLM* multi_;
     CURL* easy_;
-};
-
-/**
-    Holds SIGPIPE back on this thread while a transfer runs: a TLS write to a closed socket
-    raises it, and its default action ends the whole process. One raised meanwhile is taken
-    before the mask is restored.
-*/
-class SigpipeHeld {
-public:
-    SigpipeHeld() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    }
-    ~SigpipeHeld() {
-        if (sigismember(&previous_, SIGPIPE))
-            return;
-        sigset_t pending;
-        sigpending(&pending);
-        if (sigismember(&pending, SIGPIPE)) {
-            const timespec none{};
-            sigtimedwait(&pipe_, nullptr, &none);
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
-private:
-    sigset_t pipe_;
-    sigset_t previous_;
 };
 
 struct Address {
@@ -367,9 +336,15 @@ Hop::Answer Hop::run(const std::string& url, const Address& address, const std::
         headers.release();
         headers.reset(grown);
     };
-    for (const auto& [name, value] : request_.headers)
+    bool hasContentType = false;
+    for (const auto& [name, value] : request_.headers) {
         addHeader(value.empty() ? name + ";" : name + ": " + value);
-    addHeader("Expect:"); // no wait for "100 Continue" before a body
+        hasContentType = hasContentType || strcasecmp(name.c_str(), "Content-Type") == 0;
+    }
+    // Only the headers asked for: no form type made up for a body, no wait for "100 Continue".
+    if (!hasContentType)
+        addHeader("Content-Type:");
+    addHeader("Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     setUpBody(e, method, withBody);
 
@@ -441,7 +416,6 @@ CurlHttpClient::CurlHttpClient(Options options) : options_(std::move(options)) {
 HttpResponse CurlHttpClient::send(const HttpRequest& request, std::stop_token stop, Progress progress) {
     if (stop.stop_requested())
         throw HttpError(Code::cancelled, "the request was cancelled");
-    SigpipeHeld sigpipe;
     std::optional<SteadyClock::time_point> deadline;
     if (request.timeoutKind == HttpRequest::Timeout::total)
         deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(

@@ -11,7 +11,7 @@ namespace tolvane {
     The real HTTP client, on libcurl. Each send() runs its own transfer on the calling thread, so
     one client may serve several threads at once; the client holds only its options. Redirects
     are followed here, hop by hop, so that each hop passes the same address rules as the request
-    itself. SIGPIPE is held back on the sending thread while a transfer runs.
+    itself.
 */
 class CurlHttpClient final : public HttpClient {
 public:
