@@ -1,8 +1,8 @@
 #include "online/LoopbackCallback.h"
 
 #include "online/LibraryError.h"
-
-#include <unicode/ustring.h>
+#include "online/UrlReference.h"
+#include "support/Utf8.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -39,14 +39,6 @@ constexpr std::string_view notFoundReply =
 
 // ---- Reading one request ----------------------------------------------------------------------
 
-bool isValidUTF8(std::string_view bytes) {
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
-    u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-    return status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING ||
-           U_SUCCESS(status);
-}
-
 /** The first non-empty line, lines ending at CR LF only. */
 std::string_view requestLine(std::string_view text) {
     std::size_t start = 0;
@@ -59,170 +51,17 @@ std::string_view requestLine(std::string_view text) {
     return {};
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator, bool dropEmpty) {
+/** The pieces between blanks; a run of blanks counts as one. */
+std::vector<std::string_view> spaceSeparated(std::string_view line) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        if (!dropEmpty || end > start)
-            pieces.push_back(text.substr(start, end - start));
-        if (end == text.size())
-            return pieces;
+    while (start < line.size()) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        if (end > start)
+            pieces.push_back(line.substr(start, end - start));
         start = end + 1;
     }
-}
-
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isHex(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-bool isUnreservedOrSubDelim(char c) {
-    return isAlpha(c) || isDigit(c) || std::string_view("-._~!$&'()*+,;=").find(c) != std::string_view::npos;
-}
-
-/** Every character is allowed in some part of a URI, and every "%" starts a valid escape. */
-bool hasValidCharacters(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
-                return false;
-            i += 2;
-        } else if (!isUnreservedOrSubDelim(c) &&
-                   std::string_view(":@/?#[]").find(c) == std::string_view::npos) {
-            return false;
-        }
-    }
-    return true;
-}
-
-int hexValue(char c) {
-    return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
-/** Percent-decoded; text whose escapes do not decode to UTF-8 stays as it was written. */
-std::string decoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return isValidUTF8(out) ? out : std::string(text);
-}
-
-bool isScheme(std::string_view text) {
-    return !text.empty() && isAlpha(text[0]) && std::all_of(text.begin(), text.end(), [](char c) {
-        return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.';
-    });
-}
-
-bool hasNoBrackets(std::string_view text) {
-    return text.find_first_of("[]") == std::string_view::npos;
-}
-
-/** userinfo "@" host [":" port], the host a name or a bracketed literal. */
-bool isAuthority(std::string_view authority) {
-    const std::size_t at = authority.rfind('@');
-    if (at != std::string_view::npos) {
-        if (authority.substr(0, at).find_first_of("[]@") != std::string_view::npos)
-            return false;
-        authority.remove_prefix(at + 1);
-    }
-    std::string_view port;
-    if (!authority.empty() && authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos)
-            return false;
-        const std::string_view rest = authority.substr(close + 1);
-        if (!rest.empty() && rest.front() != ':')
-            return false;
-        port = rest.empty() ? rest : rest.substr(1);
-        authority = authority.substr(1, close - 1);
-        if (!hasNoBrackets(authority))
-            return false;
-    } else {
-        const std::size_t colon = authority.find(':');
-        if (colon != std::string_view::npos) {
-            port = authority.substr(colon + 1);
-            authority = authority.substr(0, colon);
-        }
-        if (!hasNoBrackets(authority))
-            return false;
-    }
-    return std::all_of(port.begin(), port.end(), isDigit);
-}
-
-struct QueryItem {
-    std::string name;
-    std::optional<std::string> value;
-};
-
-struct RequestTarget {
-    std::string path;
-    std::vector<QueryItem> query;
-};
-
-/** A URL reference as RFC 3986 reads it: a whole URL, or a path with a query. */
-std::optional<RequestTarget> parseTarget(std::string_view reference) {
-    if (!hasValidCharacters(reference))
-        return std::nullopt;
-    const std::size_t hash = reference.find('#');
-    if (hash != std::string_view::npos) {
-        const std::string_view fragment = reference.substr(hash + 1);
-        if (fragment.find('#') != std::string_view::npos || !hasNoBrackets(fragment))
-            return std::nullopt;
-        reference = reference.substr(0, hash);
-    }
-    std::string_view query;
-    const std::size_t question = reference.find('?');
-    if (question != std::string_view::npos) {
-        query = reference.substr(question + 1);
-        reference = reference.substr(0, question);
-        if (!hasNoBrackets(query))
-            return std::nullopt;
-    }
-    const std::size_t colon = reference.find(':');
-    if (colon != std::string_view::npos && colon < reference.find('/')) {
-        if (!isScheme(reference.substr(0, colon)))
-            return std::nullopt;
-        reference.remove_prefix(colon + 1);
-    }
-    if (reference.substr(0, 2) == "//") {
-        const std::size_t pathStart = std::min(reference.find('/', 2), reference.size());
-        if (!isAuthority(reference.substr(2, pathStart - 2)))
-            return std::nullopt;
-        reference.remove_prefix(pathStart);
-    }
-    if (!hasNoBrackets(reference))
-        return std::nullopt;
-
-    RequestTarget target{decoded(reference), {}};
-    if (question != std::string_view::npos) {
-        for (const std::string_view item : split(query, '&', false)) {
-            const std::size_t equals = item.find('=');
-            if (equals == std::string_view::npos)
-                target.query.push_back({decoded(item), std::nullopt});
-            else
-                target.query.push_back({decoded(item.substr(0, equals)), decoded(item.substr(equals + 1))});
-        }
-    }
-    return target;
-}
-
-const QueryItem* firstItem(const std::vector<QueryItem>& items, std::string_view name) {
-    const auto found =
-        std::find_if(items.begin(), items.end(), [&](const QueryItem& item) { return item.name == name; });
-    return found == items.end() ? nullptr : &*found;
+    return pieces;
 }
 
 std::string pageReply(std::string_view message) {
@@ -534,19 +373,19 @@ LoopbackCallback::Reply
 LoopbackCallback::handleRedirectRequest(std::string_view received,
                                         const std::optional<std::string>& expectedState) {
     const Reply notFound{std::string(notFoundReply), std::nullopt};
-    const std::string_view text = isValidUTF8(received) ? received : std::string_view();
-    const auto pieces = split(requestLine(text), ' ', true);
+    const std::string_view text = Utf8::isValid(received) ? received : std::string_view();
+    const auto pieces = spaceSeparated(requestLine(text));
     if (pieces.size() < 2)
         return notFound;
-    const auto target = parseTarget(pieces[1]);
+    const auto target = UrlReference::parse(pieces[1]);
     if (!target || target->path != "/mixcloud")
         return notFound;
     if (expectedState) {
-        const QueryItem* state = firstItem(target->query, "state");
+        const auto* state = target->firstItem("state");
         if (!state || state->value != *expectedState)
             return notFound;
     }
-    const QueryItem* code = firstItem(target->query, "code");
+    const auto* code = target->firstItem("code");
     if (code && code->value)
         return Reply{pageReply(connectedMessage), Outcome{*code->value, nullptr}};
     return Reply{pageReply(refusedMessage),
