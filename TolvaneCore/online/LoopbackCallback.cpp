@@ -257,6 +257,8 @@ private:
             break;
         case Phase::replying:
             send(c);
+            if (c.phase == Phase::draining)
+                ::shutdown(c.fd.get(), SHUT_WR);
             break;
         case Phase::draining:
             drain(c);
