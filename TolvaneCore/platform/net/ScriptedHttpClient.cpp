@@ -1,0 +1,81 @@
+#include "platform/net/ScriptedHttpClient.h"
+
+#include "platform/net/HttpError.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace tolvane {
+namespace {
+
+std::string bodyOf(const HttpRequest& request) {
+    if (!request.bodyFile)
+        return request.body;
+    std::ifstream file(*request.bodyFile, std::ios::binary);
+    if (!file)
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
+                                "cannot open " + request.bodyFile->filename().string());
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+} // namespace
+
+void ScriptedHttpClient::answer(int status, std::string body) {
+    handle([status, body = std::move(body)](const HttpRequest& request) {
+        return HttpResponse{status, body, request.url};
+    });
+}
+
+void ScriptedHttpClient::fail(std::exception_ptr error) {
+    handle([error](const HttpRequest&) -> HttpResponse { std::rethrow_exception(error); });
+}
+
+void ScriptedHttpClient::fail(const HttpError& error) {
+    fail(std::make_exception_ptr(error));
+}
+
+void ScriptedHttpClient::handle(Handler handler) {
+    std::lock_guard lock(mutex_);
+    steps_.push_back(std::move(handler));
+}
+
+void ScriptedHttpClient::setFallback(Handler handler) {
+    std::lock_guard lock(mutex_);
+    fallback_ = std::move(handler);
+}
+
+HttpResponse ScriptedHttpClient::send(const HttpRequest& request, std::stop_token stop, Progress progress) {
+    if (stop.stop_requested())
+        throw HttpError(HttpError::Code::cancelled, "the request was cancelled");
+    Sent sent{request, bodyOf(request)};
+    const auto total = static_cast<std::int64_t>(sent.body.size());
+    Handler step;
+    {
+        std::lock_guard lock(mutex_);
+        sent_.push_back(std::move(sent));
+        if (!steps_.empty()) {
+            step = std::move(steps_.front());
+            steps_.pop_front();
+        } else {
+            step = fallback_;
+        }
+    }
+    if (!step)
+        throw HttpError(HttpError::Code::cannotConnectToHost, "no scripted answer is left");
+    if (progress && total >= 1)
+        progress(total, total);
+    return step(request);
+}
+
+std::vector<ScriptedHttpClient::Sent> ScriptedHttpClient::sent() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+std::size_t ScriptedHttpClient::pending() const {
+    std::lock_guard lock(mutex_);
+    return steps_.size();
+}
+
+} // namespace tolvane

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace tolvane {
+
+/** Checks on UTF-8 text from outside (sockets, files), with ICU's strict reading. */
+namespace Utf8 {
+
+/** False for malformed or overlong sequences, surrogates and code points above U+10FFFF. */
+bool isValid(std::string_view bytes);
+
+} // namespace Utf8
+} // namespace tolvane

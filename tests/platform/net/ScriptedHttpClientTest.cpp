@@ -1,0 +1,81 @@
+#include "platform/net/ScriptedHttpClient.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace tolvane;
+
+namespace {
+
+using Code = HttpError::Code;
+
+HttpRequest to(std::string url) {
+    HttpRequest request;
+    request.url = std::move(url);
+    return request;
+}
+
+Code codeOf(ScriptedHttpClient& client, const HttpRequest& request, std::stop_token stop = {}) {
+    try {
+        client.send(request, stop);
+    } catch (const HttpError& error) {
+        return error.code();
+    }
+    ADD_FAILURE() << "the request did not fail";
+    return Code::unknown;
+}
+
+TEST(ScriptedHttpClient, PlaysItsScriptInOrderAndKeepsEveryRequest) {
+    ScriptedHttpClient client;
+    client.answer(400, R"({"error":"redirect_uri"})");
+    client.fail(HttpError(Code::timedOut, "slow"));
+    client.handle([](const HttpRequest& request) {
+        return HttpResponse{200, request.body, "https://final/"};
+    });
+
+    const auto first = client.send(to("https://server/api/mixcloud/authorize"));
+    EXPECT_EQ(first.status, 400);
+    EXPECT_EQ(first.finalURL, "https://server/api/mixcloud/authorize");
+    EXPECT_EQ(codeOf(client, to("https://server/a")), Code::timedOut);
+
+    const auto file = test::freshFolder("scripted") / "body.multipart";
+    std::ofstream(file) << "--tolvane-boundary";
+    HttpRequest upload = to("https://api/upload/");
+    upload.method = "POST";
+    upload.bodyFile = file;
+    std::vector<std::int64_t> progress;
+    const auto echoed = client.send(upload, {}, [&](std::int64_t sent, std::int64_t total) {
+        progress.push_back(sent);
+        EXPECT_EQ(total, 18);
+    });
+    EXPECT_EQ(echoed.finalURL, "https://final/");
+    EXPECT_EQ(progress, std::vector<std::int64_t>{18});
+
+    const auto sent = client.sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].request.url, "https://server/a");
+    EXPECT_EQ(sent[2].request.method, "POST");
+    EXPECT_EQ(sent[2].body, "--tolvane-boundary");
+    EXPECT_EQ(client.pending(), 0u);
+}
+
+TEST(ScriptedHttpClient, RunsOutIntoTheFallbackOrAFailure) {
+    ScriptedHttpClient client;
+    EXPECT_EQ(codeOf(client, to("https://nowhere/")), Code::cannotConnectToHost);
+
+    std::stop_source stop;
+    stop.request_stop();
+    client.answer(200);
+    EXPECT_EQ(codeOf(client, to("https://x/"), stop.get_token()), Code::cancelled);
+    EXPECT_EQ(client.pending(), 1u);
+
+    client.setFallback([](const HttpRequest&) { return HttpResponse{204, {}, {}}; });
+    EXPECT_EQ(client.send(to("https://x/")).status, 200);
+    EXPECT_EQ(client.send(to("https://x/")).status, 204);
+    EXPECT_EQ(client.send(to("https://x/")).status, 204);
+}
+
+} // namespace
