@@ -15,7 +15,9 @@ endif()
 if(TOLVANE_BUILD_TESTS)
     find_package(GTest REQUIRED)
     pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
-    find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+    # Debian builds cpp-httplib as a library beside its header, with TLS and compression on; the
+    # test servers must use the same definitions.
+    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(TOLVANE_BUILD_BENCH)
     find_package(benchmark REQUIRED)
