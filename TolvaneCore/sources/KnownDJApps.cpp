@@ -10,8 +10,11 @@
 namespace tolvane::KnownDJApps {
 namespace {
 
+/** A prefix list by hand is a few hundred bytes; a file far larger is no such list. */
+constexpr std::size_t userFileLimit = 1 << 20;
+
 std::vector<std::string> userPrefixes() {
-    const auto text = FileIO::readAll(userFile());
+    const auto text = FileIO::readSmallFile(userFile(), userFileLimit);
     if (!text)
         return {};
     try {

@@ -53,7 +53,7 @@ std::filesystem::path userFile();
 
 /**
     The built-in prefixes followed by those of the user file; the built-in ones alone when the file
-    is missing, unreadable or not a JSON array of texts.
+    is missing, unreadable (also when it is no plain file or over 1 MiB) or not a JSON array of texts.
 */
 std::vector<std::string> prefixes();
 

@@ -1,7 +1,9 @@
 #include "support/FileIO.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -40,6 +42,26 @@ void writeAll(int fd, std::string_view contents, const std::string& path) {
         data += n;
         left -= static_cast<std::size_t>(n);
     }
+}
+
+/** Reads `fd` to its end and closes it; nothing when reading fails or yields more than `maxBytes`. */
+std::optional<std::string> readOpened(int fd, std::size_t maxBytes) {
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || static_cast<std::size_t>(n) > maxBytes - contents.size()) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return contents;
 }
 
 } // namespace
@@ -84,22 +106,21 @@ std::optional<std::string> readAll(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::string contents;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        contents.append(buffer, static_cast<std::size_t>(n));
+    return readOpened(fd, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    // Without O_NONBLOCK, opening a pipe that nobody writes to would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
     }
-    ::close(fd);
-    return contents;
+    return readOpened(fd, maxBytes);
 }
 
 } // namespace tolvane::FileIO

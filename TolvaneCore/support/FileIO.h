@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,13 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
 
 /** The whole file, or nothing when it is missing or cannot be read. */
 std::optional<std::string> readAll(const std::filesystem::path& path);
+
+/**
+    The whole file when it is a regular file of at most `maxBytes`; nothing when it is missing,
+    cannot be read, is larger, or is something else: a pipe would block the reader and a device
+    may never end. For files a user writes by hand.
+*/
+std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 } // namespace FileIO
 } // namespace tolvane

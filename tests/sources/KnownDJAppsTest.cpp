@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tolvane;
 
 namespace {
@@ -56,4 +58,16 @@ TEST(KnownDJApps, UserFileAddsPrefixesWhenItIsAnArrayOfTexts) {
         UserFile file(bad);
         EXPECT_EQ(KnownDJApps::prefixes(), builtIn()) << bad;
     }
+}
+
+TEST(KnownDJApps, UserFileThatIsNoPrefixListIsIgnoredWithoutStalling) {
+    // A pipe would block the caller at every listening pass; a huge file would be read whole each time.
+    std::filesystem::create_directories(KnownDJApps::userFile().parent_path());
+    ASSERT_EQ(::mkfifo(KnownDJApps::userFile().c_str(), 0600), 0);
+    EXPECT_EQ(KnownDJApps::prefixes(), builtIn());
+    std::filesystem::remove(KnownDJApps::userFile());
+
+    const std::string padding(2u << 20, ' ');
+    UserFile huge("[\"xwax\"" + padding + "]");
+    EXPECT_EQ(KnownDJApps::prefixes(), builtIn());
 }
