@@ -4,6 +4,7 @@
 #include "takes/LevelDecibels.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane {
 namespace {
@@ -30,12 +31,16 @@ BlockLevels BlockLevels::build(std::vector<double> power, std::vector<float> pea
     levels.totalSeconds_ = totalSeconds;
 
     const auto n = levels.blockCount();
-    const auto& p = levels.power_;
+    auto& p = levels.power_;
     auto& sums = levels.sums_;
     sums.resize(static_cast<std::size_t>(n) + 1);
     sums[0] = 0;
-    for (std::int64_t k = 0; k < n; ++k)
+    for (std::int64_t k = 0; k < n; ++k) {
+        // A NaN or infinity in the prefix sums would spoil every span after it, not just its block.
+        if (!std::isfinite(p[k]))
+            p[k] = 0;
         sums[k + 1] = sums[k] + p[k];
+    }
 
     levels.smooth_.resize(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i) {

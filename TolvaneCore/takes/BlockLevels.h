@@ -16,7 +16,10 @@ namespace tolvane {
 */
 class BlockLevels {
 public:
-    /** Both lists hold one entry per block (the last block may be shorter; its power is its own mean). */
+    /**
+        Both lists hold one entry per block (the last block may be shorter; its power is its own mean).
+        A power that is not finite, from samples that were not finite numbers, counts as 0.
+    */
     static BlockLevels build(std::vector<double> power, std::vector<float> peak, double blockSeconds,
                              double totalSeconds);
 

@@ -12,6 +12,11 @@ namespace {
 // The power of −70 LUFS: 10^((−70 + 0.691) / 10).
 constexpr double absoluteGate = 1.1724653045822981e-7;
 
+/** A block at or above −70 LUFS; one that held a sample that was not a finite number never passes. */
+bool passesAbsoluteGate(double power) {
+    return std::isfinite(power) && power >= absoluteGate;
+}
+
 /** Poles strictly inside the unit circle. NaN coefficients fail too. */
 bool isStable(double a1, double a2) {
     return std::fabs(a2) < 1 && std::fabs(a1) < 1 + a2;
@@ -56,6 +61,16 @@ void scatter(LoudnessMeter::FilterState* states, double LoudnessMeter::FilterSta
 }
 
 /**
+    A sample that is not a finite number would leave the memory NaN for the rest of the stream; the
+    filter starts afresh instead, as at the start of a stream, which costs only the step that held it.
+*/
+void restartIfSpoilt(LoudnessMeter::FilterState& s) {
+    if (!(std::isfinite(s.x1) && std::isfinite(s.x2) && std::isfinite(s.w1) && std::isfinite(s.w2) &&
+          std::isfinite(s.y1) && std::isfinite(s.y2)))
+        s = {};
+}
+
+/**
     K-weights frames [begin, begin + count) of `Lanes` channels at once, carrying their filter state,
     and returns each channel's sum of squared weighted samples. Direct form I: the feedback term of
     the previous output is applied last, so only one multiply and one subtract lie on the chain from
@@ -97,6 +112,8 @@ Lane<Lanes> weightAndSquare(const LoudnessMeter::Coefficients& k, LoudnessMeter:
     scatter<Lanes>(states, &S::w2, w2);
     scatter<Lanes>(states, &S::y1, y1);
     scatter<Lanes>(states, &S::y2, y2);
+    for (int lane = 0; lane < Lanes; ++lane)
+        restartIfSpoilt(states[lane]);
     return sum;
 }
 
@@ -179,7 +196,7 @@ std::optional<double> LoudnessMeter::integratedLoudness() const {
     std::size_t kept = 0;
     for (std::size_t k = 0; k < blocks; ++k) {
         const double power = block(k);
-        if (power >= absoluteGate) {
+        if (passesAbsoluteGate(power)) {
             sum += power;
             ++kept;
         }
@@ -192,7 +209,7 @@ std::optional<double> LoudnessMeter::integratedLoudness() const {
     std::size_t gated = 0;
     for (std::size_t k = 0; k < blocks; ++k) {
         const double power = block(k);
-        if (power >= absoluteGate && power > relativeGate) {
+        if (passesAbsoluteGate(power) && power > relativeGate) {
             gatedSum += power;
             ++gated;
         }

@@ -157,3 +157,19 @@ TEST(BlockLevels, SpanLevel) {
     for (const auto& c : cases)
         EXPECT_EQ(levels.spanLevel(c.i, c.j), c.level) << c.i << ", " << c.j;
 }
+
+TEST(BlockLevels, ABlockWithoutAFinitePowerSpoilsNoOtherSpan) {
+    for (const double bad : {std::nan(""), HUGE_VAL}) {
+        std::vector<double> power(300, 0.01);
+        power[150] = bad;
+        const auto levels = BlockLevels::build(power, std::vector<float>(300, 0.2f), 0.01, 3);
+        const auto seconds = levels.secondLevels().rmsDB;
+        ASSERT_EQ(seconds.size(), 3u);
+        EXPECT_FLOAT_EQ(seconds[0], -20) << bad;
+        EXPECT_FLOAT_EQ(seconds[1], static_cast<float>(10 * std::log10(0.01 * 99 / 100))) << bad;
+        EXPECT_FLOAT_EQ(seconds[2], -20) << bad;
+        EXPECT_NEAR(*levels.meanPower(151, 300), 0.01, 1e-12) << bad;
+        for (const double level : levels.smooth())
+            ASSERT_TRUE(std::isfinite(level)) << bad;
+    }
+}

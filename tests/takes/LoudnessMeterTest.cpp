@@ -4,6 +4,7 @@
 #include <ebur128.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -200,4 +201,32 @@ TEST(LoudnessMeter, RatesTooLowToWeightReportNoLoudness) {
     const auto lufs = meter.integratedLoudness();
     ASSERT_TRUE(lufs);
     EXPECT_TRUE(std::isfinite(*lufs));
+}
+
+TEST(LoudnessMeter, ASampleThatIsNotANumberSpoilsOnlyItsOwnStep) {
+    const auto clean = sine(1000, 1, 48000, 3, 3);
+    const auto expected = loudness(clean, 48000);
+    ASSERT_TRUE(expected);
+    const struct {
+        std::size_t channel;
+        std::size_t frame;
+        float value;
+    } cases[] = {
+        {0, 0, NAN},
+        {2, 0, INFINITY},
+        {1, 4799, INFINITY}, // the last frame of the first step
+        {2, 24000, -INFINITY},
+    };
+    for (const auto& c : cases) {
+        auto signal = clean;
+        signal[c.channel][c.frame] = c.value;
+        const auto meter = measure(signal, 48000, 4096);
+        const auto finite = std::count_if(meter.steps().begin(), meter.steps().end(),
+                                          [](double step) { return std::isfinite(step); });
+        EXPECT_EQ(finite, static_cast<std::ptrdiff_t>(meter.steps().size()) - 1)
+            << c.channel << " " << c.frame;
+        const auto lufs = meter.integratedLoudness();
+        ASSERT_TRUE(lufs) << c.channel << " " << c.frame;
+        EXPECT_NEAR(*lufs, *expected, 0.01) << c.channel << " " << c.frame;
+    }
 }
