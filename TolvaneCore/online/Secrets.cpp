@@ -82,8 +82,10 @@ std::string Secrets::redacted(std::string_view text) {
     std::string result(text);
     for (const auto& pattern : RedactionList::shared().compiled) {
         auto next = replaceAll(*pattern, result);
-        // The patterns need no backtracking stack, so this does not happen; if the matcher ever
-        // gives up, nothing of the text is let through.
+        // The matching time is linear, but each blank of the JSON pattern's white-space runs
+        // takes a backtracking entry, and ICU's stack limit ends a run of some 300,000 blanks
+        // (a 256 KiB log tail stays well inside it). When the matcher gives up, nothing of the
+        // text is let through.
         if (!next)
             return std::string(replacement);
         result = std::move(*next);

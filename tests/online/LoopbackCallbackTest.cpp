@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -123,6 +124,7 @@ public:
         // Only a guard against a hung test: every wait below ends on an event of the listener.
         const timeval guard{30, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &guard, sizeof guard);
         connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     ~RawClient() { ::close(fd_); }
@@ -149,6 +151,22 @@ public:
     std::string exchange(const std::string& request) {
         send(request);
         return reply();
+    }
+    /** Ends the sending side only, as a peer that is done talking but still listens. */
+    void finishSending() { ::shutdown(fd_, SHUT_WR); }
+    /** Makes closing reset the connection instead of ending it in order. */
+    void resetOnClose() {
+        const linger now{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    }
+    /** Sends `bytes` for as long as the listener takes them; true when it then ended the connection. */
+    bool floodUntilCutOff(const std::string& bytes) {
+        ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::recv(fd_, buffer, sizeof buffer, 0)) > 0) {
+        }
+        return got == 0 || errno == ECONNRESET;
     }
 
 private:
@@ -242,6 +260,25 @@ TEST_F(LoopbackCallbackTest, SilentConnectionsNeitherBlockNorLinger) {
     EXPECT_EQ(silent2.reply(), "");
     executor.drain();
     EXPECT_EQ(completions, std::vector<std::string>{"code:abc"});
+}
+
+TEST_F(LoopbackCallbackTest, HostilePeersLeaveTheListenerServing) {
+    wait();
+    RawClient(port).resetOnClose();
+    RawClient hungUp(port);
+    hungUp.finishSending();
+    EXPECT_EQ(hungUp.reply(), notFoundReply);
+    // Two requests in one packet: the first is the request, the second is never read as one.
+    EXPECT_EQ(RawClient(port).exchange(redirect("/mixcloud?state=S1&code=first") +
+                                       redirect("/mixcloud?state=S1&code=second")),
+              connectedReply);
+    // A peer that never stops sending is cut off rather than read for ever.
+    EXPECT_TRUE(RawClient(port).floodUntilCutOff("GET /favicon.ico HTTP/1.1\r\nX-Pad: " +
+                                                 std::string(8 * 1024 * 1024, 'x')));
+
+    EXPECT_EQ(RawClient(port).exchange(redirect("/mixcloud?state=S1&code=later")), connectedReply);
+    executor.drain();
+    EXPECT_EQ(completions, std::vector<std::string>{"code:first"});
 }
 
 TEST_F(LoopbackCallbackTest, StopClosesTheListenerButAnswersAcceptedConnections) {

@@ -31,6 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "take: started, Deck A (2 ch) at 48000 Hz"},
         RedactionCase{"query", "GET /me/?access_token=abc.DEF-123&metadata=1",
                       "GET /me/?[redacted]&metadata=1"},
+        // The flows write tokens percent-encoded: an escaped ampersand or quote is still value.
+        RedactionCase{"encoded value", "GET /me/?access_token=a%26b%22c%2F%3D&x=1",
+                      "GET /me/?[redacted]&x=1"},
         RedactionCase{"empty value", "client_id=x&client_secret=&code=9", "client_id=x&[redacted]&code=9"},
         RedactionCase{"capitals", "ACCESS_TOKEN=Zz9", "[redacted]"},
         RedactionCase{"inside a word", "myaccess_token=abc rest", "my[redacted] rest"},
@@ -85,6 +88,17 @@ TEST(Secrets, HoldsOnLongTexts) {
     EXPECT_EQ(Secrets::redacted("\"client_secret\":\"" + filler + "\"}"), "[redacted]}");
     EXPECT_EQ(Secrets::redacted("access_token=t " + filler + " client_secret=s"),
               "[redacted] " + filler + " [redacted]");
+
+    // The blanks around the colon are the one run the matcher must remember to back out of.
+    const std::string blanks(128 * 1024, ' ');
+    EXPECT_EQ(Secrets::redacted("{\"n\":1,\"access_token\"" + blanks + ":" + blanks + "\"t\"}"),
+              "{\"n\":1,[redacted]}");
+
+    // Far longer runs exhaust the matcher's backtracking stack: the secret must still not show.
+    const std::string moreBlanks(256 * 1024, ' ');
+    const std::string masked =
+        Secrets::redacted("{\"client_secret\"" + moreBlanks + ":" + moreBlanks + "\"s3cr3t\"}");
+    EXPECT_EQ(masked.find("s3cr3t"), std::string::npos);
 
     // A long log tail of many lines, each with a token, and an unterminated JSON value.
     std::string lines;

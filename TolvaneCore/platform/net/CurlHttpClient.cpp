@@ -1,5 +1,6 @@
 #include "platform/net/CurlHttpClient.h"
 
+#include "platform/net/HttpAddress.h"
 #include "platform/net/HttpError.h"
 
 #include <curl/curl.h>
@@ -27,7 +28,6 @@ using Code = HttpError::Code;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int maxRedirects = 16;
-constexpr const char* loopbackHost = "127.0.0.1";
 
 void initializeCurl() {
     static std::once_flag once;
@@ -61,49 +61,6 @@ private:
     CURLM* multi_;
     CURL* easy_;
 };
-
-struct Address {
-    std::string scheme;
-    std::string host;
-};
-
-std::optional<Address> parseAddress(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    const auto part = [&](CURLUPart which) -> std::optional<std::string> {
-        char* text = nullptr;
-        if (curl_url_get(handle.get(), which, &text, 0) != CURLUE_OK)
-            return std::nullopt;
-        std::string value(text);
-        curl_free(text);
-        return value;
-    };
-    auto scheme = part(CURLUPART_SCHEME);
-    auto host = part(CURLUPART_HOST);
-    if (!scheme || !host)
-        return std::nullopt;
-    std::transform(scheme->begin(), scheme->end(), scheme->begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return Address{*scheme, *host};
-}
-
-/** Refuses what the layer never sends: plain http beyond 127.0.0.1, and https turned into http. */
-Address checkedAddress(const std::string& url, bool cameFromHttps) {
-    const auto address = parseAddress(url);
-    if (!address)
-        throw HttpError(Code::badURL, "the address is not a valid URL", url);
-    if (address->scheme == "https")
-        return *address;
-    if (address->scheme != "http")
-        throw HttpError(Code::unsupportedURL, "only https addresses are supported", url);
-    if (cameFromHttps)
-        throw HttpError(Code::secureConnectionRequired, "a redirect from https to plain http was refused",
-                        url);
-    if (address->host != loopbackHost)
-        throw HttpError(Code::secureConnectionRequired, "plain http is allowed only to 127.0.0.1", url);
-    return *address;
-}
 
 /** Whether any interface other than loopback is up with an address that reaches beyond its link. */
 bool hasNetwork() {
@@ -182,7 +139,7 @@ public:
         const HttpClient::Progress& progress, std::optional<SteadyClock::time_point> deadline)
         : request_(request), options_(options), progress_(progress), deadline_(deadline) {}
 
-    Answer run(const std::string& url, const Address& address, const std::string& method, bool withBody,
+    Answer run(const std::string& url, const HttpAddress& address, const std::string& method, bool withBody,
                const std::stop_token& stop);
 
 private:
@@ -296,8 +253,8 @@ void Hop::setUpBody(CURL* easy, const std::string& method, bool withBody) {
     }
 }
 
-Hop::Answer Hop::run(const std::string& url, const Address& address, const std::string& method, bool withBody,
-                     const std::stop_token& stop) {
+Hop::Answer Hop::run(const std::string& url, const HttpAddress& address, const std::string& method,
+                     bool withBody, const std::stop_token& stop) {
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!easy || !multi)
@@ -319,7 +276,7 @@ Hop::Answer Hop::run(const std::string& url, const Address& address, const std::
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Hop::onOpenSocket);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
-    if (address.host == loopbackHost)
+    if (address.isLoopback())
         curl_easy_setopt(e, CURLOPT_PROXY, ""); // a proxy from the environment never sees loopback traffic
     if (!options_.trustedCertificatesPem.empty()) {
         curl_blob pem{const_cast<char*>(options_.trustedCertificatesPem.data()),
@@ -357,7 +314,7 @@ Hop::Answer Hop::run(const std::string& url, const Address& address, const std::
             if (message->msg == CURLMSG_DONE)
                 result = message->data.result;
         if (result != CURLE_OK)
-            fail(result, address.host == loopbackHost);
+            fail(result, address.isLoopback());
     }
 
     Answer answer;
@@ -426,7 +383,7 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, std::stop_token st
     bool withBody = true;
     bool cameFromHttps = false;
     for (int redirects = 0;; ++redirects) {
-        const Address address = checkedAddress(url, cameFromHttps);
+        const HttpAddress address = HttpAddress::checked(url, cameFromHttps);
         cameFromHttps = cameFromHttps || address.scheme == "https";
         Hop::Answer answer =
             Hop(request, options_, progress, deadline).run(url, address, method, withBody, stop);

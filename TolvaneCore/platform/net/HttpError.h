@@ -39,7 +39,7 @@ public:
         : std::runtime_error(message), code_(code), url_(std::move(url)) {}
 
     Code code() const { return code_; }
-    /** The address that failed when it differs from the request's own (a refused redirect). */
+    /** The address the layer's rules refused (the request's own or a redirect's); else empty. */
     const std::string& url() const { return url_; }
 
 private:

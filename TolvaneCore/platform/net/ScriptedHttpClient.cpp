@@ -1,5 +1,6 @@
 #include "platform/net/ScriptedHttpClient.h"
 
+#include "platform/net/HttpAddress.h"
 #include "platform/net/HttpError.h"
 
 #include <fstream>
@@ -48,6 +49,7 @@ void ScriptedHttpClient::setFallback(Handler handler) {
 HttpResponse ScriptedHttpClient::send(const HttpRequest& request, std::stop_token stop, Progress progress) {
     if (stop.stop_requested())
         throw HttpError(HttpError::Code::cancelled, "the request was cancelled");
+    const HttpAddress address = HttpAddress::checked(request.url, false);
     Sent sent{request, bodyOf(request)};
     const auto total = static_cast<std::int64_t>(sent.body.size());
     Handler step;
@@ -65,7 +67,12 @@ HttpResponse ScriptedHttpClient::send(const HttpRequest& request, std::stop_toke
         throw HttpError(HttpError::Code::cannotConnectToHost, "no scripted answer is left");
     if (progress && total >= 1)
         progress(total, total);
-    return step(request);
+    HttpResponse response = step(request);
+    if (!response.finalURL.empty() && response.finalURL != request.url)
+        HttpAddress::checked(response.finalURL, address.scheme == "https");
+    if (response.body.size() > request.maxResponseBytes)
+        throw HttpError(HttpError::Code::dataLengthExceedsMaximum, "the answer is larger than allowed");
+    return response;
 }
 
 std::vector<ScriptedHttpClient::Sent> ScriptedHttpClient::sent() const {

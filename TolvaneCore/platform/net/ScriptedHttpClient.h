@@ -14,8 +14,10 @@ namespace tolvane {
     the next step of the script, in the order the steps were added: an answer, a failure, or a
     handler that builds the answer from the request. When the script has run out, the fallback
     handler answers, or send() fails with HttpError cannotConnectToHost. Every request is kept,
-    with the bytes of its body file as they were when it was sent. A stop already requested
-    fails the send with HttpError cancelled and uses no step. Thread-safe; handlers run on the
+    with the bytes of its body file as they were when it was sent. A stop already requested, or
+    an address the real client refuses, fails the send with HttpError and uses no step; an
+    answer the real client could not have taken (a final address against the rules, a body over
+    the request's cap) fails it as the real client would. Thread-safe; handlers run on the
     sending thread, outside the lock.
 */
 class ScriptedHttpClient final : public HttpClient {

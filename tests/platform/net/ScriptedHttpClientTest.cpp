@@ -78,4 +78,35 @@ TEST(ScriptedHttpClient, RunsOutIntoTheFallbackOrAFailure) {
     EXPECT_EQ(client.send(to("https://x/")).status, 204);
 }
 
+// A stand-in that answered what the real client refuses would hide faults of its callers.
+TEST(ScriptedHttpClient, KeepsTheRulesOfTheRealClient) {
+    ScriptedHttpClient client;
+    client.answer(200, "never");
+    EXPECT_EQ(codeOf(client, to("http://example.com/feed")), Code::secureConnectionRequired);
+    EXPECT_EQ(codeOf(client, to("ftp://127.0.0.1/feed")), Code::unsupportedURL);
+    EXPECT_TRUE(client.sent().empty());
+    EXPECT_EQ(client.pending(), 1u);
+    EXPECT_EQ(client.send(to("http://127.0.0.1:8080/mixcloud")).body, "never");
+
+    // An answer that came down from https to plain http never arrives.
+    client.handle([](const HttpRequest&) {
+        return HttpResponse{200, "{}", "http://feeds.example/updates.json"};
+    });
+    try {
+        client.send(to("https://feeds.example/updates.json"));
+        ADD_FAILURE() << "the redirect to plain http was followed";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.code(), Code::secureConnectionRequired);
+        EXPECT_EQ(error.url(), "http://feeds.example/updates.json");
+    }
+
+    // The size cap holds as it does while a real answer arrives.
+    HttpRequest feed = to("https://feeds.example/updates.json");
+    feed.maxResponseBytes = 4;
+    client.answer(200, "12345");
+    EXPECT_EQ(codeOf(client, feed), Code::dataLengthExceedsMaximum);
+    client.answer(200, "1234");
+    EXPECT_EQ(client.send(feed).body, "1234");
+}
+
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace tolvane {
+
+/**
+    The address rules that every HttpClient backend keeps: https to anywhere, plain http only to
+    127.0.0.1, and never plain http once a request has been on https. Addresses are read with
+    libcurl's URL parser, the one the real client connects with, so the rules and the connection
+    never disagree about a host. A plain value; checked() is pure and may run on any thread.
+*/
+struct HttpAddress {
+    static constexpr const char* loopbackHost = "127.0.0.1";
+
+    /** Lower case. */
+    std::string scheme;
+    std::string host;
+
+    /**
+        The address of `url` when the rules allow it; otherwise throws HttpError badURL,
+        unsupportedURL or secureConnectionRequired, carrying `url`. `cameFromHttps` is true for
+        a redirect out of an https request.
+    */
+    static HttpAddress checked(const std::string& url, bool cameFromHttps);
+
+    bool isLoopback() const { return host == loopbackHost; }
+};
+
+} // namespace tolvane
