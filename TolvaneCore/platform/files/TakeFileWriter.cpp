@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <system_error>
 #include <time.h>
 #include <unistd.h>
 
@@ -83,7 +84,15 @@ TakeFileWriter::TakeFileWriter(const std::filesystem::path& path, Container cont
         throw Error(Error::Step::clientFormat, "libsndfile does not clip float samples");
     }
     sem_init(&wake_, 0, 0);
-    thread_ = std::thread([this] { run(); });
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error& error) {
+        // Out of threads: give the file back instead of leaking it with a half-made writer.
+        sem_destroy(&wake_);
+        sf_close(file_);
+        ::close(fd_);
+        throw Error(Error::Step::create, error.what());
+    }
 }
 
 TakeFileWriter::~TakeFileWriter() {
