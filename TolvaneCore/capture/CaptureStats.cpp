@@ -43,28 +43,30 @@ float CaptureStats::peakDB() const {
 }
 
 void to_json(JsonValue& json, const CaptureStats& s) {
-    json = JsonValue::object();
-    json["sampleRate"] = Json::finite(s.sampleRate);
-    json["channels"] = s.channels;
-    json["frames"] = s.frames;
-    json["discontinuities"] = s.discontinuities;
-    json["lostFrames"] = s.lostFrames;
-    json["overflowFrames"] = s.overflowFrames;
-    json["audioSpan"] = Json::finite(s.audioSpan);
-    json["hostSpan"] = Json::finite(s.hostSpan);
-    json["peak"] = Json::finite32(s.peak);
-    json["deviceLost"] = s.deviceLost;
-    json["sampleRateChanged"] = s.sampleRateChanged;
+    // Built aside: a value refused half-way must not leave a half-built object behind.
+    JsonValue out = JsonValue::object();
+    out["sampleRate"] = Json::finite(s.sampleRate);
+    out["channels"] = s.channels;
+    out["frames"] = s.frames;
+    out["discontinuities"] = s.discontinuities;
+    out["lostFrames"] = s.lostFrames;
+    out["overflowFrames"] = s.overflowFrames;
+    out["audioSpan"] = Json::finite(s.audioSpan);
+    out["hostSpan"] = Json::finite(s.hostSpan);
+    out["peak"] = Json::finite32(s.peak);
+    out["deviceLost"] = s.deviceLost;
+    out["sampleRateChanged"] = s.sampleRateChanged;
     if (s.writeErrors)
-        json["writeErrors"] = *s.writeErrors;
+        out["writeErrors"] = *s.writeErrors;
     if (s.fileFrames)
-        json["fileFrames"] = *s.fileFrames;
+        out["fileFrames"] = *s.fileFrames;
     if (s.clockChecked)
-        json["clockChecked"] = *s.clockChecked;
+        out["clockChecked"] = *s.clockChecked;
     if (s.steadyTone)
-        json["steadyTone"] = *s.steadyTone;
+        out["steadyTone"] = *s.steadyTone;
     if (s.droppedCallbacks)
-        json["droppedCallbacks"] = *s.droppedCallbacks;
+        out["droppedCallbacks"] = *s.droppedCallbacks;
+    json = std::move(out);
 }
 
 void from_json(const JsonValue& json, CaptureStats& s) {

@@ -97,9 +97,11 @@ void from_json(const JsonValue& json, TakeAnalysis::Moment::Kind& kind) {
 }
 
 void to_json(JsonValue& json, const TakeAnalysis::Run& run) {
-    json = JsonValue::object();
-    json["start"] = Json::finite(run.start);
-    json["duration"] = Json::finite(run.duration);
+    // Built aside: a value refused half-way must not leave a half-built object behind.
+    JsonValue out = JsonValue::object();
+    out["start"] = Json::finite(run.start);
+    out["duration"] = Json::finite(run.duration);
+    json = std::move(out);
 }
 
 void from_json(const JsonValue& json, TakeAnalysis::Run& run) {
@@ -109,17 +111,18 @@ void from_json(const JsonValue& json, TakeAnalysis::Run& run) {
 }
 
 void to_json(JsonValue& json, const TakeAnalysis::Moment& m) {
-    json = JsonValue::object();
-    json["kind"] = m.kind;
-    json["start"] = Json::finite(m.start);
-    json["duration"] = Json::finite(m.duration);
+    JsonValue out = JsonValue::object();
+    out["kind"] = m.kind;
+    out["start"] = Json::finite(m.start);
+    out["duration"] = Json::finite(m.duration);
     if (m.levelBeforeDB)
-        json["levelBeforeDB"] = Json::finite32(*m.levelBeforeDB);
-    json["levelDuringDB"] = Json::finite32(m.levelDuringDB);
+        out["levelBeforeDB"] = Json::finite32(*m.levelBeforeDB);
+    out["levelDuringDB"] = Json::finite32(m.levelDuringDB);
     if (m.levelAfterDB)
-        json["levelAfterDB"] = Json::finite32(*m.levelAfterDB);
-    json["peakDB"] = Json::finite32(m.peakDB);
-    json["clippedSeconds"] = Json::finite(m.clippedSeconds);
+        out["levelAfterDB"] = Json::finite32(*m.levelAfterDB);
+    out["peakDB"] = Json::finite32(m.peakDB);
+    out["clippedSeconds"] = Json::finite(m.clippedSeconds);
+    json = std::move(out);
 }
 
 void from_json(const JsonValue& json, TakeAnalysis::Moment& m) {
@@ -135,18 +138,19 @@ void from_json(const JsonValue& json, TakeAnalysis::Moment& m) {
 }
 
 void to_json(JsonValue& json, const TakeAnalysis& a) {
-    json = JsonValue::object();
-    json["seconds"] = Json::finite(a.seconds);
-    json["sampleRate"] = Json::finite(a.sampleRate);
-    json["channels"] = a.channels;
-    json["rmsDB"] = levelList(a.rmsDB);
-    json["peakDB"] = levelList(a.peakDB);
-    json["clips"] = a.clips;
-    json["clippedSamples"] = a.clippedSamples;
-    json["silences"] = a.silences;
+    JsonValue out = JsonValue::object();
+    out["seconds"] = Json::finite(a.seconds);
+    out["sampleRate"] = Json::finite(a.sampleRate);
+    out["channels"] = a.channels;
+    out["rmsDB"] = levelList(a.rmsDB);
+    out["peakDB"] = levelList(a.peakDB);
+    out["clips"] = a.clips;
+    out["clippedSamples"] = a.clippedSamples;
+    out["silences"] = a.silences;
     if (a.loudness)
-        json["loudness"] = Json::finite(*a.loudness);
-    json["moments"] = a.moments;
+        out["loudness"] = Json::finite(*a.loudness);
+    out["moments"] = a.moments;
+    json = std::move(out);
 }
 
 void from_json(const JsonValue& json, TakeAnalysis& a) {
