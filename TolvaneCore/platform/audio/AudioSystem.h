@@ -34,8 +34,8 @@ using AudioListenerID = std::uint64_t;
     procedure.
 
     Listeners run on the executor given at registration, never on the caller's thread; once
-    removePropertyListener() has returned, a listener that has not started yet does not run. The
-    executor must outlive the registration.
+    removePropertyListener() has returned, a listener that has not started yet does not run and
+    its executor is not touched again. The executor must outlive the registration.
 */
 class AudioSystem {
 public:

@@ -122,8 +122,8 @@ TEST(SimAudioScenario, RefusesMalformedScenarios) {
 TEST(SimAudioScenario, PlaysInRealTimeWithEventsAndTaps) {
     const auto path = test::freshFolder("scenario") / "machine.json";
     FileIO::writeAtomically(path, scenarioText);
+    ManualExecutor main; // outlives the system, whose listener on it stays registered
     const auto sim = SimAudioSystem::fromScenarioFile(path);
-    ManualExecutor main;
 
     const auto ddj = sim->deviceForUID("usb-ddj").value();
     const auto mic = sim->deviceForUID("mic").value();
