@@ -111,6 +111,7 @@ TEST(SimAudioScenario, RefusesMalformedScenarios) {
         R"({"devices": [{"uid": "a"}, {"uid": "a"}]})",
         R"({"devices": [{"uid": "a", "signals": [{"kind": "noise"}]}]})",
         R"({"processes": [{"pid": 1, "outputs": ["nowhere"]}]})",
+        R"({"processes": [{"pid": 7, "name": "Mixxx"}, {"pid": 7, "name": "Traktor"}]})",
         R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "b", "kind": "lost"}]})",
         R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "a", "kind": "explode"}]})",
         R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "a", "kind": "rate"}]})",
