@@ -3,6 +3,7 @@
 #include "platform/audio/sim/SimAudioSystem.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -13,8 +14,18 @@ namespace {
 std::atomic<AudioSystem*> scoped{nullptr};
 
 std::unique_ptr<AudioSystem> makeProcessAudioSystem() {
-    if (const char* scenario = std::getenv("TOLVANE_SIM_AUDIO"); scenario && *scenario)
-        return SimAudioSystem::fromScenarioFile(scenario);
+    if (const char* scenario = std::getenv("TOLVANE_SIM_AUDIO"); scenario && *scenario) {
+        try {
+            return SimAudioSystem::fromScenarioFile(scenario);
+        } catch (const std::exception& error) {
+            // The run was set up for a machine it cannot have. Going on without it would record the
+            // wrong hardware, and throwing would escape from queries that promise not to throw.
+            std::fprintf(stderr, "TOLVANE_SIM_AUDIO: %s\n", error.what());
+            std::fflush(nullptr);
+            // At once: other threads may be running, so no static teardown under them.
+            std::_Exit(EXIT_FAILURE);
+        }
+    }
     // Until the sound server's backend exists, the process sees a machine without audio hardware.
     return std::make_unique<SimAudioSystem>();
 }

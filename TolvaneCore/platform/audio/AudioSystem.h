@@ -34,8 +34,8 @@ using AudioListenerID = std::uint64_t;
     procedure.
 
     Listeners run on the executor given at registration, never on the caller's thread; once
-    removePropertyListener() has returned, a listener that has not started yet does not run. The
-    executor must outlive the registration.
+    removePropertyListener() has returned, a listener that has not started yet does not run and
+    its executor is not touched again. The executor must outlive the registration.
 */
 class AudioSystem {
 public:
@@ -102,7 +102,8 @@ public:
     /**
         The process's audio system: the one a ScopedAudioSystem put in place, else the simulation
         of the scenario file named by TOLVANE_SIM_AUDIO, else the sound server's. A scenario file
-        that cannot be loaded makes the first call throw.
+        that cannot be loaded ends the process at the first call, with the reason on standard
+        error and exit status 1.
     */
     static AudioSystem& shared();
 };

@@ -1,5 +1,6 @@
 #include "platform/audio/sim/SimAudioScenario.h"
 #include "platform/audio/sim/SimSignal.h"
+#include "sources/AudioHardware.h"
 #include "support/FileIO.h"
 #include "support/ManualExecutor.h"
 #include "support/TestEnvironment.h"
@@ -110,6 +111,7 @@ TEST(SimAudioScenario, RefusesMalformedScenarios) {
         R"({"devices": [{"uid": "a"}, {"uid": "a"}]})",
         R"({"devices": [{"uid": "a", "signals": [{"kind": "noise"}]}]})",
         R"({"processes": [{"pid": 1, "outputs": ["nowhere"]}]})",
+        R"({"processes": [{"pid": 7, "name": "Mixxx"}, {"pid": 7, "name": "Traktor"}]})",
         R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "b", "kind": "lost"}]})",
         R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "a", "kind": "explode"}]})",
         R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "a", "kind": "rate"}]})",
@@ -122,8 +124,8 @@ TEST(SimAudioScenario, RefusesMalformedScenarios) {
 TEST(SimAudioScenario, PlaysInRealTimeWithEventsAndTaps) {
     const auto path = test::freshFolder("scenario") / "machine.json";
     FileIO::writeAtomically(path, scenarioText);
+    ManualExecutor main; // outlives the system, whose listener on it stays registered
     const auto sim = SimAudioSystem::fromScenarioFile(path);
-    ManualExecutor main;
 
     const auto ddj = sim->deviceForUID("usb-ddj").value();
     const auto mic = sim->deviceForUID("mic").value();
@@ -181,4 +183,29 @@ TEST(SimAudioScenarioDeathTest, EnvironmentSelectsTheScenarioForTheProcess) {
             std::exit(AudioSystem::shared().deviceForUID("sim-deck") ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The catalogue promises not to throw, so a scenario that cannot be loaded must not escape from
+// it as an exception: the process ends and says why.
+TEST(SimAudioScenarioDeathTest, AScenarioThatCannotBeLoadedEndsTheProcessWithTheReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto folder = test::freshFolder("scenario");
+    FileIO::writeAtomically(folder / "cut.json", R"({"devices": [{"uid": )");
+    FileIO::writeAtomically(folder / "odd.json",
+                            R"({"devices": [{"uid": "a", "inputs": [{"channels": 0}]}]})");
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {folder / "missing.json", "TOLVANE_SIM_AUDIO: cannot read the audio scenario .*missing.json"},
+        {folder / "cut.json", "TOLVANE_SIM_AUDIO: audio scenario .*cut.json: .*parse error"},
+        {folder / "odd.json",
+         "TOLVANE_SIM_AUDIO: audio scenario .*odd.json: channels is not between 1 and 64"},
+    };
+    for (const auto& [path, reason] : cases)
+        EXPECT_EXIT(
+            {
+                ::setenv("TOLVANE_SIM_AUDIO", path.c_str(), 1);
+                AudioHardware::devices();
+                std::exit(0);
+            },
+            testing::ExitedWithCode(1), reason)
+            << path;
 }

@@ -69,6 +69,52 @@ TEST(SimAudioSystem, ChangesRunTheMatchingListenersOnTheExecutor) {
     EXPECT_FALSE(sim.deviceForUID("usb-ddj"));
 }
 
+// A change on another thread may be telling its listeners while one of them is removed; once the
+// removal has returned, the owner may retire that listener's executor.
+TEST(SimAudioSystem, RemovalWaitsUntilItsExecutorIsNoLongerTouched) {
+    struct HeldExecutor final : Executor {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> open{false};
+        void post(Work) override {
+            entered = true;
+            while (!open)
+                std::this_thread::yield();
+        }
+        TimerHandle postAfter(double, Work) override { return {}; }
+        TimerHandle repeating(double, Work) override { return {}; }
+    };
+    struct RetiredExecutor final : Executor {
+        std::atomic<bool> retired{false};
+        std::atomic<int> touchedAfterwards{0};
+        void post(Work) override { touchedAfterwards += retired ? 1 : 0; }
+        TimerHandle postAfter(double, Work) override { return {}; }
+        TimerHandle repeating(double, Work) override { return {}; }
+    };
+    SimAudioSystem sim;
+    const auto id = sim.addDevice(interface());
+    HeldExecutor held;
+    RetiredExecutor retiring;
+    ASSERT_TRUE(sim.addPropertyListener(id, AudioProperty::nominalSampleRate, held, [] {}));
+    const auto removed = sim.addPropertyListener(id, AudioProperty::nominalSampleRate, retiring, [] {});
+    ASSERT_TRUE(removed);
+
+    std::thread change([&] { sim.setNominalSampleRate(id, 96000); });
+    while (!held.entered)
+        std::this_thread::yield();
+    std::atomic<bool> returned{false};
+    std::thread owner([&] {
+        sim.removePropertyListener(id, AudioProperty::nominalSampleRate, *removed);
+        retiring.retired = true;
+        returned = true;
+    });
+    for (int i = 0; i < 10000 && !returned; ++i)
+        std::this_thread::yield();
+    held.open = true;
+    change.join();
+    owner.join();
+    EXPECT_EQ(retiring.touchedAfterwards, 0);
+}
+
 TEST(SimAudioSystem, ReadsDescribeDevicesAndProcesses) {
     SimAudioSystem sim;
     auto split = interface("split");

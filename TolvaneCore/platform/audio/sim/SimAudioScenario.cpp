@@ -199,8 +199,14 @@ SimAudioScenario SimAudioScenario::parse(const JsonValue& json) {
                 throw JsonError("two devices have the uid \"" + added.description.uid + "\"");
         scenario.devices.push_back(std::move(added));
     }
-    for (const auto& entry : list(json, "processes"))
-        scenario.processes.push_back(process(entry));
+    for (const auto& entry : list(json, "processes")) {
+        auto added = process(entry);
+        // The scenario's processes are known by pid, as the tap side finds them.
+        for (const auto& other : scenario.processes)
+            if (other.description.pid == added.description.pid)
+                throw JsonError("two processes have the pid " + std::to_string(added.description.pid));
+        scenario.processes.push_back(std::move(added));
+    }
     for (const auto& entry : list(json, "events"))
         scenario.events.push_back(event(entry));
     for (const auto& entry : list(json, "failures"))

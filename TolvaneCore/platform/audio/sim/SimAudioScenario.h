@@ -30,7 +30,7 @@ namespace tolvane {
             "signals": [signal, …]             (one per input channel over all streams; silence after)
           }],
           "processes": [{
-            "pid": 4242,                       (required)
+            "pid": 4242,                       (required; one process per pid)
             "bundleID": "org.mixxx.Mixxx",
             "name": "Mixxx",                   (the application name; absent: none)
             "playing": true,

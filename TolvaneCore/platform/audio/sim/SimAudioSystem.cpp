@@ -554,15 +554,19 @@ AudioResult<AudioListenerID> SimAudioSystem::addPropertyListener(AudioObjectID o
 
 AudioStatus SimAudioSystem::removePropertyListener(AudioObjectID object, AudioProperty property,
                                                    AudioListenerID listener) {
-    std::lock_guard lock(mutex_);
-    record(SimCall::removePropertyListener, object, propertyNames[std::size_t(property)]);
-    if (const auto status = failure(SimCall::removePropertyListener, object))
-        return *status;
-    const auto found = listeners_.find(listener);
-    if (found == listeners_.end() || found->second.object != object || found->second.property != property)
-        return audioBadObject;
-    found->second.live->store(false);
-    listeners_.erase(found);
+    {
+        std::lock_guard lock(mutex_);
+        record(SimCall::removePropertyListener, object, propertyNames[std::size_t(property)]);
+        if (const auto status = failure(SimCall::removePropertyListener, object))
+            return *status;
+        const auto found = listeners_.find(listener);
+        if (found == listeners_.end() || found->second.object != object || found->second.property != property)
+            return audioBadObject;
+        found->second.live->store(false);
+        listeners_.erase(found);
+    }
+    // A change may have collected this listener and be posting it right now.
+    std::lock_guard posting(noticeMutex_);
     return audioNoError;
 }
 
@@ -699,11 +703,13 @@ void SimAudioSystem::collect(AudioObjectID object, AudioProperty property,
 }
 
 void SimAudioSystem::post(const std::vector<Notice>& notices) {
+    std::lock_guard posting(noticeMutex_);
     for (const auto& notice : notices)
-        notice.executor->post([listener = notice.listener, live = notice.live] {
-            if (live->load())
-                (*listener)();
-        });
+        if (notice.live->load())
+            notice.executor->post([listener = notice.listener, live = notice.live] {
+                if (live->load())
+                    (*listener)();
+            });
 }
 
 AudioStreamFormat SimAudioSystem::formatFor(const ProcessTapDescription& description) const {

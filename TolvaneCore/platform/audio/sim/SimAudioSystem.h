@@ -282,7 +282,8 @@ private:
     template <typename Change>
     auto changing(Change change);
 
-    static void post(const std::vector<Notice>& notices);
+    /** Posts the listeners still registered, under noticeMutex_. */
+    void post(const std::vector<Notice>& notices);
 
     mutable std::mutex mutex_;
     AudioObjectID nextObject_ = systemAudioObject + 1;
@@ -298,6 +299,10 @@ private:
     std::vector<Failure> failures_;
     std::vector<std::string> journal_;
     std::optional<AudioStreamFormat> tapFormat_;
+
+    // Held while a change posts to listeners' executors; a removal takes it before it returns, so
+    // the removed listener's executor is never touched afterwards.
+    std::mutex noticeMutex_;
 
     // The I/O procedures belong to the delivering side: holding ioMutex_ across a delivery is
     // what lets stopDevice() and destroyIOProc() return only once no callback runs.
