@@ -1,9 +1,9 @@
 #pragma once
 
 #include "capture/CaptureStats.h"
-#include "capture/TakeFormat.h"
 #include "platform/audio/AudioObject.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/files/TakeFormat.h"
 #include "sources/AudioDevice.h"
 #include "support/Executor.h"
 

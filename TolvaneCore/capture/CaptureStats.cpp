@@ -1,6 +1,6 @@
 #include "capture/CaptureStats.h"
 
-#include "capture/Decibels.h"
+#include "support/Decibels.h"
 
 #include <algorithm>
 #include <limits>

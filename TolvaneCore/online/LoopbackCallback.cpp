@@ -2,6 +2,7 @@
 
 #include "online/LibraryError.h"
 #include "online/UrlReference.h"
+#include "platform/net/UniqueFd.h"
 #include "support/Utf8.h"
 
 #include <arpa/inet.h>
@@ -71,30 +72,6 @@ std::string pageReply(std::string_view message) {
 }
 
 // ---- Sockets ----------------------------------------------------------------------------------
-
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 [[noreturn]] void throwErrno(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);

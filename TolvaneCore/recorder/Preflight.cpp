@@ -1,6 +1,6 @@
 #include "recorder/Preflight.h"
 
-#include "capture/Decibels.h"
+#include "support/Decibels.h"
 #include "support/NumberFormat.h"
 
 #include <algorithm>

@@ -1,57 +1,18 @@
 #include "recorder/TolvanePaths.h"
 
-#include "support/FileIO.h"
+#include "platform/files/XdgFolders.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <sstream>
 
 namespace tolvane {
-namespace {
-
-std::filesystem::path home() {
-    const char* value = std::getenv("HOME");
-    return value != nullptr && *value != '\0' ? std::filesystem::path(value) : std::filesystem::path("/");
-}
-
-/** An XDG base folder variable; relative values are invalid and ignored, as the XDG rules say. */
-std::filesystem::path xdgFolder(const char* variable, const std::filesystem::path& fallback) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] == '/')
-        return value;
-    return fallback;
-}
-
-/** XDG_MUSIC_DIR="$HOME/Music" from user-dirs.dirs, where only "$HOME/…" and absolute paths count. */
-std::optional<std::filesystem::path> userDirsMusic() {
-    const auto config = xdgFolder("XDG_CONFIG_HOME", home() / ".config");
-    const auto text = FileIO::readAll(config / "user-dirs.dirs");
-    if (!text)
-        return std::nullopt;
-    std::istringstream lines(*text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::string key = "XDG_MUSIC_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
-            continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0)
-            return home() / std::filesystem::path(value.substr(5)).relative_path();
-        if (!value.empty() && value[0] == '/')
-            return value;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 std::filesystem::path TolvanePaths::support() {
-    return xdgFolder("XDG_DATA_HOME", home() / ".local/share") / "Tolvane";
+    return XdgFolders::applicationSupport();
 }
 
 std::filesystem::path TolvanePaths::musicFolder() {
-    return userDirsMusic().value_or(home() / "Music");
+    return XdgFolders::music();
 }
 
 std::filesystem::path TolvanePaths::takes() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/TakeFormat.h"
+#include "platform/files/TakeFormat.h"
 #include "support/Iso8601.h"
 
 #include <filesystem>

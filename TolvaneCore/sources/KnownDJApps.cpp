@@ -1,6 +1,6 @@
 #include "sources/KnownDJApps.h"
 
-#include "recorder/TolvanePaths.h"
+#include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
 #include "support/Json.h"
 #include "support/TextCase.h"
@@ -31,7 +31,7 @@ std::vector<std::string> userPrefixes() {
 } // namespace
 
 std::filesystem::path userFile() {
-    return TolvanePaths::support() / "dj-apps.json";
+    return XdgFolders::applicationSupport() / "dj-apps.json";
 }
 
 std::vector<std::string> prefixes() {

@@ -1,6 +1,6 @@
 #include "sources/SourceMemory.h"
 
-#include "recorder/TolvanePaths.h"
+#include "platform/files/XdgFolders.h"
 #include "support/CanonicalOrder.h"
 #include "support/FileIO.h"
 
@@ -9,7 +9,7 @@
 namespace tolvane {
 
 std::filesystem::path SourceMemory::file() {
-    return TolvanePaths::support() / "sources.json";
+    return XdgFolders::applicationSupport() / "sources.json";
 }
 
 std::string SourceMemory::key(std::vector<std::string> ids) {

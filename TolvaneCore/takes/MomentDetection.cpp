@@ -1,7 +1,7 @@
 #include "takes/MomentDetection.h"
 
+#include "support/Decibels.h"
 #include "support/Rounding.h"
-#include "takes/LevelDecibels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "capture/Capture.h"
 
+#include "fixtures/TestEnvironment.h"
 #include "platform/audio/sim/SimAudioBuffers.h"
 #include "platform/audio/sim/SimAudioSystem.h"
 #include "support/ManualExecutor.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "capture/Capture.h"
 
 #include "capture/CaptureError.h"
+#include "fixtures/FileSizeLimit.h"
+#include "fixtures/TakeReader.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/audio/sim/SimAudioBuffers.h"
 #include "platform/audio/sim/SimAudioSystem.h"
-#include "platform/files/FileSizeLimit.h"
 #include "platform/files/TakeFileWriter.h"
 #include "support/ManualExecutor.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <functional>
@@ -20,22 +20,6 @@ namespace {
 
 /** The 32-bit float nearest to 0.999: the level at which a sample counts as clipped. */
 constexpr float clipLevel = 0.999f;
-
-std::vector<std::vector<float>> readChannels(const std::filesystem::path& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        ADD_FAILURE() << "cannot read " << path;
-        return {};
-    }
-    std::vector<float> interleaved(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(file, interleaved.data(), info.frames);
-    sf_close(file);
-    std::vector<std::vector<float>> channels(info.channels);
-    for (std::size_t i = 0; i < interleaved.size(); ++i)
-        channels[i % info.channels].push_back(interleaved[i]);
-    return channels;
-}
 
 /** The message of the CaptureError that `work` throws; empty when it throws none. */
 std::string failureOf(const std::function<void()>& work) {
@@ -143,12 +127,14 @@ TEST_F(CaptureTest, ChannelsFromSeveralStreamsAreWrittenInSelectionOrder) {
     EXPECT_EQ(stats.missingFrames(), 0);
     EXPECT_EQ(stats.writeErrors, 0);
     EXPECT_FALSE(stats.writeFailed());
-    const auto channels = readChannels(path);
-    ASSERT_EQ(channels.size(), 2u);
-    ASSERT_EQ(channels[0].size(), 100u);
+    const auto take = test::readTake(path);
+    ASSERT_EQ(take.channels, 2);
+    ASSERT_EQ(take.frames, 100);
+    const auto first = take.channel(0);
+    const auto second = take.channel(1);
     for (std::size_t frame = 0; frame < 100; ++frame) {
-        EXPECT_NEAR(channels[0][frame], buffers.sample(1, frame, 0), 1e-6) << "channel 3 comes first";
-        EXPECT_NEAR(channels[1][frame], buffers.sample(0, frame, 0), 1e-6);
+        EXPECT_NEAR(first[frame], buffers.sample(1, frame, 0), 1e-6) << "channel 3 comes first";
+        EXPECT_NEAR(second[frame], buffers.sample(0, frame, 0), 1e-6);
     }
 }
 
@@ -165,11 +151,11 @@ TEST_F(CaptureTest, ACallbackLargerThanAChunkIsWrittenWhole) {
 
     EXPECT_EQ(stats.frames, 20000);
     EXPECT_EQ(stats.fileFrames, 20000);
-    const auto channels = readChannels(path);
-    ASSERT_EQ(channels.size(), 1u);
-    ASSERT_EQ(channels[0].size(), 20000u);
+    const auto take = test::readTake(path);
+    ASSERT_EQ(take.channels, 1);
+    ASSERT_EQ(take.frames, 20000);
     for (std::size_t frame = 0; frame < 20000; ++frame)
-        ASSERT_NEAR(channels[0][frame], static_cast<float>(frame) / 20000, 1e-6) << "frame " << frame;
+        ASSERT_NEAR(take.samples[frame], static_cast<float>(frame) / 20000, 1e-6) << "frame " << frame;
     EXPECT_FLOAT_EQ(stats.peak, 19999.0f / 20000);
 }
 

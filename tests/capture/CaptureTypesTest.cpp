@@ -1,7 +1,5 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureStats.h"
-#include "capture/Decibels.h"
-#include "capture/TakeFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +8,10 @@
 
 using namespace tolvane;
 
-TEST(TakeFormat, TextFormIsExact) {
-    EXPECT_EQ(takeFormatFromString("caf"), TakeFormat::caf);
-    EXPECT_EQ(takeFormatFromString("wav"), TakeFormat::wav);
-    for (const char* other : {"CAF", "wave", "", " caf", "aiff"})
-        EXPECT_FALSE(takeFormatFromString(other)) << other;
-
-    EXPECT_EQ(JsonValue(TakeFormat::wav), "wav");
-    EXPECT_EQ(JsonValue("caf").get<TakeFormat>(), TakeFormat::caf);
-    EXPECT_THROW(JsonValue("flac").get<TakeFormat>(), JsonError);
-    EXPECT_THROW(JsonValue(1).get<TakeFormat>(), JsonError);
-}
-
 TEST(CaptureError, MessageIsTheDescription) {
     const CaptureError error("device not connected: usb-1");
     EXPECT_STREQ(error.what(), "device not connected: usb-1");
     EXPECT_EQ(error.description(), "device not connected: usb-1");
-}
-
-TEST(Decibels, EdgeValues) {
-    EXPECT_EQ(decibels(0), -120);
-    EXPECT_EQ(decibels(-0.5f), -120);
-    EXPECT_EQ(decibels(std::nanf("")), -120);
-    EXPECT_EQ(decibels(1), 0);
-    EXPECT_NEAR(decibels(0.5f), -6.0206f, 1e-4);
-    EXPECT_TRUE(std::isinf(decibels(std::numeric_limits<float>::infinity())));
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The private test daemon works and libpulse reaches it: the base every sound-server test stands on.
 
-#include "support/PulseTestServer.h"
+#include "fixtures/PulseTestServer.h"
 
 #include <gtest/gtest.h>
 #include <pulse/pulseaudio.h>

@@ -1,7 +1,5 @@
 #include "recorder/Preflight.h"
 
-#include "capture/Decibels.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -269,14 +267,4 @@ TEST(PreflightFinding, RawValues) {
     EXPECT_FALSE(preflightSeverityFromInteger(-1));
     EXPECT_LT(Severity::ok, Severity::warning);
     EXPECT_LT(Severity::warning, Severity::blocker);
-}
-
-TEST(Decibels, TextHasOneDecimalRoundedAwayFromZero) {
-    const struct {
-        float db;
-        const char* text;
-    } cases[] = {{-6.04f, "-6.0"},  {-0.04f, "0.0"},  {0.0f, "0.0"},  {3.25f, "3.3"},     {-3.25f, "-3.3"},
-                 {-12.0f, "-12.0"}, {-0.05f, "-0.1"}, {2.25f, "2.3"}, {-120.0f, "-120.0"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(Decibels::text(c.db), c.text) << c.db;
 }

@@ -1,7 +1,7 @@
 #include "sources/SourceMemory.h"
 
+#include "fixtures/TestEnvironment.h"
 #include "support/FileIO.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

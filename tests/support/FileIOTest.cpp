@@ -1,6 +1,6 @@
 #include "support/FileIO.h"
 
-#include "support/TestEnvironment.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

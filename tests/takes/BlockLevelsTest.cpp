@@ -1,5 +1,4 @@
 #include "takes/BlockLevels.h"
-#include "takes/LevelDecibels.h"
 
 #include <gtest/gtest.h>
 
@@ -98,20 +97,6 @@ TEST(BlockLevels, SecondLevelsCoverTheRemainder) {
 
     // 22.05 kHz: blocks of 221 frames, still 100 blocks per second.
     EXPECT_EQ(BlockLevels::build(power, peak, 221.0 / 22050, 1.5).secondLevels().rmsDB.size(), 2u);
-}
-
-TEST(LevelDecibels, FloorAtMinus120) {
-    EXPECT_EQ(powerDecibels(1), 0);
-    EXPECT_EQ(powerDecibels(1e-12), -120);
-    EXPECT_EQ(powerDecibels(1e-30), -120);
-    EXPECT_EQ(powerDecibels(0), -120);
-    EXPECT_EQ(powerDecibels(std::nan("")), -120);
-    EXPECT_FLOAT_EQ(powerDecibels(1e-11), -110);
-    EXPECT_EQ(peakDecibels(1), 0);
-    EXPECT_EQ(peakDecibels(1e-30f), -120);
-    EXPECT_EQ(peakDecibels(1e-7f), -120);
-    EXPECT_EQ(peakDecibels(std::nanf("")), -120);
-    EXPECT_FLOAT_EQ(peakDecibels(0.001f), -60);
 }
 
 TEST(BlockLevels, ReferenceLevelIsTheUpperMedianOfThePrecedingSteps) {

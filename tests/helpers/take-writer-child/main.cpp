@@ -2,7 +2,7 @@
 // Writes stereo 48 kHz frames of a known pattern at real-time pace, 10 ms at a time, and prints
 // the number of frames handed to the writer after each step, until it is killed (or a minute passes).
 
-#include "TakePattern.h"
+#include "fixtures/TakePattern.h"
 #include "platform/files/TakeFileWriter.h"
 
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "platform/audio/sim/SimAudioScenario.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/audio/sim/SimSignal.h"
 #include "sources/AudioHardware.h"
 #include "support/FileIO.h"
 #include "support/ManualExecutor.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

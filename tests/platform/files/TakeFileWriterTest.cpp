@@ -1,8 +1,9 @@
 #include "platform/files/TakeFileWriter.h"
 
-#include "helpers/take-writer-child/TakePattern.h"
-#include "platform/files/FileSizeLimit.h"
-#include "support/TestEnvironment.h"
+#include "fixtures/FileSizeLimit.h"
+#include "fixtures/TakePattern.h"
+#include "fixtures/TakeReader.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -19,24 +20,6 @@ namespace tolvane {
 namespace {
 
 using Container = TakeFileWriter::Container;
-
-struct ReadBack {
-    SF_INFO info{};
-    std::vector<float> samples;
-};
-
-ReadBack readBack(const std::filesystem::path& path) {
-    ReadBack result;
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &result.info);
-    if (file == nullptr) {
-        ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
-        return result;
-    }
-    result.samples.resize(static_cast<std::size_t>(result.info.frames * result.info.channels));
-    EXPECT_EQ(sf_readf_float(file, result.samples.data(), result.info.frames), result.info.frames);
-    sf_close(file);
-    return result;
-}
 
 std::vector<float> ramp(std::size_t frames, int channels) {
     std::vector<float> samples(frames * channels);
@@ -82,10 +65,10 @@ TEST_P(TakeFileWriterFormats, WritesTwentyFourBitFramesThatReadBackUnchanged) {
         writer.close();
         EXPECT_EQ(writer.failedWrites(), 0);
     }
-    const ReadBack file = readBack(path);
-    EXPECT_EQ(file.info.format, majorFormat | SF_FORMAT_PCM_24);
-    EXPECT_EQ(file.info.channels, 2);
-    EXPECT_EQ(file.info.samplerate, 44100);
+    const auto file = test::readTake(path);
+    EXPECT_EQ(file.format, majorFormat | SF_FORMAT_PCM_24);
+    EXPECT_EQ(file.channels, 2);
+    EXPECT_EQ(file.sampleRate, 44100);
     ASSERT_EQ(file.samples.size(), samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
         ASSERT_NEAR(file.samples[i], samples[i], tolerance) << "sample " << i;
@@ -99,7 +82,7 @@ TEST_P(TakeFileWriterFormats, ClipsSamplesBeyondFullScaleInsteadOfWrappingThem) 
         TakeFileWriter writer(path, GetParam().first, 1, 48000);
         ASSERT_TRUE(writer.write(samples.data(), static_cast<std::int64_t>(samples.size())));
     }
-    const ReadBack file = readBack(path);
+    const auto file = test::readTake(path);
     const std::vector<float> expected{1.0f, -1.0f, 1.0f, -1.0f, 0.999f, -1.0f};
     ASSERT_EQ(file.samples.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -138,10 +121,10 @@ TEST_P(TakeFileWriterFormats, TakeOfAKilledProcessReadsBackUpToAboutItsLastSecon
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with status " << status;
     ASSERT_GE(handedOver, pattern::rate * 5 / 2);
 
-    const ReadBack file = readBack(path);
-    EXPECT_GE(file.info.frames, handedOver - pattern::rate * 3 / 2);
-    ASSERT_EQ(file.info.channels, pattern::channels);
-    for (long frame = 0; frame < file.info.frames; ++frame)
+    const auto file = test::readTake(path);
+    EXPECT_GE(file.frames, handedOver - pattern::rate * 3 / 2);
+    ASSERT_EQ(file.channels, pattern::channels);
+    for (long frame = 0; frame < file.frames; ++frame)
         for (int c = 0; c < pattern::channels; ++c)
             ASSERT_NEAR(file.samples[frame * pattern::channels + c], pattern::sample(frame, c), tolerance)
                 << "frame " << frame;

@@ -1,8 +1,8 @@
-#include "net/HttpTestRig.h"
+#include "fixtures/HttpTestRig.h"
 
+#include "fixtures/TestEnvironment.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/net/HttpError.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/net/ScriptedHttpClient.h"
 
-#include "support/TestEnvironment.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include "capture/Decibels.h"
+#include "support/Decibels.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -9,6 +10,18 @@ float decibels(float level) {
     if (!(level > 0))
         return -120.0f;
     return 20.0f * std::log10(level);
+}
+
+float powerDecibels(double power) {
+    const double db = 10 * std::log10(std::max(power, 1e-30));
+    return db >= -120 ? static_cast<float>(db) : -120.0f;
+}
+
+float peakDecibels(float peak) {
+    if (!(peak > 1e-30f))
+        return -120;
+    const float db = 20.0f * std::log10(peak);
+    return db >= -120 ? db : -120.0f;
 }
 
 std::string Decibels::text(float db) {

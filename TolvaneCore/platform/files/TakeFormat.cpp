@@ -1,4 +1,4 @@
-#include "capture/TakeFormat.h"
+#include "platform/files/TakeFormat.h"
 
 namespace tolvane {
 

@@ -4,8 +4,18 @@
 
 namespace tolvane {
 
+/**
+    Level arithmetic in one place: linear levels and powers shown in dB, and level texts for users.
+    Every function gives a number for NaN, so no level list or stored figure ever carries one.
+*/
+
 /** 20 × log10 of a linear level; −120 for anything not above 0, NaN included. */
 float decibels(float level);
+
+/** 10 × log10(max(power, 1e-30)), at least −120, as a 32-bit float: the analysis's power level. */
+float powerDecibels(double power);
+/** 20 × log10(peak) in 32-bit floats; −120 for peaks of 1e-30 and below, and at least −120. */
+float peakDecibels(float peak);
 
 /** Level texts for users, the same in every locale. */
 namespace Decibels {

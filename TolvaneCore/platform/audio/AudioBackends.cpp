@@ -1,0 +1,27 @@
+#include "platform/audio/AudioBackends.h"
+
+#include "platform/audio/sim/SimAudioSystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tolvane {
+
+std::unique_ptr<AudioSystem> AudioBackends::makeProcessSystem() {
+    if (const char* scenario = std::getenv("TOLVANE_SIM_AUDIO"); scenario && *scenario) {
+        try {
+            return SimAudioSystem::fromScenarioFile(scenario);
+        } catch (const std::exception& error) {
+            // The run was set up for a machine it cannot have. Going on without it would record the
+            // wrong hardware, and throwing would escape from queries that promise not to throw.
+            std::fprintf(stderr, "TOLVANE_SIM_AUDIO: %s\n", error.what());
+            std::fflush(nullptr);
+            // At once: other threads may be running, so no static teardown under them.
+            std::_Exit(EXIT_FAILURE);
+        }
+    }
+    // Until the sound server's backend exists, the process sees a machine without audio hardware.
+    return std::make_unique<SimAudioSystem>();
+}
+
+} // namespace tolvane
