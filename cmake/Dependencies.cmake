@@ -19,6 +19,3 @@ if(TOLVANE_BUILD_TESTS)
     # test servers must use the same definitions.
     pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
-if(TOLVANE_BUILD_BENCH)
-    find_package(benchmark REQUIRED)
-endif()
