@@ -30,47 +30,42 @@ AudioResult<AudioIOProcID> AudioIOProcs::create(AudioObjectID device, AudioIOPro
     return entry->id;
 }
 
-AudioStatus AudioIOProcs::start(AudioObjectID device, AudioIOProcID proc) {
+template <typename Change>
+AudioStatus AudioIOProcs::changeProc(AudioObjectID device, AudioIOProcID proc, Change change) {
     std::lock_guard lock(mutex_);
     Entry* entry = find(device, proc);
-    if (!entry)
-        return audioBadObject;
-    if (entry->started.load())
+    return entry ? change(*entry) : audioBadObject;
+}
+
+AudioStatus AudioIOProcs::start(AudioObjectID device, AudioIOProcID proc) {
+    return changeProc(device, proc, [&](Entry& entry) {
+        if (entry.started.load())
+            return audioNoError;
+        if (hooks_.deviceStarting && !anyStarted(device))
+            if (const auto status = hooks_.deviceStarting(device); status != audioNoError)
+                return status;
+        entry.started.store(true);
         return audioNoError;
-    if (hooks_.deviceStarting && !anyStarted(device))
-        if (const auto status = hooks_.deviceStarting(device); status != audioNoError)
-            return status;
-    entry->started.store(true);
-    return audioNoError;
+    });
 }
 
 AudioStatus AudioIOProcs::stop(AudioObjectID device, AudioIOProcID proc) {
-    std::lock_guard lock(mutex_);
-    Entry* entry = find(device, proc);
-    if (!entry)
-        return audioBadObject;
-    if (!entry->started.load())
+    return changeProc(device, proc, [&](Entry& entry) {
+        halt(entry);
         return audioNoError;
-    halt(*entry);
-    if (hooks_.deviceStopped && !anyStarted(device))
-        hooks_.deviceStopped(device);
-    return audioNoError;
+    });
 }
 
 AudioStatus AudioIOProcs::destroy(AudioObjectID device, AudioIOProcID proc) {
-    std::lock_guard lock(mutex_);
-    Entry* entry = find(device, proc);
-    if (!entry)
-        return audioBadObject;
-    const bool wasStarted = entry->started.load();
-    halt(*entry);
-    entry->id = 0;
-    entry->device.store(noAudioObject);
-    entry->proc.store(nullptr);
-    entry->context.store(nullptr);
-    if (wasStarted && hooks_.deviceStopped && !anyStarted(device))
-        hooks_.deviceStopped(device);
-    return audioNoError;
+    return changeProc(device, proc, [&](Entry& entry) {
+        halt(entry);
+        // Deliveries that look at the entry from now on find it stopped, whoever takes it next.
+        entry.id = 0;
+        entry.device.store(noAudioObject);
+        entry.proc.store(nullptr);
+        entry.context.store(nullptr);
+        return audioNoError;
+    });
 }
 
 std::size_t AudioIOProcs::deliver(AudioObjectID device, const AudioBufferList& input,
@@ -122,10 +117,15 @@ bool AudioIOProcs::anyStarted(AudioObjectID device) const {
 }
 
 void AudioIOProcs::halt(Entry& entry) {
+    if (!entry.started.load())
+        return;
     entry.started.store(false);
     // A call lasts one audio period at most, so yielding beats parking the thread.
     while (entry.delivering.load() != 0)
         std::this_thread::yield();
+    const auto device = entry.device.load();
+    if (hooks_.deviceStopped && !anyStarted(device))
+        hooks_.deviceStopped(device);
 }
 
 } // namespace tolvane

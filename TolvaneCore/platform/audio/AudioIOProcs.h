@@ -85,10 +85,17 @@ private:
         AudioIOProcID id = 0; ///< only under mutex_
     };
 
+    /** Runs `change` on the procedure under mutex_; audioBadObject when it is not the device's. */
+    template <typename Change>
+    AudioStatus changeProc(AudioObjectID device, AudioIOProcID proc, Change change);
+
     // Each needs mutex_ held.
     Entry* find(AudioObjectID device, AudioIOProcID proc);
     bool anyStarted(AudioObjectID device) const;
-    /** Stops the entry and returns once no delivery is inside its procedure. */
+    /**
+        Stops a started entry, returns once no delivery is inside its procedure, and tells the
+        backend when that was the device's last.
+    */
     void halt(Entry& entry);
 
     Hooks hooks_;
