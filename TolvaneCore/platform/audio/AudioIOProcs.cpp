@@ -74,10 +74,12 @@ std::size_t AudioIOProcs::deliver(AudioObjectID device, const AudioBufferList& i
     for (Entry* entry = first_.load(std::memory_order_acquire); entry;
          entry = entry->next.load(std::memory_order_acquire)) {
         // Announced before looking: halt() clears `started` before it reads `delivering`, so either
-        // it waits for this call or this call sees the procedure stopped. Reading the owner only
-        // now also keeps an entry that changes hands from running with another device's input.
+        // it waits for this call or this call sees the procedure stopped. `started` is read before
+        // the owner: once it reads true, the procedure that set it cannot be destroyed and its
+        // entry handed on until this delivery leaves, so device, procedure and context are all
+        // that one's. Read the other way round, the entry could change hands in between.
         entry->delivering.fetch_add(1);
-        if (entry->device.load() == device && entry->started.load()) {
+        if (entry->started.load() && entry->device.load() == device) {
             entry->proc.load()(entry->context.load(), input, inputTime);
             ++ran;
         }

@@ -73,8 +73,8 @@ public:
     bool running(AudioObjectID device) const;
 
 private:
-    // Every field the audio side reads is atomic: a delivery may read an entry while the control
-    // side frees it or hands it to a new procedure.
+    // The fields the audio side reads are atomic; deliver() says in which order they are read so
+    // that an entry handed to a new procedure is never half seen.
     struct Entry {
         std::atomic<AudioObjectID> device{noAudioObject}; ///< noAudioObject: free for reuse
         std::atomic<AudioIOProc> proc{nullptr};
