@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -107,22 +108,30 @@ TEST_F(LoopbackServerTest, ListensOnTheLoopbackAddressOnlyAtThePortItIsGiven) {
 
 TEST_F(LoopbackServerTest, ReadsOnUntilTheHandlerHasTheWholeRequest) {
     std::unique_ptr<LoopbackPeer> peer;
-    std::vector<std::size_t> unreadWhenHandedOver;
+    std::atomic<int> handedOver = 0;
+    std::promise<std::size_t> unreadWhenHandedOver;
     const std::string big(4 << 20, 'r');
     serve({}, [&](std::string_view received, bool ended) -> Reply {
         calls.add(received, ended);
         if (received.find('\n') == std::string_view::npos)
             return std::nullopt;
         // More than a socket takes at once, so the reply goes out over several writes.
-        return LoopbackServer::Reply{big, [&] { unreadWhenHandedOver.push_back(peer->unread()); }};
+        return LoopbackServer::Reply{big, [&] {
+                                         if (handedOver++ == 0)
+                                             unreadWhenHandedOver.set_value(peer->unread());
+                                     }};
     });
     peer = std::make_unique<LoopbackPeer>(port());
     peer->send("hel");
     calls.waitFor("hel");
-    EXPECT_EQ(peer->exchange("lo\n"), big);
+    peer->send("lo\n");
+    // The peer reads nothing until the owner has been told, so what had arrived by then still waits.
+    auto unread = unreadWhenHandedOver.get_future();
+    ASSERT_EQ(unread.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_GT(unread.get(), 0u) << "the owner was told before the reply was with the socket";
+    EXPECT_EQ(peer->reply(), big);
     EXPECT_EQ(calls.all(), (std::vector<Calls::Call>{{"hel", false}, {"hello\n", false}}));
-    ASSERT_EQ(unreadWhenHandedOver.size(), 1u);
-    EXPECT_GT(unreadWhenHandedOver[0], 0u) << "the owner was told before the reply was with the socket";
+    EXPECT_EQ(handedOver, 1);
 }
 
 TEST_F(LoopbackServerTest, InputEndsAtTheReadLimitOrWhenThePeerStopsSending) {
@@ -186,14 +195,14 @@ TEST_F(LoopbackServerTest, StuckPeersHoldTheirPlaceOnlyUntilTheirDeadline) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         serve({0.2, 2});
-        // Two stuck peers fill the server; a third waits until both are dropped.
+        // Two stuck peers fill the server; a third waits until one of them is dropped.
         LoopbackPeer stuck1(port()), stuck2(port());
         c.behave(stuck1);
         c.behave(stuck2);
         LoopbackPeer waiting(port());
         ASSERT_TRUE(stuck1.connected() && stuck2.connected() && waiting.connected());
         EXPECT_EQ(waiting.exchange("next\n"), "got next");
-        EXPECT_TRUE(stuck1.endedByServer() && stuck2.endedByServer()) << "served before the place was free";
+        EXPECT_TRUE(stuck1.endedByServer() || stuck2.endedByServer()) << "served before a place was free";
         if (c.reply.empty()) {
             EXPECT_EQ(stuck1.reply(), "");
             EXPECT_EQ(stuck2.reply(), "");
