@@ -283,3 +283,17 @@ TEST_F(TapTest, AudioReachesACaptureThroughTheTapsAggregate) {
     EXPECT_EQ(stats.frames, 480);
     EXPECT_FLOAT_EQ(stats.peak, 0.25f);
 }
+
+TEST_F(TapTest, AnApplicationThatQuitsReachesTheCaptureAsItsDeviceLost) {
+    const auto app = addApp(300, "org.mixxx.Mixxx", {addOutput("speakers", 2)});
+    SourceCapture source(SourceRef::app("org.mixxx.Mixxx"), std::nullopt, std::nullopt, std::nullopt,
+                         TakeFormat::caf, executor);
+    int lost = 0;
+    source.capture().onDeviceLost = [&] { ++lost; };
+    source.capture().start();
+    executor.drain();
+    sim.removeProcess(app);
+    executor.drain();
+    EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(source.stop().deviceLost);
+}

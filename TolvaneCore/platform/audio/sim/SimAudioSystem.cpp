@@ -193,6 +193,20 @@ void SimAudioSystem::removeProcess(AudioObjectID id) {
             throw std::out_of_range("no such simulated process");
         std::erase(processOrder_, id);
         notices.push_back({systemAudioObject, AudioProperty::processes});
+        // A tap has nothing left to carry: its aggregate stays listed but is dead, as a real one is.
+        for (const auto device : deviceOrder_) {
+            auto& entry = devices_.at(device);
+            if (!entry.aggregate || entry.aggregate->taps.empty() || !entry.description.alive)
+                continue;
+            const auto tapped = std::any_of(taps_.begin(), taps_.end(), [&](const auto& tap) {
+                return tap.second.description.uuid == entry.aggregate->taps.front().uid &&
+                       std::ranges::count(tap.second.description.processes, id) > 0;
+            });
+            if (tapped) {
+                entry.description.alive = false;
+                notices.push_back({device, AudioProperty::deviceIsAlive});
+            }
+        }
     });
 }
 

@@ -135,6 +135,7 @@ public:
     void setDefaultInputDevice(AudioObjectID device);
 
     AudioObjectID addProcess(SimAudioProcess process);
+    /** The process quits: it leaves the list, and every aggregate that taps it reports itself dead. */
     void removeProcess(AudioObjectID process);
     void changeProcess(AudioObjectID process, SimAudioProcess description);
 
