@@ -1,6 +1,7 @@
 #include "support/NumberFormat.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tolvane::NumberFormat {
 
@@ -21,6 +22,13 @@ std::string grouped(std::int64_t value) {
         reversed.push_back('-');
     std::reverse(reversed.begin(), reversed.end());
     return reversed;
+}
+
+std::string fixed(double value, int digits) {
+    // to_chars ignores the process locale, unlike printf.
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
+    return std::string(text, result.ptr);
 }
 
 } // namespace tolvane::NumberFormat

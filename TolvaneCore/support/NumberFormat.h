@@ -11,5 +11,11 @@ namespace NumberFormat {
 /** A whole number grouped as in en_US: 44100 → "44,100", -1234567 → "-1,234,567". */
 std::string grouped(std::int64_t value);
 
+/**
+    `value` with `digits` decimals, as C's "%.*f" writes it in the C locale: a full stop as the
+    decimal separator and the minus sign kept on a value that rounds to zero (-0.04 → "-0.0").
+*/
+std::string fixed(double value, int digits);
+
 } // namespace NumberFormat
 } // namespace tolvane

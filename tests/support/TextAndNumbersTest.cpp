@@ -1,6 +1,7 @@
 #include "support/Iso8601.h"
 #include "support/NumberFormat.h"
 #include "support/Rounding.h"
+#include "support/TextTrim.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +56,36 @@ TEST(Rounding, HalvesGoAwayFromZero) {
     EXPECT_EQ(Rounding::toCount(std::nan("")), 0);
     EXPECT_EQ(Rounding::toCount(1e300), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(Rounding::toCount(-1e300), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(NumberFormat, FixedDecimalsWithoutTheLocale) {
+    const struct {
+        double value;
+        int digits;
+        const char* text;
+    } cases[] = {{12.3, 2, "12.30"}, {3600.04, 1, "3600.0"}, {-12.25, 1, "-12.2"},
+                 {-0.0, 1, "-0.0"},  {-0.04, 1, "-0.0"},     {0.0, 1, "0.0"},
+                 {2.5, 0, "2"},      {0.125, 3, "0.125"},    {1e20, 1, "100000000000000000000.0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NumberFormat::fixed(c.value, c.digits), c.text) << c.value;
+}
+
+TEST(TextTrim, UnicodeWhiteSpaceAtBothEnds) {
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {"  DJ K\t\n", "DJ K"},
+        {"\u00a0\u2003Ana\u3000", "Ana"},
+        {"\u2028\u2029\u0085x\r\v\f", "x"},
+        {"a  b", "a  b"},
+        {"\u200bword\u200b", "\u200bword\u200b"},
+        {" \xff ", "\xff"},
+        {"", ""},
+        {" \t ", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextTrim::trimmed(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(TextTrim::isBlank(c.text), std::string(c.trimmed).empty()) << c.text;
+    }
 }
