@@ -257,7 +257,9 @@ TEST(UpdateFeed, CanonicalBytesAreCompactSortedJsonWithoutSig) {
         // Keys sort by their UTF-8 bytes: capitals, then small letters, then accented letters.
         {R"({"é":1,"a":2,"B":3,"ab":4})", R"({"B":3,"a":2,"ab":4,"é":1})"},
         {R"({"t":"q\"b\\n\n\t\u0001\u007f\u00e9\/"})", "{\"t\":\"q\\\"b\\\\n\\n\\t\\u0001\x7f\xc3\xa9/\"}"},
-        {R"({"n":[12,12.0,12.5,-0,1E2,1e21,0.1,-3]})", R"({"n":[12,12.0,12.5,0,100.0,1e+21,0.1,-3]})"},
+        {R"({"c":"\b\f\r\u001F"})", R"({"c":"\b\f\r\u001f"})"},
+        {R"({"n":[12,12.0,12.5,-0,1E2,1e21,1e-7,0.1,-3,18446744073709551616]})",
+         R"({"n":[12,12.0,12.5,0,100.0,1e+21,1e-07,0.1,-3,1.8446744073709552e+19]})"},
         {R"({"o":{"z":null,"a":[true,false]}})", R"({"o":{"a":[true,false],"z":null}})"},
     };
     for (const auto& c : cases)
