@@ -85,6 +85,8 @@ UpdateCheck UpdateCheck::run(std::string_view currentVersion, std::string_view c
         if (isUnreadable(problem.kind()))
             return failed("the feed could not be read");
         return rejected(problem);
+    } catch (const std::exception&) {
+        return failed("the feed could not be read");
     }
 
     const std::int64_t build = IntegerText::parse(currentBuild).value_or(0);
