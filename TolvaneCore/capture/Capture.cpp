@@ -2,6 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "capture/IOState.h"
+#include "capture/ProcessTap.h"
 #include "platform/files/TakeFileWriter.h"
 #include "sources/AudioHardware.h"
 
@@ -78,6 +79,10 @@ Capture::Capture(const std::string& deviceUID, std::optional<std::vector<int>> c
         io_->file = file_.get();
     }
 }
+
+Capture::Capture(const ProcessTap& tap, std::optional<std::vector<int>> channels,
+                 std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor)
+    : Capture(tap.aggregateUID(), std::move(channels), std::move(fileURL), format, executor) {}
 
 Capture::~Capture() {
     teardown();
