@@ -12,15 +12,11 @@
 
 using namespace tolvane;
 
+using test::fileWith;
+
 namespace {
 
 constexpr std::size_t tailBytes = 262144;
-
-std::filesystem::path fileWith(const std::string& bytes, const std::string& name = "log") {
-    const auto path = test::freshFolder() / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
 
 std::string numberedLines(int from, int to) {
     std::string text;

@@ -5,19 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 using namespace tolvane;
 
-namespace {
-
-std::filesystem::path fileWith(const std::string& bytes) {
-    const auto path = test::freshFolder() / "file";
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
-} // namespace
+using test::fileWith;
 
 TEST(SystemVersion, KernelReleasesGiveTheirLeadingNumbers) {
     const struct {
@@ -37,7 +27,8 @@ TEST(SystemVersion, KernelReleasesGiveTheirLeadingNumbers) {
 }
 
 TEST(SystemFacts, DistributionNameComesFromTheFirstOsReleaseFileThatExists) {
-    const auto pretty = fileWith("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    const auto pretty =
+        fileWith("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     const auto nameOnly = fileWith("# comment\nID=arch\nNAME=Arch\\ Linux\n");
     const auto quoted = fileWith("PRETTY_NAME='It''s \"odd\"'\r\n");
     const auto escaped = fileWith("PRETTY_NAME=\"A \\\"quoted\\\" \\$name\"\n");

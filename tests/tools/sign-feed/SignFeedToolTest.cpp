@@ -1,3 +1,4 @@
+#include "fixtures/ChildProcess.h"
 #include "fixtures/FeedSigner.h"
 #include "fixtures/TestEnvironment.h"
 #include "online/UpdateFeed.h"
@@ -5,11 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-
-#include <fstream>
 
 using namespace tolvane;
 using test::FeedSigner;
@@ -23,39 +20,20 @@ struct ToolRun {
 };
 
 /** Runs the signing tool with `arguments` and collects what it wrote. */
-ToolRun signFeed(std::vector<std::string> arguments) {
-    const std::string program = (test::binaryDir() / "bin" / "tolvane-sign-feed").string();
-    const auto folder = test::freshFolder("run");
-    const std::string out = (folder / "out").string();
-    const std::string err = (folder / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
+ToolRun signFeed(const std::vector<std::string>& arguments) {
+    const auto err = test::freshFolder("run") / "err";
+    test::ChildProcess child(test::binaryDir() / "bin" / "tolvane-sign-feed", arguments, {{}, err});
     ToolRun run;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = FileIO::readAll(out).value_or("");
+    while (const auto line = child.readLine())
+        run.out += *line + "\n";
+    const auto status = child.wait();
+    run.exitCode = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     run.err = FileIO::readAll(err).value_or("");
     return run;
 }
 
-std::string fileWith(const std::string& name, const std::string& contents) {
-    const auto path = test::freshFolder() / name;
-    std::ofstream(path, std::ios::binary) << contents;
-    return path.string();
+std::string draftFile(const std::string& name, const std::string& contents) {
+    return test::fileWith(contents, name).string();
 }
 
 class SignFeedTool : public testing::Test {
@@ -74,7 +52,7 @@ TEST_F(SignFeedTool, SignsTheCanonicalBytesWithTheKeyFromTheFile) {
     JsonValue draft = FeedSigner::goodFeed();
     draft["sig"] = "an old signature";
     draft["kid"] = "feed0";
-    const ToolRun run = signFeed({"--key", key, "--kid", "feed1", fileWith("feed.json", draft.dump(4))});
+    const ToolRun run = signFeed({"--key", key, "--kid", "feed1", draftFile("feed.json", draft.dump(4))});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // Trusted through the public half that OpenSSL reports for the same key.
@@ -85,14 +63,14 @@ TEST_F(SignFeedTool, SignsTheCanonicalBytesWithTheKeyFromTheFile) {
     EXPECT_EQ(written["kid"], "feed1");
     EXPECT_EQ(run.out, Json::compact(written) + "\n");
     // Ed25519 signatures are deterministic: the same feed signed again gives the same bytes.
-    EXPECT_EQ(signFeed({"--kid", "feed1", fileWith("again.json", draft.dump()), "--key", key}).out, run.out);
+    EXPECT_EQ(signFeed({"--kid", "feed1", draftFile("again.json", draft.dump()), "--key", key}).out, run.out);
 }
 
 TEST_F(SignFeedTool, WritesNothingItCannotSignOrTheApplicationWouldRefuse) {
-    const std::string feed = fileWith("feed.json", FeedSigner::goodFeed().dump());
+    const std::string feed = draftFile("feed.json", FeedSigner::goodFeed().dump());
     JsonValue elsewhere = FeedSigner::goodFeed();
     elsewhere["url"] = "https://mirror.example/T";
-    const std::string untrusted = fileWith("untrusted.json", elsewhere.dump());
+    const std::string untrusted = draftFile("untrusted.json", elsewhere.dump());
     const struct {
         const char* name;
         std::vector<std::string> arguments;
@@ -106,9 +84,9 @@ TEST_F(SignFeedTool, WritesNothingItCannotSignOrTheApplicationWouldRefuse) {
         {"missing key file", {"--key", key + ".gone", "--kid", "feed1", feed}, 1, "cannot read the key file"},
         {"not a key", {"--key", feed, "--kid", "feed1", feed}, 1, "holds no Ed25519 private key"},
         {"missing feed", {"--key", key, "--kid", "feed1", feed + ".gone"}, 1, "cannot read the feed"},
-        {"feed not JSON", {"--key", key, "--kid", "feed1", fileWith("bad.json", "{")}, 1, "is not JSON"},
+        {"feed not JSON", {"--key", key, "--kid", "feed1", draftFile("bad.json", "{")}, 1, "is not JSON"},
         {"feed not an object",
-         {"--key", key, "--kid", "feed1", fileWith("list.json", "[]")},
+         {"--key", key, "--kid", "feed1", draftFile("list.json", "[]")},
          1,
          "no JSON object"},
         {"feed the application refuses",
