@@ -29,8 +29,9 @@ constexpr std::size_t piecesPerRing = 4;
 constexpr double reserveSeconds = 10;
 // Room for the container's own chunks before the sample data.
 constexpr std::uint64_t headerAllowance = 64 * 1024;
-// A take of a process that dies reads back with all but about its last second.
-constexpr auto headerInterval = std::chrono::seconds(1);
+// Twice a second, so a take of a process that dies reads back with all but at most its last second
+// even when the disk is slow to take a drain.
+constexpr auto headerInterval = std::chrono::milliseconds(500);
 
 /** Errno's English text; strerror() would follow the process locale. */
 std::string systemText(int error) {
