@@ -2,7 +2,7 @@
 
 #include "online/ProductSite.h"
 #include "online/Secrets.h"
-#include "platform/net/UniqueFd.h"
+#include "support/UniqueFd.h"
 #include "platform/system/SystemFacts.h"
 #include "recorder/TolvanePaths.h"
 #include "support/Graphemes.h"

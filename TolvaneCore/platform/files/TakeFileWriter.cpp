@@ -1,6 +1,6 @@
 #include "platform/files/TakeFileWriter.h"
 
-#include "platform/net/UniqueFd.h"
+#include "support/UniqueFd.h"
 
 #include <sndfile.h>
 
