@@ -23,11 +23,6 @@ void ThreadPoolRunner::start(Job job) {
     wake_.notify_one();
 }
 
-std::size_t ThreadPoolRunner::threads() const {
-    std::lock_guard lock(mutex_);
-    return threads_.size();
-}
-
 void ThreadPoolRunner::work() {
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -26,13 +26,10 @@ public:
 
     void start(Job job) override;
 
-    /** Threads made so far: at most the largest number of jobs that ran at once. */
-    std::size_t threads() const;
-
 private:
     void work();
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
     std::size_t idle_ = 0;
