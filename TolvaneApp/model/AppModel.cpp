@@ -1,5 +1,6 @@
 #include "model/AppModel.h"
 
+#include "model/TraceMessages.h"
 #include "online/UrlReference.h"
 #include "recorder/TolvanePaths.h"
 
@@ -226,7 +227,7 @@ void AppModel::setFindings(std::vector<PreflightFinding> value) {
     }
     findings_ = std::move(value);
     notify(Field::findings);
-    trace([this] { return sourceLine(); });
+    trace([this] { return TraceMessages::source(sourceName(), selectionIsManual_, findings_); });
 }
 
 void AppModel::setTakes(std::vector<Take> value) {
@@ -476,20 +477,7 @@ void AppModel::setExporting(std::map<std::filesystem::path, double> value) {
 void AppModel::showError(std::optional<std::string> message) {
     assign(Field::errorMessage, errorMessage_, message);
     if (message)
-        trace([&] { return "message: " + *message; });
-}
-
-std::string AppModel::sourceLine() const {
-    std::string line =
-        "source: " + sourceName() + " (" + (selectionIsManual_ ? "manual" : "automatic") + ") | ";
-    for (std::size_t i = 0; i < findings_.size(); ++i) {
-        if (i > 0)
-            line += "; ";
-        line += toString(findings_[i].severity);
-        line += ": ";
-        line += findings_[i].title;
-    }
-    return line;
+        trace([&] { return TraceMessages::message(*message); });
 }
 
 const RankedSource* AppModel::selectedSource() const {

@@ -331,7 +331,6 @@ private:
     template <class T>
     void assignIdentity(Field field, T& slot, T value);
     void persist(const char* key, PreferenceValue value);
-    std::string sourceLine() const;
 
     Services services_;
     Executor& executor_;
