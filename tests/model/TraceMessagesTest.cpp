@@ -19,7 +19,7 @@ std::exception_ptr failure(Error error) {
 
 } // namespace
 
-TEST(TraceMessages, EveryAreaWritesItsPrefixAndParts) {
+TEST(TraceMessages, EveryAreaWritesItsPrefixAndItsDetails) {
     namespace T = TraceMessages;
     const auto captureError = failure(CaptureError("the tolvane recorder tool is missing from this build"));
     const auto fileError = failure(
