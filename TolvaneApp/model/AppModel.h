@@ -305,7 +305,10 @@ public:
         choice as manual and detects again once this call has returned. A failed save is ignored.
     */
     void forgetSourceChoices();
-    /** Finds the sources; `explicitRequest` when somebody asked for it rather than a device change. */
+    /**
+        Finds the sources; `explicitRequest` when somebody asked for it rather than a device change.
+        The listening pass comes with source detection; until then this does nothing.
+    */
     void detectSources(bool explicitRequest);
 
     /** Traces the message that `makeMessage` produces, only when tracing is on. */
@@ -313,10 +316,6 @@ public:
     void trace(MakeMessage&& makeMessage) const {
         traceLog_.trace(std::forward<MakeMessage>(makeMessage));
     }
-
-    Executor& executor() const { return executor_; }
-    Clock& clock() const { return clock_; }
-    const Services& services() const { return services_; }
 
 private:
     struct Observers;
