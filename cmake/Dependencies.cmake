@@ -8,6 +8,7 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 
 if(TOLVANE_BUILD_TESTS OR TOLVANE_BUILD_BENCH)
     pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
@@ -18,7 +19,4 @@ if(TOLVANE_BUILD_TESTS)
     # Debian builds cpp-httplib as a library beside its header, with TLS and compression on; the
     # test servers must use the same definitions.
     pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-endif()
-if(TOLVANE_BUILD_BENCH)
-    find_package(benchmark REQUIRED)
 endif()

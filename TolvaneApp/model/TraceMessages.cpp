@@ -3,62 +3,8 @@
 #include "online/ErrorWords.h"
 #include "support/NumberFormat.h"
 
-#include <array>
-#include <cstdio>
-
 namespace tolvane::TraceMessages {
 namespace {
-
-using Case = UpdateFeed::Problem::Case;
-
-constexpr std::array<std::pair<Case, std::string_view>, 8> problemNames{{
-    {Case::missing, "missing"},
-    {Case::invalid, "invalid"},
-    {Case::unknownKey, "unknownKey"},
-    {Case::untrustedHost, "untrustedHost"},
-    {Case::tooLarge, "tooLarge"},
-    {Case::notJSON, "notJSON"},
-    {Case::unsignedFeed, "unsigned"},
-    {Case::badSignature, "badSignature"},
-}};
-
-bool carriesText(Case reason) {
-    return reason == Case::missing || reason == Case::invalid || reason == Case::unknownKey ||
-           reason == Case::untrustedHost;
-}
-
-std::string quoted(std::string_view text) {
-    std::string result = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            result += "\\\"";
-            break;
-        case '\\':
-            result += "\\\\";
-            break;
-        case '\n':
-            result += "\\n";
-            break;
-        case '\r':
-            result += "\\r";
-            break;
-        case '\t':
-            result += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                char escaped[16];
-                std::snprintf(escaped, sizeof escaped, "\\u{%02x}",
-                              static_cast<unsigned>(static_cast<unsigned char>(c)));
-                result += escaped;
-            } else {
-                result += c;
-            }
-        }
-    }
-    return result + "\"";
-}
 
 std::string flag(bool value) {
     return value ? "true" : "false";
@@ -162,13 +108,7 @@ std::string mixcloudUpload(const std::exception_ptr& error) {
 }
 
 std::string updateFeedIgnored(const UpdateFeed::Problem& problem) {
-    std::string text = "update feed ignored: ";
-    for (const auto& [reason, name] : problemNames)
-        if (reason == problem.reason)
-            text += name;
-    if (carriesText(problem.reason))
-        text += "(" + quoted(problem.text) + ")";
-    return text;
+    return "update feed ignored: " + std::string(problem.what());
 }
 
 } // namespace tolvane::TraceMessages

@@ -41,11 +41,7 @@ std::string musicFailed(const std::exception_ptr& error);
 std::string mixcloudRouteNotAnswering();
 std::string mixcloudConnect(const std::exception_ptr& error);
 std::string mixcloudUpload(const std::exception_ptr& error);
-/**
-    The problem as its case name, and for a case that carries a text that text in double quotes
-    inside parentheses, with quotes, backslashes and control characters escaped so a text from the
-    network cannot begin a line of its own.
-*/
+/** The problem in its written form: the case name, and the text it carries quoted in parentheses. */
 std::string updateFeedIgnored(const UpdateFeed::Problem& problem);
 
 /** An error's own description; "unknown error" for a value that is no std::exception. */

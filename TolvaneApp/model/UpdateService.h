@@ -13,8 +13,8 @@ public:
 
     /**
         Fetches, verifies and compares the feed with the application's version and build texts and
-        the running system. Blocks up to the request's time-out, so the model calls it on the
-        BackgroundRunner; never throws: failures come back as a result.
+        the running system's version (the kernel's on Linux). Blocks up to the request's time-out, so the
+       model calls it on the BackgroundRunner; never throws: failures come back as a result.
     */
     virtual UpdateCheck run(const std::string& currentVersion, const std::string& currentBuild) = 0;
 };

@@ -18,6 +18,7 @@
 namespace tolvane {
 
 class IOState;
+class ProcessTap;
 class TakeFileWriter;
 
 /**
@@ -49,6 +50,12 @@ public:
         Throws CaptureError.
     */
     Capture(const std::string& deviceUID, std::optional<std::vector<int>> channels,
+            std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor);
+    /**
+        The same on the tap's aggregate device. The capture does not keep the tap: its owner keeps
+        the tap open until after stop().
+    */
+    Capture(const ProcessTap& tap, std::optional<std::vector<int>> channels,
             std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor);
     ~Capture();
     Capture(const Capture&) = delete;

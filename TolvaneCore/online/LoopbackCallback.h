@@ -12,18 +12,19 @@
 
 namespace tolvane {
 
+class LoopbackServer;
+
 /**
     The small HTTP listener that serves the redirect address "http://127.0.0.1:<port>/mixcloud"
     for exactly one Mixcloud sign-in. It listens on 127.0.0.1 only, on a port the system picks,
     answers each browser request with a short page or a 404, and hands the first code (or the
     first refusal) to the one caller waiting for it, with a time-out.
 
-    The sockets live on the listener's own thread, which polls them; every connection gets one
-    read of at most 16384 bytes and one reply, and is closed after its reply, or without one
-    when it has not been answered within `Limits::connectionSeconds`. At most
-    `Limits::maxConnections` are open at once; further ones wait in the backlog. Outcomes are
-    handed to the executor after the reply has been handed to the socket, so the browser has its
-    page before the sign-in moves on.
+    The sockets live on a LoopbackServer's thread; every connection gets one read of at most
+    16384 bytes and one reply, and is closed after its reply, or without one when it has not been
+    answered within `Limits::connectionSeconds`. At most `Limits::maxConnections` are open at once;
+    further ones wait in the backlog. Outcomes are handed to the executor after the reply has been
+    handed to the socket, so the browser has its page before the sign-in moves on.
 
     Threads: construct, call code() and destroy on the executor's thread; start() and stop() may
     be called from any thread. Completions run on the executor and never after destruction.
@@ -79,13 +80,12 @@ public:
 
 private:
     struct Decision;
-    class Listener;
 
     Executor& executor_;
     std::optional<std::string> expectedState_;
     Limits limits_;
     std::shared_ptr<Decision> decision_;
-    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<LoopbackServer> server_;
 };
 
 } // namespace tolvane

@@ -85,13 +85,13 @@ PreflightFinding Preflight::signalOrLevel(const PreflightInput& input) {
     // A NaN peak counts as nothing heard rather than as a good level.
     if (!input.peakDB || !(*input.peakDB > noSignalDB)) {
         const std::string& name = input.sourceName;
-        return {Check::signal, Severity::warning, "No signal yet",
-                input.sourceIsApp
-                    ? "Play a track in " + name +
-                          ". If one is playing, allow Tolvane in Settings, Privacy and Security, "
-                          "System Audio Recording."
-                    : "Play a track. If one is playing, the mix is not reaching " + name +
-                          ": the setup guide shows what goes where."};
+        return {
+            Check::signal, Severity::warning, "No signal yet",
+            input.sourceIsApp
+                ? "Play a track in " + name +
+                      ". If one is playing, check that it plays through the sound server and is not muted."
+                : "Play a track. If one is playing, the mix is not reaching " + name +
+                      ": the setup guide shows what goes where."};
     }
     const float peak = *input.peakDB;
     const auto& rule = *std::find_if(levelRules.begin(), levelRules.end(),
@@ -110,7 +110,7 @@ PreflightFinding Preflight::rate(const PreflightInput& input) {
     if (rate < 44100)
         return {Check::sampleRate, Severity::blocker, "Sample rate " + rateText,
                 "Set " + name + " to " + NumberFormat::grouped(44100) + " or " +
-                    NumberFormat::grouped(48000) + " Hz in Audio MIDI Setup."};
+                    NumberFormat::grouped(48000) + " Hz in the sound settings."};
     if (input.lastSampleRate && *input.lastSampleRate != rate)
         return {Check::sampleRate, Severity::warning,
                 "Sample rate changed: " + grouped(*input.lastSampleRate) + " to " + rateText,
@@ -164,8 +164,8 @@ std::vector<PreflightFinding> Preflight::noSource(const std::vector<std::string>
 
 PreflightFinding Preflight::microphoneDenied() {
     return {Check::source, Severity::blocker, "Microphone access is off",
-            "Linux treats every audio input as a microphone. Allow Tolvane in Settings, Privacy and "
-            "Security, Microphone. If the meter stays empty after that, quit and reopen Tolvane."};
+            "Linux treats every audio input as a microphone. Check that the input is not muted in the sound "
+            "settings. If the meter stays empty after that, quit and reopen Tolvane."};
 }
 
 bool Preflight::canRecord(const std::vector<PreflightFinding>& findings) {

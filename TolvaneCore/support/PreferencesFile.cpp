@@ -1,9 +1,8 @@
 #include "support/PreferencesFile.h"
 
+#include "support/Base64.h"
 #include "support/FileIO.h"
 #include "support/Json.h"
-
-#include <sodium.h>
 
 #include <array>
 #include <cmath>
@@ -19,20 +18,14 @@ constexpr const char* dictionaryTag = "$dictionary";
 constexpr std::array<const char*, 4> tags{dataTag, dateTag, urlTag, dictionaryTag};
 
 std::string base64(const PreferenceValue::Data& bytes) {
-    std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-    text.pop_back(); // the terminating NUL
-    return text;
+    return Base64::encoded(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<PreferenceValue::Data> fromBase64(const std::string& text) {
-    PreferenceValue::Data bytes(text.size() / 4 * 3 + 3);
-    std::size_t length = 0;
-    if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0)
+    const auto bytes = Base64::decoded(text);
+    if (!bytes)
         return std::nullopt;
-    bytes.resize(length);
-    return bytes;
+    return PreferenceValue::Data(bytes->begin(), bytes->end());
 }
 
 bool looksTagged(const PreferenceValue::Dictionary& members) {

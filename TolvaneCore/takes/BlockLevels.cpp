@@ -99,8 +99,12 @@ BlockLevels::SecondLevels BlockLevels::secondLevels() const {
     return levels;
 }
 
+std::int64_t BlockLevels::referenceSteps(double window) const {
+    return std::max<std::int64_t>(1, Rounding::toCount(window / (blockSeconds_ * blocksPerStep)));
+}
+
 std::vector<std::optional<double>> BlockLevels::referenceLevels(double window) const {
-    const auto reach = std::max<std::int64_t>(1, Rounding::toCount(window / (blockSeconds_ * 10)));
+    const auto reach = referenceSteps(window);
     const auto m = static_cast<std::int64_t>(steps_.size());
     std::vector<std::optional<double>> levels(static_cast<std::size_t>(m));
     std::vector<double> scratch;

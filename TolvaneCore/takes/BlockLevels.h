@@ -42,6 +42,8 @@ public:
         the first step and while fewer than a third of the window precedes it.
     */
     std::vector<std::optional<double>> referenceLevels(double window) const;
+    /** How many steps the reference window of `window` seconds holds. */
+    std::int64_t referenceSteps(double window) const;
     /** The typical level of blocks [i, j): the upper median of their steps, or their mean power. */
     std::optional<double> spanLevel(std::int64_t i, std::int64_t j) const;
 

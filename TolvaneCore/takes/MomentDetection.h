@@ -35,10 +35,18 @@ std::vector<Run> findSilences(const BlockLevels& levels, float silenceDB, double
 /** One moment per group of clip runs less than `clipGroup` apart; ascending. */
 std::vector<Moment> groupClipMoments(const BlockLevels& levels, const std::vector<Run>& clips,
                                      const Options& options);
-/** Drops below the reference level that overlap no silence; over-long ones come as jumps. */
+/**
+    Drops below the reference level that overlap no silence; over-long ones come as jumps. A fall
+    back to the level before a reported rise ends that rise and is no drop, so the rises are looked
+    for alongside.
+*/
 std::vector<Moment> findDrops(const BlockLevels& levels, const Options& options,
                               const std::vector<Run>& silences);
-/** Rises above the reference level, as jumps, not within `context` after a silence or drop. */
+/**
+    Rises above the reference level, as jumps, after the moments of the drop search: none within
+    `context` after a silence or a moment of kind drop, and none that only brings the level back to
+    where it was before one of `drops`.
+*/
 std::vector<Moment> findRises(const BlockLevels& levels, const Options& options,
                               const std::vector<Run>& silences, const std::vector<Moment>& drops);
 /** Ascending by start; equal starts keep their order. */

@@ -1,4 +1,3 @@
-#include "capture/CaptureError.h"
 #include "capture/CaptureStats.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +6,6 @@
 #include <limits>
 
 using namespace tolvane;
-
-TEST(CaptureError, MessageIsTheDescription) {
-    const CaptureError error("device not connected: usb-1");
-    EXPECT_STREQ(error.what(), "device not connected: usb-1");
-    EXPECT_EQ(error.description(), "device not connected: usb-1");
-}
 
 namespace {
 

@@ -108,9 +108,8 @@ TEST(Preflight, EachCheckAtItsThresholds) {
              i.sourceIsApp = true;
          },
          {Check::signal, Severity::warning, "No signal yet",
-          "Play a track in Mixer X. If one is playing, allow Tolvane in Settings, Privacy and Security, "
-          "System "
-          "Audio Recording."}},
+          "Play a track in Mixer X. If one is playing, check that it plays through the sound server and is "
+          "not muted."}},
         {"-44.9 dB",
          [](auto& i) { i.peakDB = -44.9f; },
          {Check::level, Severity::warning, "Low: peak -45 dB", lowAdvice}},
@@ -139,7 +138,7 @@ TEST(Preflight, EachCheckAtItsThresholds) {
         {"44,099.9 Hz",
          [](auto& i) { i.sampleRate = 44099.9; },
          {Check::sampleRate, Severity::blocker, "Sample rate 44,099 Hz",
-          "Set Mixer X to 44,100 or 48,000 Hz in Audio MIDI Setup."}},
+          "Set Mixer X to 44,100 or 48,000 Hz in the sound settings."}},
         {"rate changed",
          [](auto& i) {
              i.sampleRate = 44100;
@@ -249,8 +248,8 @@ TEST(Preflight, FixedFindings) {
     expectFinding(
         Preflight::microphoneDenied(),
         {Check::source, Severity::blocker, "Microphone access is off",
-         "Linux treats every audio input as a microphone. Allow Tolvane in Settings, Privacy and Security, "
-         "Microphone. If the meter stays empty after that, quit and reopen Tolvane."},
+         "Linux treats every audio input as a microphone. Check that the input is not muted in the sound "
+         "settings. If the meter stays empty after that, quit and reopen Tolvane."},
         "denied");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 using namespace tolvane;
 using namespace tolvane::MomentDetection;
@@ -23,6 +24,20 @@ struct History {
         power.insert(power.end(), blocks, p);
         peak.insert(peak.end(), blocks,
                     peakLevel.value_or(static_cast<float>(std::min(1.0, std::sqrt(2 * p)))));
+        return *this;
+    }
+    /** Each 100 ms step up to `db` louder or softer, as music is; the same on every run. */
+    History& wobble(double db) {
+        std::uint32_t state = 12345;
+        for (std::size_t a = 0; a < power.size(); a += 10) {
+            state = state * 1664525u + 1013904223u;
+            const double offset = (static_cast<double>(state >> 8) / (1 << 24) * 2 - 1) * db;
+            const double gain = std::pow(10, offset / 10);
+            for (auto k = a; k < std::min(a + 10, power.size()); ++k) {
+                power[k] *= gain;
+                peak[k] *= static_cast<float>(std::sqrt(gain));
+            }
+        }
         return *this;
     }
     History& silence(double seconds) {
@@ -53,6 +68,10 @@ struct Expected {
 
 void expectMoments(const std::vector<Moment>& moments, const std::vector<Expected>& expected,
                    const std::string& name, double tolerance = 0.05) {
+    std::string found = name + ", found:";
+    for (const auto& m : moments)
+        found += " " + m.id() + " for " + std::to_string(m.duration) + " s";
+    SCOPED_TRACE(found);
     ASSERT_EQ(moments.size(), expected.size()) << name;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(moments[i].kind, expected[i].kind) << name << " #" << i;
@@ -135,9 +154,10 @@ TEST(MomentDetection, DropsAndRises) {
         {"5 dB down is too shallow", History().hold(20, -20).hold(5, -25).hold(20, -20), {}},
         {"down for 1 s is too short", History().hold(20, -20).hold(1, -30).hold(20, -20), {}},
         {"down for 2 s", History().hold(20, -20).hold(2, -30).hold(20, -20), {{Kind::drop, 20, 2}}},
-        // Over-long drops do not block the rise back.
-        {"down for 40 s",
-         History().hold(20, -20).hold(40, -30).hold(19, -20),
+        // Coming back to where it was ends the over-long drop; going clearly past it is a jump.
+        {"down for 40 s", History().hold(20, -20).hold(40, -30).hold(19, -20), {{Kind::jump, 20, 30}}},
+        {"down for 40 s, then up past where it was",
+         History().hold(20, -20).hold(40, -30).hold(19, -10),
          {{Kind::jump, 20, 30}, {Kind::jump, 60, 19}}},
         {"down to the end, 90 s before it", History().hold(20, -20).hold(90, -30), {{Kind::jump, 20, 30}}},
         {"down to the end, 50 s before it", History().hold(20, -20).hold(50, -30), {}},
@@ -170,7 +190,7 @@ TEST(MomentDetection, DropEdgesAreRefinedBetweenBlocks) {
 
 TEST(MomentDetection, LevelsAroundAMoment) {
     const auto result = detect(History().hold(20, -20).hold(40, -30).hold(19, -20).levels(), {}, Options());
-    ASSERT_EQ(result.moments.size(), 2u);
+    ASSERT_EQ(result.moments.size(), 1u);
     const auto& jump = result.moments[0];
     ASSERT_TRUE(jump.levelBeforeDB && jump.levelAfterDB);
     EXPECT_NEAR(*jump.levelBeforeDB, -20, 0.1);
@@ -233,6 +253,15 @@ TEST(MomentDetection, RisesAreBlockedOnlyWithinContextAfterASpan) {
         EXPECT_EQ(findRises(levels, Options(), c.silences, c.drops).size(), c.reported ? 1u : 0u) << c.name;
 }
 
+TEST(MomentDetection, ARiseBackToTheLevelBeforeAGivenDropIsNoMoment) {
+    const auto levels = History().hold(20, -20).hold(40, -30).hold(19, -20).levels();
+    const auto drops = findDrops(levels, Options(), {});
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].kind, Kind::jump);
+    EXPECT_EQ(findRises(levels, Options(), {}, {}).size(), 1u) << "without the drop, the way back is a rise";
+    EXPECT_TRUE(findRises(levels, Options(), {}, drops).empty());
+}
+
 TEST(MomentDetection, OrderByStartKeepsTheAssemblyOrderOnTies) {
     const auto history = History().hold(10, -20).silence(3).hold(5, -20);
     const auto levels = history.levels();
@@ -251,4 +280,52 @@ TEST(MomentDetection, OrderByStartKeepsTheAssemblyOrderOnTies) {
     const Kind kinds[] = {Kind::drop, Kind::jump, Kind::silence, Kind::clip};
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(sorted[i].kind, kinds[i]);
+}
+
+TEST(MomentDetection, OneLevelChangeDoesNotHideTheNextOnes) {
+    const struct {
+        const char* name;
+        History history;
+        std::vector<Expected> moments;
+    } cases[] = {
+        {"a drop, then a rise",
+         History().hold(150, -24).hold(10, -39).hold(40, -24).hold(10, -16).hold(90, -24),
+         {{Kind::drop, 150, 10}, {Kind::jump, 200, 10}}},
+        {"the same after a short burst",
+         History().hold(60, -24).hold(3, -9).hold(87, -24).hold(10, -39).hold(40, -24).hold(10, -16).hold(
+             90, -24),
+         {{Kind::jump, 60, 3}, {Kind::drop, 150, 10}, {Kind::jump, 200, 10}}},
+        {"a drop that never comes back, then a deeper one",
+         History().hold(100, -20).hold(100, -28).hold(5, -40).hold(95, -28),
+         {{Kind::jump, 100, 30}, {Kind::drop, 200, 5}}},
+        {"a rise that never comes back, then a higher one",
+         History().hold(60, -24).hold(90, -16).hold(5, -6).hold(145, -16),
+         {{Kind::jump, 60, 30}, {Kind::jump, 150, 5}}},
+    };
+    // A rise ends where the smoothed level falls back under its threshold, up to 0.2 s late.
+    for (const auto& c : cases)
+        expectMoments(detect(c.history.levels(), {}, Options()).moments, c.moments, c.name, 0.25);
+}
+
+TEST(MomentDetection, EveryPlacedChangeIsFoundInALongTake) {
+    const struct {
+        double start, seconds, db;
+        Expected moment;
+    } changes[] = {
+        {120, 5, -12, {Kind::jump, 120, 5}},     {300, 8, -36, {Kind::drop, 300, 8}},
+        {480, 20, -16, {Kind::jump, 480, 20}},   {700, 45, -34, {Kind::jump, 700, 30}},
+        {900, 2.5, -10, {Kind::jump, 900, 2.5}}, {1100, 4, -40, {Kind::drop, 1100, 4}},
+        {1300, 40, -14, {Kind::jump, 1300, 30}}, {1600, 12, -33, {Kind::drop, 1600, 12}},
+        {1800, 6, -15, {Kind::jump, 1800, 6}},   {2000, 25, -38, {Kind::drop, 2000, 25}},
+    };
+    History history;
+    std::vector<Expected> expected;
+    double at = 0;
+    for (const auto& change : changes) {
+        history.hold(change.start - at, -24).hold(change.seconds, change.db);
+        at = change.start + change.seconds;
+        expected.push_back(change.moment);
+    }
+    history.hold(2400 - at, -24).wobble(1.5);
+    expectMoments(detect(history.levels(), {}, Options()).moments, expected, "long take", 1.0);
 }

@@ -116,6 +116,8 @@ TEST(SimAudioScenario, RefusesMalformedScenarios) {
         R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "a", "kind": "explode"}]})",
         R"({"devices": [{"uid": "a"}], "events": [{"at": 1, "device": "a", "kind": "rate"}]})",
         R"({"failures": [{"call": "openDevice"}]})",
+        R"({"processes": [{"pid": 7}], "events": [{"at": 1, "process": 8, "kind": "quit"}]})",
+        R"({"processes": [{"pid": 7}], "events": [{"at": 1, "kind": "quit"}]})",
     };
     for (const auto* text : cases)
         EXPECT_THROW(SimAudioScenario::parse(Json::parse(text)), JsonError) << text;
@@ -208,4 +210,41 @@ TEST(SimAudioScenarioDeathTest, AScenarioThatCannotBeLoadedEndsTheProcessWithThe
             },
             testing::ExitedWithCode(1), reason)
             << path;
+}
+
+TEST(SimAudioScenario, AnApplicationThatQuitsSilencesAndKillsTheAggregateOfItsTap) {
+    const auto path = test::freshFolder("scenario") / "quit.json";
+    FileIO::writeAtomically(path, R"({
+      "devices": [{"uid": "speakers", "outputs": [{"channels": 2}]}],
+      "processes": [{"pid": 4242, "bundleID": "org.mixxx.Mixxx", "playing": true, "outputs": ["speakers"],
+                     "signals": [{"kind": "tone", "level": 0.3}]}],
+      "events": [{"at": 0.3, "process": 4242, "kind": "quit"}]
+    })");
+    ManualExecutor main;
+    const auto sim = SimAudioSystem::fromScenarioFile(path);
+    ProcessTapDescription tap;
+    tap.processes = {sim->processForPID(4242).value()};
+    tap.uuid = "0A1B2C3D-1111-4222-8333-444455556666";
+    sim->createProcessTap(tap).value();
+    const auto aggregate = sim->createAggregateDevice(
+        {"Tolvane: Mixxx", "tolvane-tap-0A1B", true, false, true, {}, {{tap.uuid, true}}});
+    ASSERT_TRUE(aggregate);
+    std::atomic<bool> dead{false};
+    ASSERT_TRUE(
+        sim->addPropertyListener(*aggregate, AudioProperty::deviceIsAlive, main, [&] { dead = true; }));
+    Tally app;
+    const auto proc = sim->createIOProc(*aggregate, &Tally::proc, &app).value();
+    ASSERT_EQ(sim->startDevice(*aggregate, proc), audioNoError);
+
+    EXPECT_TRUE(eventually([&] { return !sim->processForPID(4242); }));
+    EXPECT_EQ(sim->isAlive(*aggregate).value(), false);
+    EXPECT_TRUE(sim->deviceForUID("tolvane-tap-0A1B")) << "still listed until its owner destroys it";
+    const auto frames = app.frames.load();
+    EXPECT_GT(frames, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(app.frames, frames) << "nothing delivered after the process quit";
+    main.drain();
+    EXPECT_TRUE(dead);
+    sim->stopDevice(*aggregate, proc);
+    sim->destroyIOProc(*aggregate, proc);
 }

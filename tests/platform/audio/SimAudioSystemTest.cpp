@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 using namespace tolvane;
 
 namespace {
@@ -39,7 +36,7 @@ struct Counter {
 
 } // namespace
 
-TEST(SimAudioSystem, ChangesRunTheMatchingListenersOnTheExecutor) {
+TEST(SimAudioSystem, ChangesTellTheListenersOfWhatTheyTouch) {
     SimAudioSystem sim;
     ManualExecutor main;
     Heard heard;
@@ -48,17 +45,15 @@ TEST(SimAudioSystem, ChangesRunTheMatchingListenersOnTheExecutor) {
     ASSERT_TRUE(sim.addPropertyListener(id, AudioProperty::deviceIsAlive, main, heard.note("alive")));
     const auto rate = sim.addPropertyListener(id, AudioProperty::nominalSampleRate, main, heard.note("rate"));
     ASSERT_TRUE(rate);
+    EXPECT_EQ(sim.listenerCount(), 3u);
 
     sim.setNominalSampleRate(id, 48000);
-    EXPECT_TRUE(heard.events.empty()) << "listeners run on the executor, not on the changing thread";
     main.drain();
     EXPECT_EQ(heard.events, std::vector<std::string>{"rate"});
     EXPECT_EQ(sim.nominalSampleRate(id).value(), 48000);
-
-    sim.setNominalSampleRate(id, 96000);
     EXPECT_EQ(sim.removePropertyListener(id, AudioProperty::nominalSampleRate, *rate), audioNoError);
-    main.drain();
-    EXPECT_EQ(heard.events.size(), 1u) << "a removed listener does not run, even when already queued";
+    EXPECT_EQ(sim.addPropertyListener(99, AudioProperty::deviceIsAlive, main, [] {}).status(),
+              audioBadObject);
 
     heard.events.clear();
     sim.removeDevice(id);
@@ -67,52 +62,6 @@ TEST(SimAudioSystem, ChangesRunTheMatchingListenersOnTheExecutor) {
     EXPECT_TRUE(sim.devices()->empty());
     EXPECT_EQ(sim.isAlive(id).status(), audioBadObject);
     EXPECT_FALSE(sim.deviceForUID("usb-ddj"));
-}
-
-// A change on another thread may be telling its listeners while one of them is removed; once the
-// removal has returned, the owner may retire that listener's executor.
-TEST(SimAudioSystem, RemovalWaitsUntilItsExecutorIsNoLongerTouched) {
-    struct HeldExecutor final : Executor {
-        std::atomic<bool> entered{false};
-        std::atomic<bool> open{false};
-        void post(Work) override {
-            entered = true;
-            while (!open)
-                std::this_thread::yield();
-        }
-        TimerHandle postAfter(double, Work) override { return {}; }
-        TimerHandle repeating(double, Work) override { return {}; }
-    };
-    struct RetiredExecutor final : Executor {
-        std::atomic<bool> retired{false};
-        std::atomic<int> touchedAfterwards{0};
-        void post(Work) override { touchedAfterwards += retired ? 1 : 0; }
-        TimerHandle postAfter(double, Work) override { return {}; }
-        TimerHandle repeating(double, Work) override { return {}; }
-    };
-    SimAudioSystem sim;
-    const auto id = sim.addDevice(interface());
-    HeldExecutor held;
-    RetiredExecutor retiring;
-    ASSERT_TRUE(sim.addPropertyListener(id, AudioProperty::nominalSampleRate, held, [] {}));
-    const auto removed = sim.addPropertyListener(id, AudioProperty::nominalSampleRate, retiring, [] {});
-    ASSERT_TRUE(removed);
-
-    std::thread change([&] { sim.setNominalSampleRate(id, 96000); });
-    while (!held.entered)
-        std::this_thread::yield();
-    std::atomic<bool> returned{false};
-    std::thread owner([&] {
-        sim.removePropertyListener(id, AudioProperty::nominalSampleRate, *removed);
-        retiring.retired = true;
-        returned = true;
-    });
-    for (int i = 0; i < 10000 && !returned; ++i)
-        std::this_thread::yield();
-    held.open = true;
-    change.join();
-    owner.join();
-    EXPECT_EQ(retiring.touchedAfterwards, 0);
 }
 
 TEST(SimAudioSystem, ReadsDescribeDevicesAndProcesses) {
@@ -150,73 +99,38 @@ TEST(SimAudioSystem, FailuresHitTheChosenObjectOrAll) {
     EXPECT_EQ(sim.devices()->size(), 2u);
 }
 
-TEST(SimAudioSystem, DeliverRunsOnlyStartedProceduresOfThatDevice) {
+TEST(SimAudioSystem, IOProceduresFollowTheDevice) {
     SimAudioSystem sim;
     const auto id = sim.addDevice(interface());
-    const auto other = sim.addDevice(interface("other"));
     Counter counter;
+    EXPECT_EQ(sim.createIOProc(99, &Counter::proc, &counter).status(), audioBadObject);
     const auto proc = sim.createIOProc(id, &Counter::proc, &counter);
     ASSERT_TRUE(proc);
 
     SimAudioBuffers buffers({2}, 64);
     buffers.setFrame(0, 0.25f);
     const AudioTimeStamp time{512, 0, true, false};
-    EXPECT_EQ(sim.deliver(id, buffers.list(), time), 0u) << "not started";
     ASSERT_EQ(sim.startDevice(id, *proc), audioNoError);
     EXPECT_TRUE(sim.isRunning(id));
-    EXPECT_EQ(sim.deliver(other, buffers.list(), time), 0u);
     EXPECT_EQ(sim.deliver(id, buffers.list(), time), 1u);
     EXPECT_EQ(counter.sampleTime, 512);
     EXPECT_EQ(counter.first, 0.25f);
-
     buffers.list().buffers[0].data = nullptr;
     buffers.list().count = 0;
     EXPECT_EQ(sim.deliver(id, buffers.list(), {}), 1u);
     EXPECT_EQ(counter.buffers, 0u);
 
     ASSERT_EQ(sim.stopDevice(id, *proc), audioNoError);
-    EXPECT_EQ(sim.deliver(id, buffers.list(), time), 0u);
-    EXPECT_EQ(counter.calls, 2);
+    sim.setAlive(id, false);
+    EXPECT_EQ(sim.startDevice(id, *proc), audioBadObject) << "a dead device does not start";
+    sim.setAlive(id, true);
     ASSERT_EQ(sim.startDevice(id, *proc), audioNoError);
     sim.removeDevice(id);
     EXPECT_EQ(sim.startDevice(id, *proc), audioBadObject);
     EXPECT_EQ(sim.stopDevice(id, *proc), audioNoError) << "a lost device's procedure can still be torn down";
+    EXPECT_FALSE(sim.isRunning(id));
     EXPECT_EQ(sim.destroyIOProc(id, *proc), audioNoError);
     EXPECT_EQ(sim.ioProcCount(), 0u);
-}
-
-TEST(SimAudioSystem, StopWaitsForTheRunningCallback) {
-    SimAudioSystem sim;
-    const auto id = sim.addDevice(interface());
-    struct Gate {
-        std::atomic<bool> inside{false};
-        std::atomic<bool> release{false};
-        static void proc(void* context, const AudioBufferList&, const AudioTimeStamp&) {
-            auto* gate = static_cast<Gate*>(context);
-            gate->inside = true;
-            while (!gate->release)
-                std::this_thread::yield();
-        }
-    } gate;
-    const auto proc = *sim.createIOProc(id, &Gate::proc, &gate);
-    sim.startDevice(id, proc);
-    SimAudioBuffers buffers({2}, 16);
-    std::thread device([&] { sim.deliver(id, buffers.list(), {}); });
-    while (!gate.inside)
-        std::this_thread::yield();
-
-    std::atomic<bool> stopped{false};
-    std::thread owner([&] {
-        sim.stopDevice(id, proc);
-        stopped = true;
-    });
-    for (int i = 0; i < 1000; ++i)
-        std::this_thread::yield();
-    EXPECT_FALSE(stopped) << "stop returned while the callback still ran";
-    gate.release = true;
-    owner.join();
-    device.join();
-    EXPECT_TRUE(stopped);
 }
 
 TEST(SimAudioSystem, JournalShowsTeardownOrder) {

@@ -67,6 +67,14 @@ void SimAudioPlayer::tick(double elapsed) {
 }
 
 void SimAudioPlayer::apply(const SimAudioScenario::Event& event) {
+    if (event.kind == SimAudioScenario::Event::Kind::quit) {
+        if (const auto process = objects_.processes.find(event.pid); process != objects_.processes.end()) {
+            processSignals_.erase(process->second);
+            system_.removeProcess(process->second);
+            objects_.processes.erase(process);
+        }
+        return;
+    }
     const auto id = objects_.devices.at(event.device);
     const auto found = sources_.find(id);
     if (found == sources_.end())
@@ -86,6 +94,8 @@ void SimAudioPlayer::apply(const SimAudioScenario::Event& event) {
     case SimAudioScenario::Event::Kind::stall:
         source.stallUntil = event.at + event.value;
         break;
+    case SimAudioScenario::Event::Kind::quit:
+        break;
     }
 }
 
@@ -95,9 +105,12 @@ void SimAudioPlayer::findAggregates(double elapsed) {
     if (!read)
         return;
     const auto& listed = *read;
-    std::erase_if(sources_, [&](const auto& entry) { return !std::ranges::count(listed, entry.first); });
+    // A device that is gone, or dead like the aggregate of a tap whose process quit, delivers nothing.
+    std::erase_if(sources_, [&](const auto& entry) {
+        return !std::ranges::count(listed, entry.first) || !system_.isAlive(entry.first).valueOr(false);
+    });
     for (const auto id : listed) {
-        if (sources_.contains(id))
+        if (sources_.contains(id) || !system_.isAlive(id).valueOr(false))
             continue;
         const auto tap = system_.tapOfAggregate(id);
         if (tap == noAudioObject)

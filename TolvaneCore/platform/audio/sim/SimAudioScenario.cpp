@@ -59,6 +59,7 @@ constexpr Word<SimAudioScenario::Event::Kind> eventKinds[] = {
     {"lost", SimAudioScenario::Event::Kind::lost},
     {"rate", SimAudioScenario::Event::Kind::rate},
     {"stall", SimAudioScenario::Event::Kind::stall},
+    {"quit", SimAudioScenario::Event::Kind::quit},
 };
 
 template <typename T, std::size_t N>
@@ -159,8 +160,12 @@ SimAudioScenario::Event event(const JsonValue& json) {
     event.at = Json::number(json, "at");
     if (!(event.at >= 0))
         throw JsonError("at is not a time from the start");
-    event.device = Json::string(json, "device");
     event.kind = lookup(eventKinds, Json::string(json, "kind"), "event");
+    if (event.kind == SimAudioScenario::Event::Kind::quit) {
+        event.pid = static_cast<std::int32_t>(Json::integer(json, "process"));
+        return event;
+    }
+    event.device = Json::string(json, "device");
     if (event.kind == SimAudioScenario::Event::Kind::rate)
         event.value = positive(json, "sampleRate", 0);
     else if (event.kind == SimAudioScenario::Event::Kind::stall)
@@ -215,8 +220,17 @@ SimAudioScenario SimAudioScenario::parse(const JsonValue& json) {
     for (const auto& process : scenario.processes)
         for (const auto& uid : process.outputs)
             requireDevice(scenario, uid);
-    for (const auto& event : scenario.events)
-        requireDevice(scenario, event.device);
+    for (const auto& event : scenario.events) {
+        if (event.kind != Event::Kind::quit) {
+            requireDevice(scenario, event.device);
+            continue;
+        }
+        const auto known =
+            std::any_of(scenario.processes.begin(), scenario.processes.end(),
+                        [&](const auto& process) { return process.description.pid == event.pid; });
+        if (!known)
+            throw JsonError("no process " + std::to_string(event.pid) + " in the scenario");
+    }
     for (const auto& failure : scenario.failures)
         if (!failure.device.empty())
             requireDevice(scenario, failure.device);

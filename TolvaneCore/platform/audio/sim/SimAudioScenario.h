@@ -39,7 +39,8 @@ namespace tolvane {
           }],
           "events": [{"at": 2.5, "device": "usb-ddj", "kind": "lost"},       (taken away)
                      {"at": 3, "device": "usb-ddj", "kind": "rate", "sampleRate": 48000},
-                     {"at": 4, "device": "usb-ddj", "kind": "stall", "seconds": 0.5}],
+                     {"at": 4, "device": "usb-ddj", "kind": "stall", "seconds": 0.5},
+                     {"at": 5, "process": 4242, "kind": "quit"}],                      (the app quits)
           "failures": [{"call": "startDevice", "device": "usb-ddj", "status": 560227702}]
         }
 
@@ -47,8 +48,9 @@ namespace tolvane {
     {"kind": "clipping", "frequency": 1000, "level": 0.5, "every": 1, "length": 0.05, "peak": 1}
     (see SimSignal for the meaning and defaults). Event times are seconds from the start of play.
     A stalled device delivers nothing for that span while its sample clock runs on, so the gap
-    shows as a jump in sample time. A failure names a call as the journal does (simCallName), an
-    optional device uid (else any object) and an optional status.
+    shows as a jump in sample time. A process that quits leaves the process list, and every
+    aggregate device that taps it stops delivering and reports itself not alive. A failure names a call as the
+   journal does (simCallName), an optional device uid (else any object) and an optional status.
 
     Transport words: built-in, usb, bluetooth, bluetooth-le, hdmi, displayport, airplay, pci,
     virtual, aggregate, thunderbolt, firewire, avb, continuity-wired, continuity-wireless, unknown.
@@ -67,9 +69,10 @@ struct SimAudioScenario {
         std::vector<SimSignal> signals;
     };
     struct Event {
-        enum class Kind { lost, rate, stall };
+        enum class Kind { lost, rate, stall, quit };
         double at = 0;
-        std::string device;
+        std::string device;   ///< lost, rate and stall
+        std::int32_t pid = 0; ///< quit
         Kind kind = Kind::lost;
         double value = 0; ///< the new rate, or the stall's length in seconds
     };

@@ -84,18 +84,22 @@ SimAudioSystem::~SimAudioSystem() {
 template <typename Change>
 auto SimAudioSystem::changing(Change change) {
     std::vector<Notice> notices;
+    const auto tell = [&] {
+        for (const auto& notice : notices)
+            listeners_.notify(notice.object, notice.property);
+    };
     if constexpr (std::is_void_v<decltype(change(notices))>) {
         {
             std::lock_guard lock(mutex_);
             change(notices);
         }
-        post(notices);
+        tell();
     } else {
         auto result = [&] {
             std::lock_guard lock(mutex_);
             return change(notices);
         }();
-        post(notices);
+        tell();
         return result;
     }
 }
@@ -107,7 +111,7 @@ AudioObjectID SimAudioSystem::addDevice(SimAudioDevice description) {
         assignStreams(id, device);
         devices_.emplace(id, std::move(device));
         deviceOrder_.push_back(id);
-        collect(systemAudioObject, AudioProperty::devices, notices);
+        notices.push_back({systemAudioObject, AudioProperty::devices});
         return id;
     });
 }
@@ -120,11 +124,11 @@ void SimAudioSystem::removeDevice(AudioObjectID id) {
         device.listed = false;
         device.description.alive = false;
         std::erase(deviceOrder_, id);
-        collect(id, AudioProperty::deviceIsAlive, notices);
-        collect(systemAudioObject, AudioProperty::devices, notices);
+        notices.push_back({id, AudioProperty::deviceIsAlive});
+        notices.push_back({systemAudioObject, AudioProperty::devices});
         if (defaultInput_ == id) {
             defaultInput_ = noAudioObject;
-            collect(systemAudioObject, AudioProperty::defaultInputDevice, notices);
+            notices.push_back({systemAudioObject, AudioProperty::defaultInputDevice});
         }
     });
 }
@@ -135,15 +139,15 @@ void SimAudioSystem::changeDevice(AudioObjectID id, SimAudioDevice description) 
         const auto old = std::exchange(device.description, std::move(description));
         const auto& now = device.description;
         if (old.name != now.name)
-            collect(id, AudioProperty::deviceName, notices);
+            notices.push_back({id, AudioProperty::deviceName});
         if (old.inputStreams != now.inputStreams || old.outputStreams != now.outputStreams) {
             assignStreams(id, device);
-            collect(id, AudioProperty::streamConfiguration, notices);
+            notices.push_back({id, AudioProperty::streamConfiguration});
         }
         if (old.nominalSampleRate != now.nominalSampleRate)
-            collect(id, AudioProperty::nominalSampleRate, notices);
+            notices.push_back({id, AudioProperty::nominalSampleRate});
         if (old.alive != now.alive)
-            collect(id, AudioProperty::deviceIsAlive, notices);
+            notices.push_back({id, AudioProperty::deviceIsAlive});
     });
 }
 
@@ -169,7 +173,7 @@ void SimAudioSystem::setDefaultInputDevice(AudioObjectID id) {
         if (id != noAudioObject && !listedDevice(id))
             throw std::out_of_range("no such simulated device");
         if (std::exchange(defaultInput_, id) != id)
-            collect(systemAudioObject, AudioProperty::defaultInputDevice, notices);
+            notices.push_back({systemAudioObject, AudioProperty::defaultInputDevice});
     });
 }
 
@@ -178,7 +182,7 @@ AudioObjectID SimAudioSystem::addProcess(SimAudioProcess process) {
         const auto id = nextObject_++;
         processes_.emplace(id, std::move(process));
         processOrder_.push_back(id);
-        collect(systemAudioObject, AudioProperty::processes, notices);
+        notices.push_back({systemAudioObject, AudioProperty::processes});
         return id;
     });
 }
@@ -188,7 +192,21 @@ void SimAudioSystem::removeProcess(AudioObjectID id) {
         if (processes_.erase(id) == 0)
             throw std::out_of_range("no such simulated process");
         std::erase(processOrder_, id);
-        collect(systemAudioObject, AudioProperty::processes, notices);
+        notices.push_back({systemAudioObject, AudioProperty::processes});
+        // A tap has nothing left to carry: its aggregate stays listed but is dead, as a real one is.
+        for (const auto device : deviceOrder_) {
+            auto& entry = devices_.at(device);
+            if (!entry.aggregate || entry.aggregate->taps.empty() || !entry.description.alive)
+                continue;
+            const auto tapped = std::any_of(taps_.begin(), taps_.end(), [&](const auto& tap) {
+                return tap.second.description.uuid == entry.aggregate->taps.front().uid &&
+                       std::ranges::count(tap.second.description.processes, id) > 0;
+            });
+            if (tapped) {
+                entry.description.alive = false;
+                notices.push_back({device, AudioProperty::deviceIsAlive});
+            }
+        }
     });
 }
 
@@ -197,9 +215,9 @@ void SimAudioSystem::changeProcess(AudioObjectID id, SimAudioProcess description
         auto& process = processes_.at(id);
         const auto old = std::exchange(process, std::move(description));
         if (old.runningOutput != process.runningOutput)
-            collect(id, AudioProperty::processIsRunningOutput, notices);
+            notices.push_back({id, AudioProperty::processIsRunningOutput});
         if (old.outputDevices != process.outputDevices)
-            collect(id, AudioProperty::processDevices, notices);
+            notices.push_back({id, AudioProperty::processDevices});
     });
 }
 
@@ -225,21 +243,22 @@ void SimAudioSystem::clearJournal() {
     journal_.clear();
 }
 
-std::size_t SimAudioSystem::listenerCount() const {
+std::size_t SimAudioSystem::readCount(SimCall call) const {
     std::lock_guard lock(mutex_);
+    const auto found = readCounts_.find(call);
+    return found == readCounts_.end() ? 0 : found->second;
+}
+
+std::size_t SimAudioSystem::listenerCount() const {
     return listeners_.size();
 }
 
 std::size_t SimAudioSystem::ioProcCount() const {
-    std::lock_guard lock(ioMutex_);
     return ioProcs_.size();
 }
 
 bool SimAudioSystem::isRunning(AudioObjectID device) const {
-    std::lock_guard lock(ioMutex_);
-    return std::any_of(ioProcs_.begin(), ioProcs_.end(), [&](const auto& entry) {
-        return entry.second.device == device && entry.second.started;
-    });
+    return ioProcs_.running(device);
 }
 
 std::optional<ProcessTapDescription> SimAudioSystem::tapDescription(AudioObjectID tap) const {
@@ -276,15 +295,7 @@ void SimAudioSystem::setTapFormat(std::optional<AudioStreamFormat> format) {
 
 std::size_t SimAudioSystem::deliver(AudioObjectID device, const AudioBufferList& buffers,
                                     const AudioTimeStamp& timeStamp) {
-    std::lock_guard lock(ioMutex_);
-    std::size_t ran = 0;
-    for (const auto& [id, proc] : ioProcs_) {
-        if (proc.device != device || !proc.started)
-            continue;
-        proc.proc(proc.context, buffers, timeStamp);
-        ++ran;
-    }
-    return ran;
+    return ioProcs_.deliver(device, buffers, timeStamp);
 }
 
 void SimAudioSystem::setHostTime(std::uint64_t ticks) {
@@ -327,6 +338,7 @@ std::unique_ptr<SimAudioSystem> SimAudioSystem::fromScenarioFile(const std::file
 template <typename T, typename Read>
 AudioResult<T> SimAudioSystem::read(SimCall call, AudioObjectID object, Read lookup) const {
     std::lock_guard lock(mutex_);
+    ++readCounts_[call];
     if (const auto status = failure(call, object))
         return failed<T>(*status);
     return lookup();
@@ -491,47 +503,33 @@ AudioResult<AudioIOProcID> SimAudioSystem::createIOProc(AudioObjectID device, Au
         if (!listedDevice(device))
             return failed<AudioIOProcID>(audioBadObject);
     }
-    if (!proc)
-        return failed<AudioIOProcID>(audioIllegalOperation);
-    std::lock_guard lock(ioMutex_);
-    const auto id = nextIOProc_++;
-    ioProcs_.emplace(id, IOProc{device, proc, context});
-    return id;
+    return ioProcs_.create(device, proc, context);
 }
 
-template <typename Change>
-AudioStatus SimAudioSystem::changeIOProc(SimCall call, AudioObjectID device, AudioIOProcID proc,
-                                         bool needsLiveDevice, Change change) {
-    {
-        std::lock_guard lock(mutex_);
-        record(call, device);
-        if (const auto status = failure(call, device))
-            return *status;
-        const auto* found = listedDevice(device);
-        if (needsLiveDevice && (!found || !found->description.alive))
-            return audioBadObject;
-    }
-    std::lock_guard lock(ioMutex_);
-    const auto found = ioProcs_.find(proc);
-    if (found == ioProcs_.end() || found->second.device != device)
+AudioStatus SimAudioSystem::checkIOProcCall(SimCall call, AudioObjectID device, bool needsLiveDevice) {
+    std::lock_guard lock(mutex_);
+    record(call, device);
+    if (const auto status = failure(call, device))
+        return *status;
+    const auto* found = listedDevice(device);
+    if (needsLiveDevice && (!found || !found->description.alive))
         return audioBadObject;
-    change(found);
     return audioNoError;
 }
 
 AudioStatus SimAudioSystem::startDevice(AudioObjectID device, AudioIOProcID proc) {
-    return changeIOProc(SimCall::startDevice, device, proc, true,
-                        [](auto found) { found->second.started = true; });
+    const auto status = checkIOProcCall(SimCall::startDevice, device, true);
+    return status != audioNoError ? status : ioProcs_.start(device, proc);
 }
 
 AudioStatus SimAudioSystem::stopDevice(AudioObjectID device, AudioIOProcID proc) {
-    return changeIOProc(SimCall::stopDevice, device, proc, false,
-                        [](auto found) { found->second.started = false; });
+    const auto status = checkIOProcCall(SimCall::stopDevice, device, false);
+    return status != audioNoError ? status : ioProcs_.stop(device, proc);
 }
 
 AudioStatus SimAudioSystem::destroyIOProc(AudioObjectID device, AudioIOProcID proc) {
-    return changeIOProc(SimCall::destroyIOProc, device, proc, false,
-                        [this](auto found) { ioProcs_.erase(found); });
+    const auto status = checkIOProcCall(SimCall::destroyIOProc, device, false);
+    return status != audioNoError ? status : ioProcs_.destroy(device, proc);
 }
 
 // ---- Listeners ----
@@ -545,11 +543,7 @@ AudioResult<AudioListenerID> SimAudioSystem::addPropertyListener(AudioObjectID o
     const bool known = object == systemAudioObject || listedDevice(object) || processes_.contains(object);
     if (!known)
         return failed<AudioListenerID>(audioBadObject);
-    const auto id = nextListener_++;
-    listeners_.emplace(id, Registration{object, property, &executor,
-                                        std::make_shared<Listener>(std::move(listener)),
-                                        std::make_shared<std::atomic<bool>>(true)});
-    return id;
+    return listeners_.add(object, property, executor, std::move(listener));
 }
 
 AudioStatus SimAudioSystem::removePropertyListener(AudioObjectID object, AudioProperty property,
@@ -559,15 +553,8 @@ AudioStatus SimAudioSystem::removePropertyListener(AudioObjectID object, AudioPr
         record(SimCall::removePropertyListener, object, propertyNames[std::size_t(property)]);
         if (const auto status = failure(SimCall::removePropertyListener, object))
             return *status;
-        const auto found = listeners_.find(listener);
-        if (found == listeners_.end() || found->second.object != object || found->second.property != property)
-            return audioBadObject;
-        found->second.live->store(false);
-        listeners_.erase(found);
     }
-    // A change may have collected this listener and be posting it right now.
-    std::lock_guard posting(noticeMutex_);
-    return audioNoError;
+    return listeners_.remove(object, property, listener);
 }
 
 // ---- Taps and aggregates ----
@@ -638,7 +625,7 @@ SimAudioSystem::createAggregateDevice(const AggregateDeviceDescription& descript
         devices_.emplace(id, std::move(entry));
         deviceOrder_.push_back(id);
         record(SimCall::createAggregateDevice, id);
-        collect(systemAudioObject, AudioProperty::devices, notices);
+        notices.push_back({systemAudioObject, AudioProperty::devices});
         return id;
     });
 }
@@ -693,23 +680,6 @@ void SimAudioSystem::assignStreams(AudioObjectID id, Device& device) {
         device.outputStreamIDs.push_back(nextObject_);
         streams_.emplace(nextObject_++, Stream{id, AudioScope::output, i});
     }
-}
-
-void SimAudioSystem::collect(AudioObjectID object, AudioProperty property,
-                             std::vector<Notice>& notices) const {
-    for (const auto& [id, registration] : listeners_)
-        if (registration.object == object && registration.property == property)
-            notices.push_back({registration.executor, registration.listener, registration.live});
-}
-
-void SimAudioSystem::post(const std::vector<Notice>& notices) {
-    std::lock_guard posting(noticeMutex_);
-    for (const auto& notice : notices)
-        if (notice.live->load())
-            notice.executor->post([listener = notice.listener, live = notice.live] {
-                if (live->load())
-                    (*listener)();
-            });
 }
 
 AudioStreamFormat SimAudioSystem::formatFor(const ProcessTapDescription& description) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/AudioIOProcs.h"
+#include "platform/audio/AudioListeners.h"
 #include "platform/audio/AudioSystem.h"
 
 #include <atomic>
@@ -98,9 +100,10 @@ std::string_view simCallName(SimCall call);
     (0 when creation failed) — so tests can check the order of a teardown.
 
     deliver() plays the device's real-time thread: it runs every started I/O procedure of the
-    device synchronously, on the caller's thread, with buffers the test built. It allocates
-    nothing. The host clock is the test's to set unless useRealHostClock() is on. play() instead
-    lets a scenario (SimAudioScenario) drive it in real time, for runs of whole programs.
+    device synchronously, on the caller's thread, with buffers the test built. It neither locks
+    nor allocates: the procedures and listeners are kept by AudioIOProcs and AudioListeners, as in
+    every backend. The host clock is the test's to set unless useRealHostClock() is on. play()
+    instead lets a scenario (SimAudioScenario) drive it in real time, for runs of whole programs.
 
     Every member may be called from any thread. A process tap's format follows the first output
     device of its first process (a stereo mixdown: 2 channels; a device stream: that stream's
@@ -132,6 +135,7 @@ public:
     void setDefaultInputDevice(AudioObjectID device);
 
     AudioObjectID addProcess(SimAudioProcess process);
+    /** The process quits: it leaves the list, and every aggregate that taps it reports itself dead. */
     void removeProcess(AudioObjectID process);
     void changeProcess(AudioObjectID process, SimAudioProcess description);
 
@@ -148,6 +152,8 @@ public:
     // Observing.
     std::vector<std::string> journal() const;
     void clearJournal();
+    /** How often a reading call was made, failed or not, since the system was made. */
+    std::size_t readCount(SimCall call) const;
     std::size_t listenerCount() const;
     std::size_t ioProcCount() const;
     /** True while any I/O procedure of the device is started. */
@@ -232,28 +238,15 @@ private:
         ProcessTapDescription description;
         AudioStreamFormat format;
     };
-    struct IOProc {
-        AudioObjectID device;
-        AudioIOProc proc;
-        void* context;
-        bool started = false;
-    };
-    struct Registration {
-        AudioObjectID object;
-        AudioProperty property;
-        Executor* executor;
-        std::shared_ptr<Listener> listener;
-        std::shared_ptr<std::atomic<bool>> live;
-    };
     struct Failure {
         SimCall call;
         AudioObjectID object;
         AudioStatus status;
     };
+    /** A property a change touched, told to its listeners once the change is done. */
     struct Notice {
-        Executor* executor;
-        std::shared_ptr<Listener> listener;
-        std::shared_ptr<std::atomic<bool>> live;
+        AudioObjectID object;
+        AudioProperty property;
     };
 
     // Each needs mutex_ held.
@@ -261,7 +254,6 @@ private:
     void record(SimCall call, AudioObjectID object, std::string_view detail = {});
     const Device* listedDevice(AudioObjectID id) const;
     void assignStreams(AudioObjectID id, Device& device);
-    void collect(AudioObjectID object, AudioProperty property, std::vector<Notice>& notices) const;
     AudioStreamFormat formatFor(const ProcessTapDescription& description) const;
     // Each takes mutex_ and applies the failures of `call` before `lookup` sees the object.
     template <typename T, typename Read>
@@ -273,17 +265,12 @@ private:
     template <typename T, typename Read>
     AudioResult<T> readTap(SimCall call, AudioObjectID id, Read lookup) const;
 
-    /** Journals and checks the call under mutex_, then changes the procedure under ioMutex_. */
-    template <typename Change>
-    AudioStatus changeIOProc(SimCall call, AudioObjectID device, AudioIOProcID proc, bool needsLiveDevice,
-                             Change change);
+    /** Journals and checks the call under mutex_; the procedure itself is the table's. */
+    AudioStatus checkIOProcCall(SimCall call, AudioObjectID device, bool needsLiveDevice);
 
-    /** Runs `change` under mutex_, then tells the listeners it collected. */
+    /** Runs `change` under mutex_, then tells the listeners of the properties it noted. */
     template <typename Change>
     auto changing(Change change);
-
-    /** Posts the listeners still registered, under noticeMutex_. */
-    void post(const std::vector<Notice>& notices);
 
     mutable std::mutex mutex_;
     AudioObjectID nextObject_ = systemAudioObject + 1;
@@ -294,21 +281,13 @@ private:
     std::vector<AudioObjectID> processOrder_;
     std::map<AudioObjectID, Tap> taps_;
     AudioObjectID defaultInput_ = noAudioObject;
-    std::map<AudioListenerID, Registration> listeners_;
-    AudioListenerID nextListener_ = 1;
     std::vector<Failure> failures_;
     std::vector<std::string> journal_;
+    mutable std::map<SimCall, std::size_t> readCounts_;
     std::optional<AudioStreamFormat> tapFormat_;
 
-    // Held while a change posts to listeners' executors; a removal takes it before it returns, so
-    // the removed listener's executor is never touched afterwards.
-    std::mutex noticeMutex_;
-
-    // The I/O procedures belong to the delivering side: holding ioMutex_ across a delivery is
-    // what lets stopDevice() and destroyIOProc() return only once no callback runs.
-    mutable std::mutex ioMutex_;
-    std::map<AudioIOProcID, IOProc> ioProcs_;
-    AudioIOProcID nextIOProc_ = 1;
+    AudioListeners listeners_;
+    AudioIOProcs ioProcs_;
 
     std::atomic<std::uint64_t> hostTime_{initialHostTime};
     std::atomic<bool> realHostClock_{false};

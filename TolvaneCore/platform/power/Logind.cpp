@@ -1,0 +1,111 @@
+#include "platform/power/Logind.h"
+
+#include <systemd/sd-bus.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+
+namespace tolvane {
+namespace {
+
+constexpr const char* service = "org.freedesktop.login1";
+constexpr const char* path = "/org/freedesktop/login1";
+constexpr const char* manager = "org.freedesktop.login1.Manager";
+// A logind that does not answer within this is as good as none; the recorder must not hang on it.
+constexpr std::uint64_t callTimeoutMicroseconds = 5'000'000;
+
+struct BusClose {
+    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+struct MessageUnref {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+using Bus = std::unique_ptr<sd_bus, BusClose>;
+using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
+
+/** sd_bus_error owns its texts; this frees them on every path. */
+struct CallError {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    ~CallError() { sd_bus_error_free(&error); }
+};
+
+/** Errno's English text; strerror() would follow the process locale. */
+std::string systemText(int error) {
+    const char* text = strerrordesc_np(error);
+    return text ? text : "error " + std::to_string(error);
+}
+
+Bus systemBus() {
+    sd_bus* raw = nullptr;
+    if (const int result = sd_bus_open_system(&raw); result < 0)
+        throw Logind::Unavailable("cannot reach the system bus: " + systemText(-result));
+    Bus bus(raw);
+    sd_bus_set_method_call_timeout(bus.get(), callTimeoutMicroseconds);
+    return bus;
+}
+
+[[noreturn]] void refused(const char* method, const CallError& call, int result) {
+    std::string reason = std::string("logind did not answer ") + method + ": ";
+    if (call.error.message != nullptr)
+        reason += call.error.message;
+    else if (call.error.name != nullptr)
+        reason += call.error.name;
+    else
+        reason += systemText(-result);
+    throw Logind::Unavailable(reason);
+}
+
+[[noreturn]] void malformed(const char* method) {
+    throw Logind::Unavailable(std::string("logind's answer to ") + method + " cannot be read");
+}
+
+} // namespace
+
+UniqueFd Logind::inhibit(const std::string& what, const std::string& who, const std::string& why,
+                         const std::string& mode) {
+    const Bus bus = systemBus();
+    CallError call;
+    sd_bus_message* raw = nullptr;
+    const int result = sd_bus_call_method(bus.get(), service, path, manager, "Inhibit", &call.error, &raw,
+                                          "ssss", what.c_str(), who.c_str(), why.c_str(), mode.c_str());
+    if (result < 0)
+        refused("Inhibit", call, result);
+    const Message reply(raw);
+    int fd = -1;
+    if (sd_bus_message_read(reply.get(), "h", &fd) < 0)
+        malformed("Inhibit");
+    // The message owns its descriptor and closes it with the message: keep a copy of our own.
+    UniqueFd held(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+    if (!held)
+        throw Unavailable("cannot keep logind's inhibitor: " + systemText(errno));
+    return held;
+}
+
+std::vector<Logind::Inhibitor> Logind::inhibitors() {
+    const Bus bus = systemBus();
+    CallError call;
+    sd_bus_message* raw = nullptr;
+    const int result =
+        sd_bus_call_method(bus.get(), service, path, manager, "ListInhibitors", &call.error, &raw, "");
+    if (result < 0)
+        refused("ListInhibitors", call, result);
+    const Message reply(raw);
+    if (sd_bus_message_enter_container(reply.get(), SD_BUS_TYPE_ARRAY, "(ssssuu)") < 0)
+        malformed("ListInhibitors");
+    std::vector<Inhibitor> list;
+    for (;;) {
+        const char *what = nullptr, *who = nullptr, *why = nullptr, *mode = nullptr;
+        std::uint32_t uid = 0, pid = 0;
+        const int read = sd_bus_message_read(reply.get(), "(ssssuu)", &what, &who, &why, &mode, &uid, &pid);
+        if (read < 0)
+            malformed("ListInhibitors");
+        if (read == 0)
+            break;
+        list.push_back({what, who, why, mode, static_cast<uid_t>(uid), static_cast<pid_t>(pid)});
+    }
+    return list;
+}
+
+} // namespace tolvane
