@@ -2,8 +2,26 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace tolvane::NumberFormat {
+namespace {
+
+template <class Real>
+std::string shortestReal(Real value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    std::string text(buffer, end);
+    if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+} // namespace
 
 std::string grouped(std::int64_t value) {
     // Work on the unsigned magnitude so that the most negative value has one too.
@@ -29,6 +47,14 @@ std::string fixed(double value, int digits) {
     char text[400];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
     return std::string(text, result.ptr);
+}
+
+std::string shortest(double value) {
+    return shortestReal(value);
+}
+
+std::string shortest(float value) {
+    return shortestReal(value);
 }
 
 } // namespace tolvane::NumberFormat
