@@ -1,29 +1,19 @@
 #include "takes/PracticeLog.h"
 
 #include "fixtures/TestEnvironment.h"
+#include "fixtures/UtcDate.h"
 #include "support/FileIO.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <sys/stat.h>
 
 using namespace tolvane;
+using test::utcDate;
 
 namespace {
 
 using Direction = WeeklyComparison::Change::Direction;
-
-SystemTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return SystemTime(std::chrono::seconds(timegm(&tm)));
-}
 
 PracticeEntry entry(std::string take, SystemTime recorded, double seconds = 3600, std::int64_t clips = 0,
                     double deadAir = 0, std::optional<double> loudness = std::nullopt,
@@ -44,35 +34,35 @@ const Calendar mondays(TimeZone::utc(), 2);
 } // namespace
 
 TEST(PracticeLog, RecordingKeepsDateOrderAndStars) {
-    PracticeLog log(
-        {entry("b.caf", utc(2026, 3, 2)), entry("a.caf", utc(2026, 3, 1)), entry("c.caf", utc(2026, 3, 2))});
+    PracticeLog log({entry("b.caf", utcDate(2026, 3, 2)), entry("a.caf", utcDate(2026, 3, 1)),
+                     entry("c.caf", utcDate(2026, 3, 2))});
     EXPECT_EQ(takes(log), (std::vector<std::string>{"a.caf", "b.caf", "c.caf"})) << "sorted, ties kept";
 
     log.setStar(4, "b.caf");
-    log.record(entry("b.caf", utc(2026, 3, 2), 1800, 3));
+    log.record(entry("b.caf", utcDate(2026, 3, 2), 1800, 3));
     EXPECT_EQ(takes(log), (std::vector<std::string>{"a.caf", "b.caf", "c.caf"})) << "replaced in place";
     EXPECT_EQ(log.entries()[1].seconds, 1800);
     EXPECT_EQ(log.entries()[1].star, 4) << "the old star survives a new entry without one";
 
-    log.record(entry("b.caf", utc(2026, 3, 2), 1800, 3, 0, std::nullopt, 2));
+    log.record(entry("b.caf", utcDate(2026, 3, 2), 1800, 3, 0, std::nullopt, 2));
     EXPECT_EQ(log.entries()[1].star, 2) << "a star on the new entry wins";
 
-    log.record(entry("early.caf", utc(2026, 2, 1)));
+    log.record(entry("early.caf", utcDate(2026, 2, 1)));
     EXPECT_EQ(log.entries().front().take, "early.caf");
-    log.record(entry("c.caf", utc(2025, 1, 1)));
+    log.record(entry("c.caf", utcDate(2025, 1, 1)));
     EXPECT_EQ(takes(log), (std::vector<std::string>{"c.caf", "early.caf", "a.caf", "b.caf"}))
         << "a new date moves the replaced entry";
 
     // The same name typed with a combining accent is the same take.
-    log.record(entry("caf\u00e9.caf", utc(2026, 4, 1), 100));
-    log.record(entry("cafe\u0301.caf", utc(2026, 4, 1), 200));
+    log.record(entry("caf\u00e9.caf", utcDate(2026, 4, 1), 100));
+    log.record(entry("cafe\u0301.caf", utcDate(2026, 4, 1), 200));
     EXPECT_EQ(log.entries().size(), 5u);
     EXPECT_EQ(log.entries().back().seconds, 200);
 }
 
 TEST(PracticeLog, StarsAndPruning) {
-    PracticeLog log({entry("a.caf", utc(2026, 3, 1)), entry("b.caf", utc(2026, 3, 2)),
-                     entry("\u00c5se.caf", utc(2026, 3, 3))});
+    PracticeLog log({entry("a.caf", utcDate(2026, 3, 1)), entry("b.caf", utcDate(2026, 3, 2)),
+                     entry("\u00c5se.caf", utcDate(2026, 3, 3))});
     const struct {
         std::optional<std::int64_t> given;
         std::optional<std::int64_t> stored;
@@ -85,7 +75,7 @@ TEST(PracticeLog, StarsAndPruning) {
     log.setStar(3, "missing.caf");
     EXPECT_EQ(log, before);
     // An entry value keeps whatever is assigned to it; only the log holds stars within 1 to 5.
-    auto raw = entry("x.caf", utc(2026, 1, 1));
+    auto raw = entry("x.caf", utcDate(2026, 1, 1));
     raw.star = 9;
     EXPECT_EQ(raw.star, 9);
 
@@ -96,23 +86,23 @@ TEST(PracticeLog, StarsAndPruning) {
 }
 
 TEST(PracticeLog, WeekSummaries) {
-    const auto monday = utc(2026, 3, 2);
-    const auto nextMonday = utc(2026, 3, 9);
+    const auto monday = utcDate(2026, 3, 2);
+    const auto nextMonday = utcDate(2026, 3, 9);
     const PracticeLog log({
         entry("before.caf", monday - std::chrono::nanoseconds(1), 600, 9, 9, -1),
         entry("first.caf", monday, 3600, 2, 30, -10),
-        entry("second.caf", utc(2026, 3, 5), 1800, 1, 15),
+        entry("second.caf", utcDate(2026, 3, 5), 1800, 1, 15),
         entry("third.caf", nextMonday - std::chrono::seconds(1), 1800, 3, 15, -14),
         entry("next.caf", nextMonday, 600, 9, 9, -1),
     });
-    const auto week = log.week(utc(2026, 3, 4, 12), mondays);
+    const auto week = log.week(utcDate(2026, 3, 4, 12), mondays);
     EXPECT_EQ(week, (WeekSummary{monday, 3, 7200, 6, 60, -12.0}));
     EXPECT_EQ(week.clipsPerHour(), 3);
     EXPECT_EQ(week.deadAirPerHour(), 30);
     EXPECT_EQ(week.averageSetMinutes(), 40);
 
-    const auto empty = log.week(utc(2026, 5, 1), mondays);
-    EXPECT_EQ(empty, (WeekSummary{utc(2026, 4, 27), 0, 0, 0, 0, std::nullopt}));
+    const auto empty = log.week(utcDate(2026, 5, 1), mondays);
+    EXPECT_EQ(empty, (WeekSummary{utcDate(2026, 4, 27), 0, 0, 0, 0, std::nullopt}));
     EXPECT_FALSE(empty.clipsPerHour());
     EXPECT_FALSE(empty.deadAirPerHour());
     EXPECT_FALSE(empty.averageSetMinutes());
@@ -129,10 +119,10 @@ TEST(PracticeLog, WeekSummaries) {
 
 TEST(PracticeLog, WeeksAcrossTheYearEnd) {
     const PracticeLog log({
-        entry("dec21.caf", utc(2026, 12, 21, 20), 3600, 4, 60, -12),
-        entry("dec31.caf", utc(2026, 12, 31, 23, 30), 3600, 1, 0, -9),
-        entry("jan01.caf", utc(2027, 1, 1, 0, 30), 1800, 0, 0),
-        entry("jan04.caf", utc(2027, 1, 4, 10), 2700, 0, 0, -8),
+        entry("dec21.caf", utcDate(2026, 12, 21, 20), 3600, 4, 60, -12),
+        entry("dec31.caf", utcDate(2026, 12, 31, 23, 30), 3600, 1, 0, -9),
+        entry("jan01.caf", utcDate(2027, 1, 1, 0, 30), 1800, 0, 0),
+        entry("jan04.caf", utcDate(2027, 1, 4, 10), 2700, 0, 0, -8),
     });
     const struct {
         const char* name;
@@ -143,15 +133,15 @@ TEST(PracticeLog, WeeksAcrossTheYearEnd) {
         SystemTime lastStart;
         std::int64_t lastTakes;
     } cases[] = {
-        {"Monday weeks: the week of new year spans both years", mondays, utc(2027, 1, 2), utc(2026, 12, 28),
-         2, utc(2026, 12, 21), 1},
+        {"Monday weeks: the week of new year spans both years", mondays, utcDate(2027, 1, 2),
+         utcDate(2026, 12, 28), 2, utcDate(2026, 12, 21), 1},
         {"Monday weeks: the first full week of the year against the one across the year end", mondays,
-         utc(2027, 1, 6), utc(2027, 1, 4), 1, utc(2026, 12, 28), 2},
-        {"Sunday weeks", Calendar(TimeZone::utc(), 1), utc(2027, 1, 3), utc(2027, 1, 3), 1, utc(2026, 12, 27),
-         2},
+         utcDate(2027, 1, 6), utcDate(2027, 1, 4), 1, utcDate(2026, 12, 28), 2},
+        {"Sunday weeks", Calendar(TimeZone::utc(), 1), utcDate(2027, 1, 3), utcDate(2027, 1, 3), 1,
+         utcDate(2026, 12, 27), 2},
         {"Tokyo: 23:30 UTC on 31 December is already the new year's Friday",
-         Calendar(*TimeZone::named("Asia/Tokyo"), 6), utc(2027, 1, 1, 12), utc(2026, 12, 31, 15), 3,
-         utc(2026, 12, 24, 15), 0},
+         Calendar(*TimeZone::named("Asia/Tokyo"), 6), utcDate(2027, 1, 1, 12), utcDate(2026, 12, 31, 15), 3,
+         utcDate(2026, 12, 24, 15), 0},
     };
     for (const auto& c : cases) {
         const auto comparison = log.weekly(c.now, c.calendar);
@@ -287,7 +277,7 @@ TEST(PracticeLog, UnreadableLogsAreKeptAside) {
         R"({"entries":[{"take":"a.caf","recorded":1e300,"seconds":5,"clips":1,"deadAirSeconds":0}]})",
         std::string(good).substr(0, 40),
     };
-    const PracticeLog fresh({entry("new.caf", utc(2026, 3, 1))});
+    const PracticeLog fresh({entry("new.caf", utcDate(2026, 3, 1))});
     for (const auto& contents : damaged) {
         const auto folder = test::freshFolder();
         FileIO::writeAtomically(PracticeLog::url(folder), contents);
@@ -323,11 +313,11 @@ TEST(PracticeLog, UnreadableLogsAreKeptAside) {
 
 TEST(PracticeLog, FailedSavesLeaveTheFile) {
     const auto folder = test::freshFolder();
-    const PracticeLog first({entry("a.caf", utc(2026, 3, 1))});
+    const PracticeLog first({entry("a.caf", utcDate(2026, 3, 1))});
     first.save(folder);
     const auto stored = FileIO::readAll(PracticeLog::url(folder));
 
-    const PracticeLog broken({entry("b.caf", utc(2026, 3, 1), std::nan(""))});
+    const PracticeLog broken({entry("b.caf", utcDate(2026, 3, 1), std::nan(""))});
     EXPECT_THROW(broken.save(folder), JsonError);
     EXPECT_EQ(FileIO::readAll(PracticeLog::url(folder)), stored);
 

@@ -2,25 +2,16 @@
 #include "support/SplitMix64.h"
 #include "takes/MixcloudPostName.h"
 
+#include "fixtures/UtcDate.h"
+
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <set>
 
 using namespace tolvane;
+using test::utcDate;
 
 namespace {
-
-SystemTime utc(int year, int month, int day, int hour, int minute, int second = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return SystemTime(std::chrono::seconds(timegm(&tm)));
-}
 
 const std::string longName = std::string(5000, 'x') + " \u00e9";
 
@@ -60,31 +51,31 @@ TEST(TakeTagging, DateTextsInTheCallersZone) {
         const char* dayTitle;
         const char* releaseDate;
     } cases[] = {
-        {"UTC", utc(2026, 3, 4, 9, 5, 59), "Mix, 4 Mar 2026, 09:05", "Mix, 4 Mar 2026", "2026-03-04"},
-        {"UTC", utc(2026, 3, 4, 0, 30), "Mix, 4 Mar 2026, 00:30", "Mix, 4 Mar 2026", "2026-03-04"},
-        {"UTC", utc(2026, 3, 4, 23, 59, 59), "Mix, 4 Mar 2026, 23:59", "Mix, 4 Mar 2026", "2026-03-04"},
-        {"UTC", utc(2026, 3, 4, 23, 30), "Mix, 4 Mar 2026, 23:30", "Mix, 4 Mar 2026", "2026-03-04"},
-        {"GMT+09:00", utc(2026, 3, 4, 23, 30), "Mix, 5 Mar 2026, 08:30", "Mix, 5 Mar 2026", "2026-03-05"},
-        {"UTC", utc(2027, 1, 1, 0, 0), "Mix, 1 Jan 2027, 00:00", "Mix, 1 Jan 2027", "2027-01-01"},
-        {"Pacific/Pago_Pago", utc(2027, 1, 1, 0, 0), "Mix, 31 Dec 2026, 13:00", "Mix, 31 Dec 2026",
+        {"UTC", utcDate(2026, 3, 4, 9, 5, 59), "Mix, 4 Mar 2026, 09:05", "Mix, 4 Mar 2026", "2026-03-04"},
+        {"UTC", utcDate(2026, 3, 4, 0, 30), "Mix, 4 Mar 2026, 00:30", "Mix, 4 Mar 2026", "2026-03-04"},
+        {"UTC", utcDate(2026, 3, 4, 23, 59, 59), "Mix, 4 Mar 2026, 23:59", "Mix, 4 Mar 2026", "2026-03-04"},
+        {"UTC", utcDate(2026, 3, 4, 23, 30), "Mix, 4 Mar 2026, 23:30", "Mix, 4 Mar 2026", "2026-03-04"},
+        {"GMT+09:00", utcDate(2026, 3, 4, 23, 30), "Mix, 5 Mar 2026, 08:30", "Mix, 5 Mar 2026", "2026-03-05"},
+        {"UTC", utcDate(2027, 1, 1, 0, 0), "Mix, 1 Jan 2027, 00:00", "Mix, 1 Jan 2027", "2027-01-01"},
+        {"Pacific/Pago_Pago", utcDate(2027, 1, 1, 0, 0), "Mix, 31 Dec 2026, 13:00", "Mix, 31 Dec 2026",
          "2026-12-31"},
-        {"Pacific/Kiritimati", utc(2026, 12, 31, 10, 0), "Mix, 1 Jan 2027, 00:00", "Mix, 1 Jan 2027",
+        {"Pacific/Kiritimati", utcDate(2026, 12, 31, 10, 0), "Mix, 1 Jan 2027, 00:00", "Mix, 1 Jan 2027",
          "2027-01-01"},
         // Clocks go forward at 02:00 New York time: the minute before and the minute after.
-        {"America/New_York", utc(2026, 3, 8, 6, 59, 59), "Mix, 8 Mar 2026, 01:59", "Mix, 8 Mar 2026",
+        {"America/New_York", utcDate(2026, 3, 8, 6, 59, 59), "Mix, 8 Mar 2026, 01:59", "Mix, 8 Mar 2026",
          "2026-03-08"},
-        {"America/New_York", utc(2026, 3, 8, 7, 0), "Mix, 8 Mar 2026, 03:00", "Mix, 8 Mar 2026",
+        {"America/New_York", utcDate(2026, 3, 8, 7, 0), "Mix, 8 Mar 2026, 03:00", "Mix, 8 Mar 2026",
          "2026-03-08"},
         // Clocks go back at 03:00 Berlin time: 02:30 is read twice, an hour apart.
-        {"Europe/Berlin", utc(2026, 10, 25, 0, 30), "Mix, 25 Oct 2026, 02:30", "Mix, 25 Oct 2026",
+        {"Europe/Berlin", utcDate(2026, 10, 25, 0, 30), "Mix, 25 Oct 2026, 02:30", "Mix, 25 Oct 2026",
          "2026-10-25"},
-        {"Europe/Berlin", utc(2026, 10, 25, 1, 30), "Mix, 25 Oct 2026, 02:30", "Mix, 25 Oct 2026",
+        {"Europe/Berlin", utcDate(2026, 10, 25, 1, 30), "Mix, 25 Oct 2026, 02:30", "Mix, 25 Oct 2026",
          "2026-10-25"},
         // Half-hour zone, daylight saving ending at the turn of the day.
-        {"Australia/Adelaide", utc(2026, 4, 4, 15, 45), "Mix, 5 Apr 2026, 02:15", "Mix, 5 Apr 2026",
+        {"Australia/Adelaide", utcDate(2026, 4, 4, 15, 45), "Mix, 5 Apr 2026, 02:15", "Mix, 5 Apr 2026",
          "2026-04-05"},
-        {"UTC", utc(2026, 9, 1, 12, 0), "Mix, 1 Sep 2026, 12:00", "Mix, 1 Sep 2026", "2026-09-01"},
-        {"UTC", utc(1969, 12, 31, 23, 59, 59) + std::chrono::milliseconds(500), "Mix, 31 Dec 1969, 23:59",
+        {"UTC", utcDate(2026, 9, 1, 12, 0), "Mix, 1 Sep 2026, 12:00", "Mix, 1 Sep 2026", "2026-09-01"},
+        {"UTC", utcDate(1969, 12, 31, 23, 59, 59) + std::chrono::milliseconds(500), "Mix, 31 Dec 1969, 23:59",
          "Mix, 31 Dec 1969", "1969-12-31"},
     };
     for (const auto& c : cases) {
@@ -95,7 +86,7 @@ TEST(TakeTagging, DateTextsInTheCallersZone) {
         EXPECT_EQ(TakeTagging::releaseDate(c.recorded, *zone), c.releaseDate) << c.zone;
     }
     // Seconds are cut, never rounded up into the next minute or day.
-    const auto late = utc(2026, 12, 31, 23, 59, 59) + std::chrono::nanoseconds(999'999'999);
+    const auto late = utcDate(2026, 12, 31, 23, 59, 59) + std::chrono::nanoseconds(999'999'999);
     EXPECT_EQ(TakeTagging::title(late, TimeZone::utc()), "Mix, 31 Dec 2026, 23:59");
 }
 
