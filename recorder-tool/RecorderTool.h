@@ -2,7 +2,7 @@
 
 #include "ToolArguments.h"
 #include "capture/SourceCapture.h"
-#include "platform/net/UniqueFd.h"
+#include "support/UniqueFd.h"
 #include "recorder/RecorderLock.h"
 #include "recorder/RecorderState.h"
 #include "recorder/SleepGuard.h"

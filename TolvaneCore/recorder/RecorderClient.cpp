@@ -1,7 +1,7 @@
 #include "recorder/RecorderClient.h"
 
 #include "capture/CaptureError.h"
-#include "platform/net/UniqueFd.h"
+#include "support/UniqueFd.h"
 #include "recorder/ProcessLiveness.h"
 #include "recorder/RecorderLock.h"
 #include "recorder/RecorderStateStore.h"
