@@ -67,8 +67,13 @@ std::optional<std::uint64_t> freeBytes(const std::filesystem::path& folder) {
 
 /** The take's file: the one asked for, or a new name in the default takes folder. */
 std::filesystem::path takePath(const ToolArguments& arguments) {
-    if (arguments.out)
+    if (arguments.out) {
+        // Said plainly here; the exclusive creation of the file is what guarantees it.
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(*arguments.out, error)))
+            throw std::runtime_error(arguments.out->string() + " exists already; a take never overwrites a file");
         return *arguments.out;
+    }
     const auto folder = TolvanePaths::takes();
     std::filesystem::create_directories(folder);
     return TolvanePaths::newTakeURL(arguments.format, std::chrono::system_clock::now());

@@ -296,6 +296,15 @@ TEST(RecorderTool, AToolThatCannotStartGivesItsReason) {
     }
 }
 
+TEST(RecorderTool, NeverRecordsOverAFileThatExists) {
+    useScenario(controllerScenario());
+    const auto path = newTake("mix-2026-03-14_21-05-09.caf");
+    FileIO::writeAtomically(path, "an earlier take");
+    EXPECT_EQ(startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path),
+              path.string() + " exists already; a take never overwrites a file");
+    EXPECT_EQ(FileIO::readAll(path), "an earlier take");
+}
+
 TEST(RecorderTool, KeepsTheComputerAwakeWhileItRecords) {
     PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::system);
     test::ChildProcess logind(test::binaryDir() / "bin" / "tolvane-fake-logind", {});
