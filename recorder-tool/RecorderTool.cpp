@@ -71,7 +71,8 @@ std::filesystem::path takePath(const ToolArguments& arguments) {
         // Said plainly here; the exclusive creation of the file is what guarantees it.
         std::error_code error;
         if (std::filesystem::exists(std::filesystem::symlink_status(*arguments.out, error)))
-            throw std::runtime_error(arguments.out->string() + " exists already; a take never overwrites a file");
+            throw std::runtime_error(arguments.out->string() +
+                                     " exists already; a take never overwrites a file");
         return *arguments.out;
     }
     const auto folder = TolvanePaths::takes();
@@ -93,13 +94,15 @@ void printSummary(const RecorderState& state) {
     std::printf("take: %s\n", state.path.c_str());
     std::printf("  ended: %s\n", state.endedBecause ? state.endedBecause->c_str() : "on request");
     std::printf("  %.1f s: %lld frames of %lld channels at %.0f Hz", stats.seconds(),
-                static_cast<long long>(stats.frames), static_cast<long long>(stats.channels), stats.sampleRate);
+                static_cast<long long>(stats.frames), static_cast<long long>(stats.channels),
+                stats.sampleRate);
     if (stats.fileFrames)
         std::printf(", %lld in the file", static_cast<long long>(*stats.fileFrames));
-    std::printf("\n  peak %.1f dB, %lld gaps losing %lld frames, %lld failed writes, %lld unusable callbacks\n",
-                stats.peakDB(), static_cast<long long>(stats.discontinuities),
-                static_cast<long long>(stats.lostFrames), static_cast<long long>(stats.writeErrors.value_or(0)),
-                static_cast<long long>(stats.droppedCallbacks.value_or(0)));
+    std::printf(
+        "\n  peak %.1f dB, %lld gaps losing %lld frames, %lld failed writes, %lld unusable callbacks\n",
+        stats.peakDB(), static_cast<long long>(stats.discontinuities),
+        static_cast<long long>(stats.lostFrames), static_cast<long long>(stats.writeErrors.value_or(0)),
+        static_cast<long long>(stats.droppedCallbacks.value_or(0)));
     std::fflush(stdout);
 }
 
@@ -166,8 +169,8 @@ void RecorderTool::begin() {
 
         const std::vector<std::int64_t> channels(capture.channels().begin(), capture.channels().end());
         state_ = RecorderState(static_cast<std::int32_t>(::getpid()), path.string(), source.description(),
-                               capture_->name(), channels, arguments_.format, std::chrono::system_clock::now(),
-                               capture.stats());
+                               capture_->name(), channels, arguments_.format,
+                               std::chrono::system_clock::now(), capture.stats());
         RecorderStateStore::write(state_, TolvanePaths::stateFile());
     } catch (const std::exception& error) {
         fail(error.what());
@@ -219,7 +222,8 @@ std::uint64_t RecorderTool::freeSpaceFloor() const {
     const Capture& capture = capture_->capture();
     const double bytesPerSecond =
         capture.sampleRate() * static_cast<double>(capture.channels().size()) * bytesPerSample;
-    return std::max(limits_.freeSpaceFloor, static_cast<std::uint64_t>(limits_.freeSpaceSeconds * bytesPerSecond));
+    return std::max(limits_.freeSpaceFloor,
+                    static_cast<std::uint64_t>(limits_.freeSpaceSeconds * bytesPerSecond));
 }
 
 void RecorderTool::finish(std::optional<std::string> endedBecause) {

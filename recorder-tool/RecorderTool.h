@@ -2,11 +2,11 @@
 
 #include "ToolArguments.h"
 #include "capture/SourceCapture.h"
-#include "support/UniqueFd.h"
 #include "recorder/RecorderLock.h"
 #include "recorder/RecorderState.h"
 #include "recorder/SleepGuard.h"
 #include "support/LoopExecutor.h"
+#include "support/UniqueFd.h"
 
 #include <atomic>
 #include <cstdint>

@@ -35,7 +35,8 @@ std::vector<int> checkedSelection(const AudioDevice& device, std::int64_t total,
 std::unique_ptr<TakeFileWriter> createFile(const std::filesystem::path& path, TakeFormat format, int channels,
                                            double sampleRate, std::optional<std::uint64_t> dataBytes) {
     try {
-        return std::make_unique<TakeFileWriter>(path, format, channels, sampleRate, IOState::chunkFrames, dataBytes);
+        return std::make_unique<TakeFileWriter>(path, format, channels, sampleRate, IOState::chunkFrames,
+                                                dataBytes);
     } catch (const TakeFileWriter::Error& error) {
         if (error.step == TakeFileWriter::Error::Step::clientFormat)
             throw CaptureError(std::string("cannot set the client format: ") + error.what());

@@ -46,9 +46,9 @@ public:
 
     /**
         Opens the device with the UID and, with a file path, creates the take file, never over one
-        that exists ("cannot create …: File exists"). Without `channels`, records channel 1 of a mono device, else channels 1 and 2.
-        `dataBytes` caps the file's sample data below its format's own limit (tests reach the limit
-        with it in seconds). Throws CaptureError.
+        that exists ("cannot create …: File exists"). Without `channels`, records channel 1 of a
+        mono device, else channels 1 and 2. `dataBytes` caps the file's sample data below its
+        format's own limit (tests reach the limit with it in seconds). Throws CaptureError.
     */
     Capture(const std::string& deviceUID, std::optional<std::vector<int>> channels,
             std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor,

@@ -46,9 +46,8 @@ SourceCapture::SourceCapture(const SourceRef& source, std::optional<std::int32_t
                              std::optional<std::filesystem::path> fileURL, TakeFormat format,
                              Executor& executor, std::optional<std::uint64_t> dataBytes) {
     if (source.kind == SourceRef::Kind::device) {
-        capture_ =
-            std::make_unique<Capture>(source.id, std::move(channels), std::move(fileURL), format, executor,
-                                             dataBytes);
+        capture_ = std::make_unique<Capture>(source.id, std::move(channels), std::move(fileURL), format,
+                                             executor, dataBytes);
         name_ = capture_->device().name;
         return;
     }

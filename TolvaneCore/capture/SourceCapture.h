@@ -32,7 +32,8 @@ public:
     */
     SourceCapture(const SourceRef& source, std::optional<std::int32_t> pid,
                   std::optional<std::vector<int>> channels, std::optional<std::filesystem::path> fileURL,
-                  TakeFormat format, Executor& executor, std::optional<std::uint64_t> dataBytes = std::nullopt);
+                  TakeFormat format, Executor& executor,
+                  std::optional<std::uint64_t> dataBytes = std::nullopt);
     ~SourceCapture();
     SourceCapture(const SourceCapture&) = delete;
     SourceCapture& operator=(const SourceCapture&) = delete;

@@ -4,8 +4,8 @@
 #include "support/ErrnoText.h"
 #include "support/FileIO.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <string>
@@ -97,7 +97,8 @@ std::optional<double> ProcessLiveness::startTime(std::int32_t pid) {
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     if (!boot || ticksPerSecond <= 0)
         return std::nullopt;
-    return static_cast<double>(*boot) + static_cast<double>(stat->startTicks) / static_cast<double>(ticksPerSecond);
+    return static_cast<double>(*boot) +
+           static_cast<double>(stat->startTicks) / static_cast<double>(ticksPerSecond);
 }
 
 void ProcessLiveness::signal(std::int32_t pid, int signal) {
@@ -105,7 +106,8 @@ void ProcessLiveness::signal(std::int32_t pid, int signal) {
         throw CaptureError("refusing to signal pid " + std::to_string(pid));
     if (::kill(pid, signal) != 0) {
         const int error = errno;
-        throw CaptureError("cannot signal the recorder (pid " + std::to_string(pid) + "): " + errnoText(error));
+        throw CaptureError("cannot signal the recorder (pid " + std::to_string(pid) +
+                           "): " + errnoText(error));
     }
 }
 

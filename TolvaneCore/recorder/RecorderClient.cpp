@@ -1,12 +1,12 @@
 #include "recorder/RecorderClient.h"
 
 #include "capture/CaptureError.h"
-#include "support/UniqueFd.h"
 #include "recorder/ProcessLiveness.h"
 #include "recorder/RecorderLock.h"
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
+#include "support/UniqueFd.h"
 
 #include <cerrno>
 #include <chrono>
@@ -31,8 +31,9 @@ bool isExecutableFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::vector<std::string> toolArguments(const SourceRef& source, const std::optional<std::vector<int>>& channels,
-                                       TakeFormat format, const std::optional<std::filesystem::path>& output) {
+std::vector<std::string> toolArguments(const SourceRef& source,
+                                       const std::optional<std::vector<int>>& channels, TakeFormat format,
+                                       const std::optional<std::filesystem::path>& output) {
     std::vector<std::string> arguments{source.kind == SourceRef::Kind::app ? "--app" : "--device", source.id};
     if (channels) {
         std::string joined;
@@ -86,7 +87,8 @@ pid_t launch(const std::filesystem::path& tool, const std::vector<std::string>& 
     sigaddset(&stops, SIGTERM);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &stops);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&setup.attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> argv{tool.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -96,7 +98,8 @@ pid_t launch(const std::filesystem::path& tool, const std::vector<std::string>& 
     pointers.push_back(nullptr);
 
     pid_t pid = 0;
-    if (const int result = ::posix_spawn(&pid, tool.c_str(), &setup.actions, &setup.attributes, pointers.data(), environ);
+    if (const int result =
+            ::posix_spawn(&pid, tool.c_str(), &setup.actions, &setup.attributes, pointers.data(), environ);
         result != 0)
         throwErrno(result, "cannot launch " + tool.string());
     return pid;
@@ -155,7 +158,8 @@ std::optional<std::filesystem::path> RecorderClient::toolURL() {
 
 std::optional<std::filesystem::path> RecorderClient::toolURL(const std::filesystem::path& executable) {
     const auto folder = executable.parent_path();
-    for (const auto& candidate : {folder / toolName, (folder / "../libexec/tolvane" / toolName).lexically_normal()})
+    for (const auto& candidate :
+         {folder / toolName, (folder / "../libexec/tolvane" / toolName).lexically_normal()})
         if (isExecutableFile(candidate))
             return candidate;
     if (executable.filename() == toolName && isExecutableFile(executable))
@@ -190,7 +194,8 @@ RecorderState RecorderClient::start(const SourceRef& source, const std::optional
     bool ended = false;
     for (int poll = 0; poll < options.polls && !ended; ++poll) {
         sleepFor(options.pollInterval);
-        if (auto state = RecorderStateStore::read(TolvanePaths::stateFile()); state && accepted(*state, pid)) {
+        if (auto state = RecorderStateStore::read(TolvanePaths::stateFile());
+            state && accepted(*state, pid)) {
             reapLater(pid);
             return *state;
         }

@@ -7,9 +7,9 @@
 
 namespace tolvane {
 
-RecorderState::RecorderState(std::int32_t pid, std::string path, std::string deviceUID, std::string deviceName,
-                             std::vector<std::int64_t> channels, TakeFormat format, SystemTime startedAt,
-                             std::optional<CaptureStats> stats)
+RecorderState::RecorderState(std::int32_t pid, std::string path, std::string deviceUID,
+                             std::string deviceName, std::vector<std::int64_t> channels, TakeFormat format,
+                             SystemTime startedAt, std::optional<CaptureStats> stats)
     : pid(pid), path(std::move(path)), deviceUID(std::move(deviceUID)), deviceName(std::move(deviceName)),
       channels(std::move(channels)), format(format), startedAt(startedAt), stats(std::move(stats)),
       processStart(ProcessLiveness::startTime(pid)) {}

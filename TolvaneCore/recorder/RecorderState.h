@@ -20,14 +20,14 @@ namespace tolvane {
 */
 struct RecorderState {
     std::int32_t pid = 0;
-    std::string path;                  ///< the take file, as given to the tool with "--out"
-    std::string deviceUID;             ///< the source's text form (SourceRef::description())
-    std::string deviceName;            ///< the source's display name
+    std::string path;                   ///< the take file, as given to the tool with "--out"
+    std::string deviceUID;              ///< the source's text form (SourceRef::description())
+    std::string deviceName;             ///< the source's display name
     std::vector<std::int64_t> channels; ///< recorded input channels, 1-based
     TakeFormat format = TakeFormat::caf;
     SystemTime startedAt;
     std::optional<CaptureStats> stats;
-    /** When the recorder's process started (seconds since 1970): tells it from a later process with its pid. */
+    /** When its process started (seconds since 1970): tells it from a later process with its pid. */
     std::optional<double> processStart;
     /** Why the tool ended the take by itself ("disk-full", "source-quit", …); none after SIGINT. */
     std::optional<std::string> endedBecause;

@@ -30,7 +30,7 @@ std::string TolvanePaths::takeFileName(TakeFormat format, SystemTime now) {
 }
 
 std::filesystem::path TolvanePaths::newTakeURL(TakeFormat format, SystemTime now,
-                                              const std::filesystem::path& folder) {
+                                               const std::filesystem::path& folder) {
     const std::string name = takeFileName(format, now);
     auto candidate = folder / name;
     const auto stem = std::filesystem::path(name).stem().string();

@@ -33,7 +33,8 @@ struct TolvanePaths {
         return newTakeURL(format, now, takes());
     }
     /** The same in `folder`, the takes folder the user chose: the name is unique where the take goes. */
-    static std::filesystem::path newTakeURL(TakeFormat format, SystemTime now, const std::filesystem::path& folder);
+    static std::filesystem::path newTakeURL(TakeFormat format, SystemTime now,
+                                            const std::filesystem::path& folder);
     /** The bare file name for `now`, without the check for an existing file. */
     static std::string takeFileName(TakeFormat format, SystemTime now);
 };

@@ -77,8 +77,8 @@ void pause(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-std::string startError(const SourceRef& source, const std::optional<std::vector<int>>& channels, TakeFormat format,
-                       const std::filesystem::path& output) {
+std::string startError(const SourceRef& source, const std::optional<std::vector<int>>& channels,
+                       TakeFormat format, const std::filesystem::path& output) {
     try {
         RecorderClient::start(source, channels, format, output);
     } catch (const CaptureError& error) {
@@ -114,7 +114,8 @@ void expectWholeTake(const std::filesystem::path& path, const CaptureStats& stat
 TEST(RecorderTool, RecordsUntilStoppedAndLeavesTheFinalState) {
     useScenario(controllerScenario());
     const auto path = newTake("mix-2026-03-14_21-05-09.caf");
-    const RecorderState started = RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
+    const RecorderState started =
+        RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
     EXPECT_EQ(started.path, path.string());
     EXPECT_EQ(started.deviceUID, "usb-ddj");
     EXPECT_EQ(started.deviceName, "DDJ-400");
@@ -168,7 +169,8 @@ TEST_P(RecorderToolEnds, TheTakeByItselfAndSaysWhy) {
     const auto path = newTake(std::string("take.") + std::string(toString(end.format)));
     const RecorderState started = RecorderClient::start(end.source, std::nullopt, end.format, path);
 
-    ASSERT_TRUE(within(15, [] { return !RecorderStateStore::running(); })) << "the tool did not end " << end.code;
+    ASSERT_TRUE(within(15, [] { return !RecorderStateStore::running(); }))
+        << "the tool did not end " << end.code;
     EXPECT_TRUE(within(2, [&] { return !ProcessLiveness::exists(started.pid); }));
     const auto last = RecorderStateStore::read(TolvanePaths::lastTakeFile());
     ASSERT_TRUE(last);
@@ -181,20 +183,34 @@ TEST_P(RecorderToolEnds, TheTakeByItselfAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, RecorderToolEnds,
     testing::Values(
-        SelfEnd{"device-lost", controllerScenario(R"([{"at": 1, "device": "usb-ddj", "kind": "lost"}])"),
-                SourceRef::device("usb-ddj"), TakeFormat::caf, {}},
-        SelfEnd{"rate-changed",
-                controllerScenario(R"([{"at": 1, "device": "usb-ddj", "kind": "rate", "sampleRate": 44100}])"),
-                SourceRef::device("usb-ddj"), TakeFormat::caf, {}},
+        SelfEnd{"device-lost",
+                controllerScenario(R"([{"at": 1, "device": "usb-ddj", "kind": "lost"}])"),
+                SourceRef::device("usb-ddj"),
+                TakeFormat::caf,
+                {}},
+        SelfEnd{
+            "rate-changed",
+            controllerScenario(R"([{"at": 1, "device": "usb-ddj", "kind": "rate", "sampleRate": 44100}])"),
+            SourceRef::device("usb-ddj"),
+            TakeFormat::caf,
+            {}},
         SelfEnd{"source-quit", mixxxScenario(1), SourceRef::app("org.mixxx.Mixxx"), TakeFormat::caf, {}},
         SelfEnd{"input-stalled",
                 controllerScenario(R"([{"at": 1, "device": "usb-ddj", "kind": "stall", "seconds": 60}])"),
-                SourceRef::device("usb-ddj"), TakeFormat::caf, {}},
+                SourceRef::device("usb-ddj"),
+                TakeFormat::caf,
+                {}},
         // Free space below the floor from the start: the first check ends the take.
-        SelfEnd{"disk-full", controllerScenario(), SourceRef::device("usb-ddj"), TakeFormat::caf,
+        SelfEnd{"disk-full",
+                controllerScenario(),
+                SourceRef::device("usb-ddj"),
+                TakeFormat::caf,
                 {{"TOLVANE_TEST_FREE_SPACE_FLOOR_BYTES", "4611686018427387904"}}},
         // Eleven seconds of stereo 24-bit audio: the writer asks to end with ten seconds still free.
-        SelfEnd{"wav-limit", controllerScenario(), SourceRef::device("usb-ddj"), TakeFormat::wav,
+        SelfEnd{"wav-limit",
+                controllerScenario(),
+                SourceRef::device("usb-ddj"),
+                TakeFormat::wav,
                 {{"TOLVANE_TEST_WAV_LIMIT_BYTES", std::to_string(11 * 48000 * 2 * 3)}}}),
     [](const testing::TestParamInfo<SelfEnd>& info) {
         std::string name = info.param.code;
@@ -205,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecorderTool, AKilledToolLeavesAReadableTakeAndNoRunningRecorder) {
     useScenario(controllerScenario());
     const auto path = newTake("killed.caf");
-    const RecorderState started = RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
+    const RecorderState started =
+        RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
     pause(2);
     ASSERT_EQ(::kill(started.pid, SIGKILL), 0);
     ASSERT_TRUE(within(5, [&] { return !started.isRunning(); }));
@@ -260,13 +277,14 @@ TEST(RecorderTool, AStaleStateOfADeadOrReusedPidBlocksNothing) {
 TEST(RecorderTool, StopWithoutWaitingLeavesTheTakeFinalizing) {
     useScenario(controllerScenario());
     const auto path = newTake("quick.caf");
-    const RecorderState started = RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
+    const RecorderState started =
+        RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
     try {
         RecorderClient::stop(0);
         ADD_FAILURE() << "stop(0) waited for the recorder";
     } catch (const CaptureError& error) {
-        EXPECT_EQ(error.description(),
-                  "the recorder (pid " + std::to_string(started.pid) + ") is still finalizing " + path.string());
+        EXPECT_EQ(error.description(), "the recorder (pid " + std::to_string(started.pid) +
+                                           ") is still finalizing " + path.string());
     }
     // The signal was sent: the tool finishes by itself.
     ASSERT_TRUE(within(10, [] { return !RecorderStateStore::running(); }));
@@ -285,7 +303,8 @@ TEST(RecorderTool, AToolThatCannotStartGivesItsReason) {
     };
     const Case cases[] = {
         {SourceRef::device("usb-gone"), std::nullopt, "device not connected: usb-gone"},
-        {SourceRef::device("usb-ddj"), std::vector<int>{3, 4}, "DDJ-400 has input channels 1 to 2, asked for [3, 4]"},
+        {SourceRef::device("usb-ddj"), std::vector<int>{3, 4},
+         "DDJ-400 has input channels 1 to 2, asked for [3, 4]"},
         {SourceRef::device("usb-ddj"), std::vector<int>{}, "DDJ-400 has input channels 1 to 2, asked for []"},
         {SourceRef::app("com.serato.dj"), std::nullopt, "com.serato.dj is not running"},
     };
@@ -311,12 +330,14 @@ TEST(RecorderTool, KeepsTheComputerAwakeWhileItRecords) {
     ASSERT_EQ(logind.readLine(), "ready");
     useScenario(controllerScenario());
     const auto path = newTake("awake.caf");
-    const RecorderState started = RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
+    const RecorderState started =
+        RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
 
     const auto held = [&] {
         const auto all = Logind::inhibitors();
         return std::ranges::count_if(all, [&](const Logind::Inhibitor& inhibitor) {
-            return inhibitor.pid == started.pid && inhibitor.what == "sleep:idle" && inhibitor.mode == "block";
+            return inhibitor.pid == started.pid && inhibitor.what == "sleep:idle" &&
+                   inhibitor.mode == "block";
         });
     };
     EXPECT_EQ(held(), 1);

@@ -47,7 +47,8 @@ TEST(ProcessLiveness, OnlyNoSuchProcessMeansGone) {
         int error;
         bool exists;
     };
-    for (const Case& c : {Case{0, 0, true}, Case{-1, ESRCH, false}, Case{-1, EPERM, true}, Case{-1, EINVAL, true}})
+    for (const Case& c :
+         {Case{0, 0, true}, Case{-1, ESRCH, false}, Case{-1, EPERM, true}, Case{-1, EINVAL, true}})
         EXPECT_EQ(ProcessLiveness::exists(c.result, c.error), c.exists) << c.result << " " << c.error;
 
     EXPECT_TRUE(ProcessLiveness::exists(::getpid()));
@@ -97,7 +98,8 @@ TEST(ProcessLiveness, SignalsOnlyARealOtherProcess) {
         ProcessLiveness::signal(gone, SIGINT);
         ADD_FAILURE() << "signalled a process that has ended";
     } catch (const CaptureError& error) {
-        EXPECT_EQ(error.description(), "cannot signal the recorder (pid " + std::to_string(gone) + "): No such process");
+        EXPECT_EQ(error.description(),
+                  "cannot signal the recorder (pid " + std::to_string(gone) + "): No such process");
     }
 
     test::ChildProcess child("/bin/sleep", {"30"});

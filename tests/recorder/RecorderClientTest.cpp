@@ -34,8 +34,9 @@ RecorderClient::Options standInOptions(int polls = 20) {
 }
 
 /** What start() threw, or a failure when it did not throw. */
-std::string startError(const SourceRef& source, const std::optional<std::vector<int>>& channels, TakeFormat format,
-                       const std::optional<std::filesystem::path>& output, const RecorderClient::Options& options) {
+std::string startError(const SourceRef& source, const std::optional<std::vector<int>>& channels,
+                       TakeFormat format, const std::optional<std::filesystem::path>& output,
+                       const RecorderClient::Options& options) {
     try {
         RecorderClient::start(source, channels, format, output, options);
     } catch (const CaptureError& error) {
@@ -81,7 +82,8 @@ TEST(RecorderClient, FindsTheToolBesideTheProgramOrWhereItIsInstalled) {
     const auto installed = root / "usr";
     makeExecutable(installed / "bin" / "Tolvane");
     makeExecutable(installed / "libexec" / "tolvane" / "tolvane");
-    EXPECT_EQ(RecorderClient::toolURL(installed / "bin" / "Tolvane"), installed / "libexec" / "tolvane" / "tolvane");
+    EXPECT_EQ(RecorderClient::toolURL(installed / "bin" / "Tolvane"),
+              installed / "libexec" / "tolvane" / "tolvane");
 
     const auto odd = root / "odd";
     std::filesystem::create_directories(odd / "tolvane");
@@ -104,7 +106,8 @@ TEST(RecorderClient, LaunchesTheToolWithTheContractsArgumentsAndEndsOneThatNever
          "--device\nusb-ddj\n--channels\n3,4\n--format\nwav\n--out\n/takes/mix a.wav"},
         {SourceRef::app("org.mixxx.Mixxx"), std::vector<int>{}, TakeFormat::caf, std::nullopt,
          "--app\norg.mixxx.Mixxx\n--channels\n\n--format\ncaf"},
-        {SourceRef::device("hw:1"), std::nullopt, TakeFormat::caf, "/t.caf", "--device\nhw:1\n--format\ncaf\n--out\n/t.caf"},
+        {SourceRef::device("hw:1"), std::nullopt, TakeFormat::caf, "/t.caf",
+         "--device\nhw:1\n--format\ncaf\n--out\n/t.caf"},
     };
     std::filesystem::create_directories(TolvanePaths::support());
     for (const Case& c : cases) {
@@ -124,11 +127,13 @@ TEST(RecorderClient, AToolThatEndsAtOnceGivesItsReasonOrASentence) {
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, "/t.caf", quiet),
               "the recorder did not start");
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5)) << "polls stop when the tool ends";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5))
+        << "polls stop when the tool ends";
 
     RecorderClient::Options failing = standInOptions(1200);
     failing.tool = "/bin/sh"; // refuses the first option with a line on standard error
-    const std::string reason = startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, "/t.caf", failing);
+    const std::string reason =
+        startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, "/t.caf", failing);
     ASSERT_FALSE(reason.empty());
     EXPECT_NE(reason, "the recorder did not start");
     EXPECT_FALSE(std::isspace(static_cast<unsigned char>(reason.front())) ||
@@ -144,8 +149,8 @@ TEST(RecorderClient, AcceptsOnlyAStateOfTheLaunchedProcessHoldingTheLock) {
     EXPECT_TRUE(eventually([] { return !RecorderLock::isHeld(TolvanePaths::lockFile()); }));
 
     ::setenv("TOLVANE_STAND_IN", "publish", 1);
-    const RecorderState state =
-        RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, "/t/mine.caf", standInOptions());
+    const RecorderState state = RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt,
+                                                      TakeFormat::caf, "/t/mine.caf", standInOptions());
     ::unsetenv("TOLVANE_STAND_IN");
     EXPECT_EQ(state.path, "/t/mine.caf");
     EXPECT_TRUE(state.isRunning());

@@ -12,7 +12,8 @@ TEST(RecorderLock, OneHolderAtATimeUntilItLetsGo) {
     const auto file = test::freshFolder() / "new" / "folder" / "recorder.lock";
     auto lock = RecorderLock::take(file);
     ASSERT_TRUE(lock) << "the missing folders are made";
-    EXPECT_TRUE(::fcntl(lock->descriptor(), F_GETFD) & FD_CLOEXEC) << "a launched program must not inherit the lock";
+    EXPECT_TRUE(::fcntl(lock->descriptor(), F_GETFD) & FD_CLOEXEC)
+        << "a launched program must not inherit the lock";
     EXPECT_FALSE(RecorderLock::take(file));
     EXPECT_TRUE(RecorderLock::isHeld(file));
 

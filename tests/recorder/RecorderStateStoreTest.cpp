@@ -16,7 +16,8 @@ using namespace tolvane;
 namespace {
 
 RecorderState stateOf(std::int32_t pid, const std::string& path = "/t/a.caf") {
-    return RecorderState(pid, path, "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf, std::chrono::system_clock::now());
+    return RecorderState(pid, path, "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf,
+                         std::chrono::system_clock::now());
 }
 
 std::int32_t endedPid() {
@@ -67,7 +68,8 @@ TEST(RecorderStateStore, RunningNeedsTheSameLiveProcessAndTheHeldLock) {
 
         RecorderStateStore::write(stateOf(endedPid()), TolvanePaths::stateFile());
         EXPECT_FALSE(RecorderStateStore::running()) << "a pid that no longer exists";
-        EXPECT_TRUE(RecorderLock::isHeld(TolvanePaths::lockFile())) << "running() leaves another's lock alone";
+        EXPECT_TRUE(RecorderLock::isHeld(TolvanePaths::lockFile()))
+            << "running() leaves another's lock alone";
     }
     EXPECT_TRUE(std::filesystem::exists(TolvanePaths::stateFile())) << "running() never removes a file";
 

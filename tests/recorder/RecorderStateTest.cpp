@@ -1,9 +1,9 @@
 #include "recorder/RecorderState.h"
 
 #include "fixtures/ChildProcess.h"
+#include "fixtures/TestEnvironment.h"
 #include "recorder/ProcessLiveness.h"
 #include "recorder/RecorderStateStore.h"
-#include "fixtures/TestEnvironment.h"
 #include "support/FileIO.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@ namespace {
 const SystemTime march14 = *Iso8601::parse("2026-03-14T20:05:09Z");
 
 RecorderState fullState() {
-    RecorderState state(4242, "/home/dj/Music/Tolvane/mix-2026-03-14_21-05-09.wav", "app:org.mixxx.Mixxx", "Mixxx",
-                        {3, 4}, TakeFormat::wav, march14);
+    RecorderState state(4242, "/home/dj/Music/Tolvane/mix-2026-03-14_21-05-09.wav", "app:org.mixxx.Mixxx",
+                        "Mixxx", {3, 4}, TakeFormat::wav, march14);
     CaptureStats stats;
     stats.sampleRate = 48000;
     stats.channels = 2;

@@ -58,7 +58,8 @@ TEST(TolvanePaths, TakeNamesUseLocalTimeAndNeverRepeat) {
     EXPECT_EQ(TolvanePaths::newTakeURL(TakeFormat::caf, at, chosen), chosen / "mix-2026-03-02_09-05-03.caf");
     std::ofstream(chosen / "mix-2026-03-02_09-05-03.caf").put('x');
     std::filesystem::create_symlink(chosen / "gone", chosen / "mix-2026-03-02_09-05-03-2.caf");
-    EXPECT_EQ(TolvanePaths::newTakeURL(TakeFormat::caf, at, chosen).filename(), "mix-2026-03-02_09-05-03-3.caf")
+    EXPECT_EQ(TolvanePaths::newTakeURL(TakeFormat::caf, at, chosen).filename(),
+              "mix-2026-03-02_09-05-03-3.caf")
         << "a dangling link takes its name too";
 }
 

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const pid_t pid = mode == "foreign" ? ::getppid() : ::getpid();
-    RecorderStateStore::write(RecorderState(pid, outPath(argc, argv), "stand-in", "Stand-in", {1, 2}, TakeFormat::caf,
-                                            std::chrono::system_clock::now()),
+    RecorderStateStore::write(RecorderState(pid, outPath(argc, argv), "stand-in", "Stand-in", {1, 2},
+                                            TakeFormat::caf, std::chrono::system_clock::now()),
                               TolvanePaths::stateFile());
     waitForSignal();
     return 0;
