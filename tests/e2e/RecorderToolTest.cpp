@@ -3,6 +3,7 @@
 
 #include "capture/CaptureError.h"
 #include "fixtures/ChildProcess.h"
+#include "fixtures/Eventually.h"
 #include "fixtures/PrivateBus.h"
 #include "fixtures/TakeReader.h"
 #include "fixtures/TestEnvironment.h"
@@ -62,17 +63,6 @@ std::filesystem::path newTake(const std::string& name) {
     return test::freshFolder("takes") / name;
 }
 
-template <typename Condition>
-bool within(double seconds, Condition holds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 void pause(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
@@ -127,10 +117,12 @@ TEST(RecorderTool, RecordsUntilStoppedAndLeavesTheFinalState) {
     EXPECT_EQ(running->pid, started.pid);
     EXPECT_TRUE(RecorderLock::isHeld(TolvanePaths::lockFile()));
     // The statistics in recorder.json follow the take.
-    EXPECT_TRUE(within(5, [&] {
-        const auto now = RecorderStateStore::running();
-        return now && now->stats && now->stats->frames >= rate;
-    }));
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            const auto now = RecorderStateStore::running();
+            return now && now->stats && now->stats->frames >= rate;
+        },
+        5));
 
     const auto last = RecorderClient::stop(15);
     ASSERT_TRUE(last);
@@ -144,7 +136,8 @@ TEST(RecorderTool, RecordsUntilStoppedAndLeavesTheFinalState) {
 
     EXPECT_FALSE(RecorderStateStore::running());
     EXPECT_FALSE(RecorderLock::isHeld(TolvanePaths::lockFile()));
-    EXPECT_TRUE(within(2, [&] { return !ProcessLiveness::exists(started.pid); })) << "reaped, not a zombie";
+    EXPECT_TRUE(test::eventually([&] { return !ProcessLiveness::exists(started.pid); }, 2))
+        << "reaped, not a zombie";
 }
 
 struct SelfEnd {
@@ -169,9 +162,9 @@ TEST_P(RecorderToolEnds, TheTakeByItselfAndSaysWhy) {
     const auto path = newTake(std::string("take.") + std::string(toString(end.format)));
     const RecorderState started = RecorderClient::start(end.source, std::nullopt, end.format, path);
 
-    ASSERT_TRUE(within(15, [] { return !RecorderStateStore::running(); }))
+    ASSERT_TRUE(test::eventually([] { return !RecorderStateStore::running(); }, 15))
         << "the tool did not end " << end.code;
-    EXPECT_TRUE(within(2, [&] { return !ProcessLiveness::exists(started.pid); }));
+    EXPECT_TRUE(test::eventually([&] { return !ProcessLiveness::exists(started.pid); }, 2));
     const auto last = RecorderStateStore::read(TolvanePaths::lastTakeFile());
     ASSERT_TRUE(last);
     EXPECT_EQ(last->path, path.string());
@@ -225,7 +218,7 @@ TEST(RecorderTool, AKilledToolLeavesAReadableTakeAndNoRunningRecorder) {
         RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
     pause(2);
     ASSERT_EQ(::kill(started.pid, SIGKILL), 0);
-    ASSERT_TRUE(within(5, [&] { return !started.isRunning(); }));
+    ASSERT_TRUE(test::eventually([&] { return !started.isRunning(); }, 5));
 
     EXPECT_FALSE(RecorderStateStore::running());
     EXPECT_TRUE(std::filesystem::exists(TolvanePaths::stateFile())) << "left behind, but stale";
@@ -287,7 +280,7 @@ TEST(RecorderTool, StopWithoutWaitingLeavesTheTakeFinalizing) {
                                            ") is still finalizing " + path.string());
     }
     // The signal was sent: the tool finishes by itself.
-    ASSERT_TRUE(within(10, [] { return !RecorderStateStore::running(); }));
+    ASSERT_TRUE(test::eventually([] { return !RecorderStateStore::running(); }, 10));
     const auto last = RecorderStateStore::read(TolvanePaths::lastTakeFile());
     ASSERT_TRUE(last);
     EXPECT_EQ(last->path, path.string());

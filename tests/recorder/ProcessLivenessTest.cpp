@@ -2,6 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "fixtures/ChildProcess.h"
+#include "fixtures/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace tolvane;
@@ -25,18 +25,6 @@ pid_t endedPid() {
     test::ChildProcess child("/bin/true", {});
     child.wait();
     return child.pid();
-}
-
-/** Waits until `holds` is true, up to five seconds. */
-template <typename Condition>
-bool eventually(Condition holds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 } // namespace
@@ -78,7 +66,7 @@ TEST(ProcessLiveness, StartTimeTellsAProcessFromItsSuccessor) {
 TEST(ProcessLiveness, AZombieCountsAsGone) {
     test::ChildProcess child("/bin/true", {});
     // Not reaped: once it has run, only its exit status is left in the table.
-    ASSERT_TRUE(eventually([&] { return !ProcessLiveness::startTime(child.pid()); }));
+    ASSERT_TRUE(test::eventually([&] { return !ProcessLiveness::startTime(child.pid()); }));
     EXPECT_TRUE(ProcessLiveness::exists(child.pid())) << "a zombie still answers kill(pid, 0)";
     child.wait();
 }

@@ -1,6 +1,7 @@
 #include "recorder/RecorderClient.h"
 
 #include "capture/CaptureError.h"
+#include "fixtures/Eventually.h"
 #include "fixtures/TestEnvironment.h"
 #include "recorder/ProcessLiveness.h"
 #include "recorder/RecorderLock.h"
@@ -13,7 +14,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <unistd.h>
 
 using namespace tolvane;
@@ -50,17 +50,6 @@ void makeExecutable(const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path());
     FileIO::writeAtomically(path, "");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
-
-template <typename Condition>
-bool eventually(Condition holds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 /** The pid on the stand-in's first line, "pid N". */
@@ -116,7 +105,7 @@ TEST(RecorderClient, LaunchesTheToolWithTheContractsArgumentsAndEndsOneThatNever
         const std::int32_t pid = echoedPid(error);
         ASSERT_GT(pid, 1) << error;
         EXPECT_EQ(error.substr(error.find('\n') + 1), c.arguments) << "the log, emptied first and trimmed";
-        EXPECT_TRUE(eventually([&] { return !ProcessLiveness::exists(pid); }))
+        EXPECT_TRUE(test::eventually([&] { return !ProcessLiveness::exists(pid); }))
             << "the stand-in is terminated and reaped, not left as a zombie";
     }
 }
@@ -146,7 +135,7 @@ TEST(RecorderClient, AcceptsOnlyAStateOfTheLaunchedProcessHoldingTheLock) {
     const std::string refused = startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf,
                                            "/t/foreign.caf", standInOptions(10));
     EXPECT_EQ(refused, "the recorder did not start") << "a state naming another pid is never accepted";
-    EXPECT_TRUE(eventually([] { return !RecorderLock::isHeld(TolvanePaths::lockFile()); }));
+    EXPECT_TRUE(test::eventually([] { return !RecorderLock::isHeld(TolvanePaths::lockFile()); }));
 
     ::setenv("TOLVANE_STAND_IN", "publish", 1);
     const RecorderState state = RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt,
