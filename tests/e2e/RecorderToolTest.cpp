@@ -1,7 +1,7 @@
 // The recorder tool as the application meets it: launched, watched and stopped through the
 // recorder client, recording simulated audio in real time into real take files.
 
-#include "capture/CaptureError.h"
+#include "fixtures/CaptureFailure.h"
 #include "fixtures/ChildProcess.h"
 #include "fixtures/Eventually.h"
 #include "fixtures/PrivateBus.h"
@@ -69,14 +69,11 @@ void pause(double seconds) {
 
 std::string startError(const SourceRef& source, const std::optional<std::vector<int>>& channels,
                        TakeFormat format, const std::filesystem::path& output) {
-    try {
-        RecorderClient::start(source, channels, format, output);
-    } catch (const CaptureError& error) {
-        return error.description();
-    }
-    ADD_FAILURE() << "the recorder started";
-    RecorderClient::stop(15);
-    return {};
+    const std::string failure =
+        test::captureFailureOf([&] { RecorderClient::start(source, channels, format, output); });
+    if (failure.empty())
+        RecorderClient::stop(15); // started after all: leave nothing running
+    return failure;
 }
 
 float peakOf(const std::vector<float>& samples) {
@@ -272,13 +269,8 @@ TEST(RecorderTool, StopWithoutWaitingLeavesTheTakeFinalizing) {
     const auto path = newTake("quick.caf");
     const RecorderState started =
         RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
-    try {
-        RecorderClient::stop(0);
-        ADD_FAILURE() << "stop(0) waited for the recorder";
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.description(), "the recorder (pid " + std::to_string(started.pid) +
-                                           ") is still finalizing " + path.string());
-    }
+    EXPECT_EQ(test::captureFailureOf([] { RecorderClient::stop(0); }),
+              "the recorder (pid " + std::to_string(started.pid) + ") is still finalizing " + path.string());
     // The signal was sent: the tool finishes by itself.
     ASSERT_TRUE(test::eventually([] { return !RecorderStateStore::running(); }, 10));
     const auto last = RecorderStateStore::read(TolvanePaths::lastTakeFile());

@@ -1,6 +1,6 @@
 #include "recorder/ProcessLiveness.h"
 
-#include "capture/CaptureError.h"
+#include "fixtures/CaptureFailure.h"
 #include "fixtures/ChildProcess.h"
 #include "fixtures/Eventually.h"
 
@@ -73,22 +73,13 @@ TEST(ProcessLiveness, AZombieCountsAsGone) {
 
 TEST(ProcessLiveness, SignalsOnlyARealOtherProcess) {
     for (const std::int32_t pid : {1, 0, -1, -200}) {
-        try {
-            ProcessLiveness::signal(pid, SIGINT);
-            ADD_FAILURE() << "signalled " << pid;
-        } catch (const CaptureError& error) {
-            EXPECT_EQ(error.description(), "refusing to signal pid " + std::to_string(pid));
-        }
+        EXPECT_EQ(test::captureFailureOf([&] { ProcessLiveness::signal(pid, SIGINT); }),
+                  "refusing to signal pid " + std::to_string(pid));
     }
 
     const pid_t gone = endedPid();
-    try {
-        ProcessLiveness::signal(gone, SIGINT);
-        ADD_FAILURE() << "signalled a process that has ended";
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.description(),
-                  "cannot signal the recorder (pid " + std::to_string(gone) + "): No such process");
-    }
+    EXPECT_EQ(test::captureFailureOf([&] { ProcessLiveness::signal(gone, SIGINT); }),
+              "cannot signal the recorder (pid " + std::to_string(gone) + "): No such process");
 
     test::ChildProcess child("/bin/sleep", {"30"});
     ProcessLiveness::signal(child.pid(), SIGTERM);

@@ -1,6 +1,6 @@
 #include "recorder/RecorderClient.h"
 
-#include "capture/CaptureError.h"
+#include "fixtures/CaptureFailure.h"
 #include "fixtures/Eventually.h"
 #include "fixtures/TestEnvironment.h"
 #include "recorder/ProcessLiveness.h"
@@ -33,17 +33,11 @@ RecorderClient::Options standInOptions(int polls = 20) {
     return options;
 }
 
-/** What start() threw, or a failure when it did not throw. */
+/** What start() threw; empty when it accepted a state. */
 std::string startError(const SourceRef& source, const std::optional<std::vector<int>>& channels,
                        TakeFormat format, const std::optional<std::filesystem::path>& output,
                        const RecorderClient::Options& options) {
-    try {
-        RecorderClient::start(source, channels, format, output, options);
-    } catch (const CaptureError& error) {
-        return error.description();
-    }
-    ADD_FAILURE() << "start() accepted a state";
-    return {};
+    return test::captureFailureOf([&] { RecorderClient::start(source, channels, format, output, options); });
 }
 
 void makeExecutable(const std::filesystem::path& path) {
@@ -145,13 +139,9 @@ TEST(RecorderClient, AcceptsOnlyAStateOfTheLaunchedProcessHoldingTheLock) {
     EXPECT_TRUE(state.isRunning());
     EXPECT_EQ(RecorderStateStore::running()->pid, state.pid);
 
-    try {
-        RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, "/t/second.caf",
-                              standInOptions());
-        ADD_FAILURE() << "a second recorder started";
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.description(), "already recording: /t/mine.caf");
-    }
+    EXPECT_EQ(startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, "/t/second.caf",
+                         standInOptions()),
+              "already recording: /t/mine.caf");
 
     // The stand-in ends on SIGINT without a last take of its own; the one there is another take's.
     RecorderState earlier = state;
