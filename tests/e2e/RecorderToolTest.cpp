@@ -22,6 +22,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <map>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -307,6 +309,42 @@ TEST(RecorderTool, NeverRecordsOverAFileThatExists) {
     EXPECT_EQ(startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path),
               path.string() + " exists already; a take never overwrites a file");
     EXPECT_EQ(FileIO::readAll(path), "an earlier take");
+}
+
+TEST(RecorderTool, SaysInOneLineWhatIsWrongWithItsCommandLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+        std::map<std::string, std::string> environment = {};
+    };
+    const Case cases[] = {
+        {{}, "give a source to record: --app, --device or --default-input"},
+        {{"--device"}, "--device needs a device UID"},
+        {{"--app", ""}, "--app needs an application identifier"},
+        {{"--device", "usb-ddj", "--app", "org.mixxx.Mixxx"},
+         "give one source: --app, --device or --default-input"},
+        {{"--device", "usb-ddj", "--format", "mp3"}, "--format takes caf or wav, not \"mp3\""},
+        {{"--device", "usb-ddj", "--format", "wav", "--format", "caf"}, "--format is given twice"},
+        {{"--device", "usb-ddj", "--channels", "1,x"},
+         "--channels takes channel numbers joined by commas, not \"1,x\""},
+        {{"--device", "usb-ddj", "--channels", "1,"},
+         "--channels takes channel numbers joined by commas, not \"1,\""},
+        {{"--device", "usb-ddj", "--out"}, "--out needs a path"},
+        {{"--device", "usb-ddj", "--take", "x"}, "unknown argument \"--take\""},
+        {{"--device", "usb-ddj"},
+         "TOLVANE_TEST_WAV_LIMIT_BYTES is not a whole number of bytes: \"4 GB\"",
+         {{"TOLVANE_TEST_WAV_LIMIT_BYTES", "4 GB"}}},
+    };
+    for (const Case& c : cases) {
+        const auto errors = test::freshFolder("errors") / "stderr.txt";
+        test::ChildProcess tool(test::binaryDir() / "bin" / "tolvane", c.arguments, {c.environment, errors});
+        const auto status = tool.wait();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << c.line;
+        EXPECT_EQ(FileIO::readAll(errors), c.line + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::lockFile()))
+        << "nothing is touched before the command line holds";
 }
 
 TEST(RecorderTool, KeepsTheComputerAwakeWhileItRecords) {

@@ -8,12 +8,14 @@
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
+#include "support/UniqueFd.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace tolvane;
@@ -76,7 +78,7 @@ TEST(RecorderClient, FindsTheToolBesideTheProgramOrWhereItIsInstalled) {
     EXPECT_EQ(RecorderClient::toolURL(), test::binaryDir() / "bin" / "tolvane") << "the tests' own build";
 }
 
-TEST(RecorderClient, LaunchesTheToolWithTheContractsArgumentsAndEndsOneThatNeverPublishes) {
+TEST(RecorderClient, LaunchesTheToolAloneWithTheContractsArgumentsAndEndsOneThatNeverPublishes) {
     struct Case {
         SourceRef source;
         std::optional<std::vector<int>> channels;
@@ -93,12 +95,17 @@ TEST(RecorderClient, LaunchesTheToolWithTheContractsArgumentsAndEndsOneThatNever
          "--device\nhw:1\n--format\ncaf\n--out\n/t.caf"},
     };
     std::filesystem::create_directories(TolvanePaths::support());
+    // Open without close-on-exec, as a library of the application might leave one.
+    const UniqueFd careless(::open("/dev/null", O_RDONLY));
     for (const Case& c : cases) {
         FileIO::writeAtomically(TolvanePaths::recorderLog(), "left from an earlier start\n");
         const std::string error = startError(c.source, c.channels, c.format, c.output, standInOptions(4));
         const std::int32_t pid = echoedPid(error);
         ASSERT_GT(pid, 1) << error;
-        EXPECT_EQ(error.substr(error.find('\n') + 1), c.arguments) << "the log, emptied first and trimmed";
+        // A session of its own, nothing to read, only the log to write to, and the arguments in order.
+        EXPECT_EQ(error, "pid " + std::to_string(pid) + "\nsession " + std::to_string(pid) +
+                             "\nstdin /dev/null\ndescriptors 0 1 2\n" + c.arguments)
+            << "the log, emptied first and trimmed";
         EXPECT_TRUE(test::eventually([&] { return !ProcessLiveness::exists(pid); }))
             << "the stand-in is terminated and reaped, not left as a zombie";
     }

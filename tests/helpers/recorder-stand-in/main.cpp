@@ -1,5 +1,6 @@
 // Launched by RecorderClient::start in place of the recorder tool. TOLVANE_STAND_IN picks what it does:
-//   echo      (default) prints "pid N" and then each argument on a line of its own, and waits
+//   echo      (default) prints "pid N", "session N", "stdin PATH", "descriptors A B C" (those
+//             open) and then each argument on a line of its own, and waits
 //   publish   takes the recorder lock and publishes its own state for the path after "--out";
 //             on SIGINT it ends without writing last-take.json
 //   foreign   the same, but the state names its parent's pid instead of its own
@@ -13,6 +14,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -43,7 +46,13 @@ int main(int argc, char** argv) {
     const char* chosen = std::getenv("TOLVANE_STAND_IN");
     const std::string mode = chosen ? chosen : "echo";
     if (mode == "echo") {
-        std::printf("pid %d\n", static_cast<int>(::getpid()));
+        std::printf("pid %d\nsession %d\n", static_cast<int>(::getpid()), static_cast<int>(::getsid(0)));
+        std::error_code error;
+        std::printf("stdin %s\ndescriptors", std::filesystem::read_symlink("/proc/self/fd/0", error).c_str());
+        for (int fd = 0; fd < 1024; ++fd)
+            if (::fcntl(fd, F_GETFD) != -1)
+                std::printf(" %d", fd);
+        std::printf("\n");
         for (int i = 1; i < argc; ++i)
             std::printf("%s\n", argv[i]);
         std::fflush(stdout);
