@@ -144,7 +144,7 @@ int RecorderTool::run(StopSignals& signals) {
         if (watched[0].revents != 0 && signals.take() != 0)
             loop_.post([this] { finish(std::nullopt); });
     }
-    // Only now: the application takes a free lock as the sign that last-take.json is final.
+    // Only now, with last-take.json written: a free lock tells the application the take is over.
     lock_.reset();
     return status_.load();
 }
