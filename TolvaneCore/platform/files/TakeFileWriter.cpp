@@ -1,5 +1,7 @@
 #include "platform/files/TakeFileWriter.h"
 
+#include "support/ErrnoText.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -29,16 +31,10 @@ constexpr auto headerInterval = std::chrono::milliseconds(500);
 constexpr auto pollInterval = std::chrono::milliseconds(5);
 constexpr std::size_t writeSliceFrames = 16384;
 
-/** Errno's English text; strerror() would follow the process locale. */
-std::string systemText(int error) {
-    const char* text = strerrordesc_np(error);
-    return text ? text : "error " + std::to_string(error);
-}
-
 int openForWriting(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw TakeFileWriter::Error(TakeFileWriter::Error::Step::create, systemText(errno));
+        throw TakeFileWriter::Error(TakeFileWriter::Error::Step::create, errnoText(errno));
     return fd;
 }
 
