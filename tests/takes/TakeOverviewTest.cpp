@@ -188,10 +188,12 @@ TEST(TakeOverview, CacheThatCannotBeStoredStillGivesTheOverview) {
     test::writeAudio(path, test::noise(2, 10000, 0.5f), 48000, test::AudioFormat::caf24);
     const auto take = takeAt(path);
     // The support folder is a file: no cache folder can be made inside it.
+    std::filesystem::remove_all(TolvanePaths::support());
     std::filesystem::create_directories(TolvanePaths::support().parent_path());
     std::ofstream(TolvanePaths::support()) << "in the way";
 
     EXPECT_EQ(TakeOverview::load(take), TakeOverview::compute(path, 600));
+    std::filesystem::remove(TolvanePaths::support());
 }
 
 TEST(TakeOverview, LoadOfAFileThatIsNotAudioThrowsAndStoresNothing) {
