@@ -11,6 +11,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -56,93 +58,114 @@ struct Chunk {
 };
 
 /**
-    Reads the chunks in order, cancellable before every read, and hands each to its consumer; the
-    one-thread scan and every stage of the threaded one read through it.
+    Reads chunk k of the stream: the frames from k × `capacity` on, up to the length the first
+    reader's header gave. Cancellable before every read. A chunk that comes back short ends the
+    stream, so every way of reading it sees the same chunks.
 */
 class ChunkSource {
 public:
-    ChunkSource(PcmReader& reader, std::stop_token stop) : reader_(reader), stop_(std::move(stop)) {
-        capacity_ = std::clamp<std::int64_t>(reader.facts().frames, 1, TakeScanner::readFrames);
-    }
+    ChunkSource(PcmReader& reader, std::int64_t length, std::stop_token stop)
+        : reader_(reader), length_(length),
+          capacity_(std::clamp<std::int64_t>(length, 1, TakeScanner::readFrames)), stop_(std::move(stop)) {}
 
     std::int64_t capacity() const { return capacity_; }
+    std::int64_t expected(std::int64_t k) const {
+        return std::clamp<std::int64_t>(length_ - k * capacity_, 0, capacity_);
+    }
 
-    /** Fills `chunk` with the next frames; false at the end. Throws ScanCancelled and read errors. */
-    bool next(Chunk& chunk) {
-        const auto length = reader_.facts().frames;
-        if (read_ >= length)
-            return false;
+    /** Fills `chunk` with chunk `k`; its frames, 0 past the end. Throws ScanCancelled and read errors. */
+    std::int64_t read(std::int64_t k, Chunk& chunk) {
+        const auto want = expected(k);
+        if (want == 0)
+            return chunk.frames = 0;
         if (stop_.stop_requested())
             throw ScanCancelled();
-        chunk.frames = reader_.read(chunk.pointers.data(), std::min(capacity_, length - read_));
-        read_ += chunk.frames;
-        return chunk.frames > 0;
+        if (reader_.position() != k * capacity_)
+            reader_.seek(k * capacity_);
+        return chunk.frames = reader_.read(chunk.pointers.data(), want);
     }
 
 private:
     PcmReader& reader_;
+    std::int64_t length_;
+    std::int64_t capacity_;
     std::stop_token stop_;
-    std::int64_t capacity_ = 1;
-    std::int64_t read_ = 0;
 };
 
 /**
-    A ring of chunks between one reading thread and two consumers that each take every chunk in
-    order. A slot is read into again only once both consumers are done with it. Whatever ends the
-    scan early (a read error, a cancellation, a consumer's failure) wakes every party.
+    A ring of chunks between the reading threads, each decoding every second chunk, and two
+    consumers that each take every chunk in order. A chunk is handed on only once those before it
+    are; a slot is read into again only once both consumers are done with it. Whatever ends the scan
+    early (a read error, a cancellation, a consumer's failure) wakes every party.
 */
 class ChunkPipeline {
 public:
     static constexpr int blocks = 0;
     static constexpr int loudness = 1;
 
-    ChunkPipeline(ChunkSource& source, std::int64_t channels) : source_(source) {
+    ChunkPipeline(std::int64_t channels, std::int64_t capacity) : ready_(chunksInFlight, false) {
         for (std::int64_t i = 0; i < chunksInFlight; ++i)
-            slots_.emplace_back(channels, source.capacity());
+            slots_.emplace_back(channels, capacity);
     }
 
-    void produce() {
-        for (;;) {
+    /** Reads chunks `first`, `first` + `step`, … through `source` until the stream ends. */
+    void produce(ChunkSource& source, std::int64_t first, std::int64_t step) {
+        for (std::int64_t k = first;; k += step) {
             {
                 std::unique_lock lock(mutex_);
                 freed_.wait(lock, [&] {
-                    return stopped_ || published_ - std::min(done_[0], done_[1]) < chunksInFlight;
+                    return stopped_ ||
+                           (started_ && (k >= end_ || k - std::min(done_[0], done_[1]) < chunksInFlight));
                 });
-                if (stopped_)
+                if (stopped_ || k >= end_)
                     return;
             }
-            Chunk& chunk = slots_[static_cast<std::size_t>(published_ % chunksInFlight)];
-            bool more = false;
+            Chunk& chunk = slot(k);
+            std::int64_t n = 0;
             try {
-                more = source_.next(chunk);
+                n = source.read(k, chunk);
             } catch (...) {
                 stop(std::current_exception());
                 return;
             }
             std::lock_guard lock(mutex_);
-            if (more)
+            if (n < source.expected(k) || n == 0) {
+                end_ = std::min(end_, n == 0 ? k : k + 1);
+                freed_.notify_all();
+            }
+            if (n > 0)
+                ready_[static_cast<std::size_t>(k % chunksInFlight)] = true;
+            while (published_ < end_ && ready_[static_cast<std::size_t>(published_ % chunksInFlight)]) {
+                ready_[static_cast<std::size_t>(published_ % chunksInFlight)] = false;
                 ++published_;
-            else
-                ended_ = true;
+            }
             filled_.notify_all();
-            if (!more)
+            if (n < source.expected(k) || n == 0)
                 return;
         }
+    }
+
+    /** Lets the readers begin, once every thread of the scan is there. */
+    void start() {
+        std::lock_guard lock(mutex_);
+        started_ = true;
+        freed_.notify_all();
     }
 
     /** The consumer's next chunk, or null once the stream has ended or the scan has stopped. */
     const Chunk* next(int consumer) {
         std::unique_lock lock(mutex_);
-        filled_.wait(lock, [&] { return stopped_ || ended_ || done_[consumer] < published_; });
-        if (stopped_ || done_[consumer] == published_)
+        filled_.wait(lock,
+                     [&] { return stopped_ || done_[consumer] < published_ || done_[consumer] >= end_; });
+        if (stopped_ || done_[consumer] >= published_)
             return nullptr;
-        return &slots_[static_cast<std::size_t>(done_[consumer] % chunksInFlight)];
+        return &slot(done_[consumer]);
     }
 
     void done(int consumer) {
         std::lock_guard lock(mutex_);
         ++done_[consumer];
-        freed_.notify_one();
+        freed_.notify_all();
     }
 
     /** Ends the scan early; the first failure is the one reported. */
@@ -162,30 +185,47 @@ public:
     }
 
 private:
-    ChunkSource& source_;
+    Chunk& slot(std::int64_t k) { return slots_[static_cast<std::size_t>(k % chunksInFlight)]; }
+
     std::vector<Chunk> slots_;
+    std::vector<bool> ready_; ///< read, waiting for the chunks before it
     std::mutex mutex_;
-    std::condition_variable filled_; ///< the consumers wait here for a chunk
-    std::condition_variable freed_;  ///< the reader waits here for a free slot
-    std::int64_t published_ = 0;
+    std::condition_variable filled_;                              ///< the consumers wait here for a chunk
+    std::condition_variable freed_;                               ///< the readers wait here for a free slot
+    std::int64_t published_ = 0;                                  ///< chunks handed to the consumers
+    std::int64_t end_ = std::numeric_limits<std::int64_t>::max(); ///< the first chunk past the stream
     std::int64_t done_[2] = {0, 0};
-    bool ended_ = false;
+    bool started_ = false;
     bool stopped_ = false;
     std::exception_ptr failure_;
 };
 
 void scanOnOneThread(TakeScanner& scanner, ChunkSource& source, std::int64_t channels) {
     Chunk chunk(channels, source.capacity());
-    while (source.next(chunk))
-        scanner.add(chunk.pointers.data(), chunk.frames);
+    for (std::int64_t k = 0;; ++k) {
+        const auto n = source.read(k, chunk);
+        if (n > 0)
+            scanner.add(chunk.pointers.data(), n);
+        if (n == 0 || n < source.expected(k))
+            return;
+    }
 }
 
 /**
-    Reading, the loudness filter and the block and overview work each on a thread; false, with
-    nothing read, when the helper threads cannot be started.
+    Two threads decoding alternate chunks, one running the loudness filter and the caller's doing
+    the blocks and the overview; false, with nothing read, when the helper threads cannot be started.
 */
-bool scanOnThreads(TakeScanner& scanner, ChunkSource& source, std::int64_t channels) {
-    ChunkPipeline pipeline(source, channels);
+bool scanOnThreads(TakeScanner& scanner, PcmReader& reader, ChunkSource& first, std::int64_t length,
+                   std::stop_token stop) {
+    const auto channels = reader.facts().channels;
+    std::unique_ptr<PcmReader> secondReader;
+    try {
+        secondReader = PcmReader::another(reader);
+    } catch (const AudioFileError&) {
+        return false;
+    }
+    ChunkSource second(*secondReader, length, std::move(stop));
+    ChunkPipeline pipeline(channels, first.capacity());
     const auto consume = [&](int consumer, auto&& work) {
         try {
             while (const Chunk* chunk = pipeline.next(consumer)) {
@@ -196,23 +236,26 @@ bool scanOnThreads(TakeScanner& scanner, ChunkSource& source, std::int64_t chann
             pipeline.stop(std::current_exception());
         }
     };
-    std::jthread filter, reader;
+    std::jthread filter, even, odd;
     try {
         filter = std::jthread([&] {
             consume(ChunkPipeline::loudness,
                     [&](const Chunk& c) { scanner.addToLoudness(c.pointers.data(), c.frames); });
         });
-        reader = std::jthread([&] { pipeline.produce(); });
+        even = std::jthread([&] { pipeline.produce(first, 0, 2); });
+        odd = std::jthread([&] { pipeline.produce(second, 1, 2); });
     } catch (const std::system_error&) {
         pipeline.stop(nullptr);
         return false;
     }
+    pipeline.start();
     consume(ChunkPipeline::blocks, [&](const Chunk& c) {
         scanner.addToOverview(c.pointers.data(), c.frames);
         scanner.addToBlocks(c.pointers.data(), c.frames);
     });
     filter.join();
-    reader.join();
+    even.join();
+    odd.join();
     pipeline.rethrow();
     return true;
 }
@@ -318,10 +361,10 @@ TakeScanner::Result TakeScanner::finish() && {
 TakeScanner::Result TakeScanner::scan(const std::filesystem::path& url, const Options& options,
                                       std::int64_t overviewSlices, Threads threads, std::stop_token stop) {
     PcmReader reader(url);
-    const auto& facts = reader.facts();
+    const auto facts = reader.facts();
     TakeScanner scanner(url, facts.sampleRate, facts.channels, facts.frames, options, overviewSlices);
-    ChunkSource source(reader, std::move(stop));
-    if (threads == Threads::one || !scanOnThreads(scanner, source, facts.channels))
+    ChunkSource source(reader, facts.frames, stop);
+    if (threads == Threads::one || !scanOnThreads(scanner, reader, source, facts.frames, stop))
         scanOnOneThread(scanner, source, facts.channels);
     return std::move(scanner).finish();
 }

@@ -18,13 +18,13 @@ namespace tolvane {
     10 ms blocks of power and peak, runs of clipped samples, the integrated loudness, and the
     overview slices; at the end the block levels, the silences and the moments.
 
-    `analyze` and `compute` drive a whole scan. The file is decoded on a thread of the scan's own
-    while the caller's thread measures the blocks and the overview and another thread runs the
-    loudness filter; each works through the same 65536-frame chunks in file order, so the result is
-    the same as that of one thread doing it all (`Threads::one`). `analyze` checks its stop token
-    before every read and throws ScanCancelled; `compute` never stops early. Both block the caller:
-    run them off the main thread. Errors: AudioFileError from the reader, std::invalid_argument for
-    options an analysis cannot use, ScanCancelled.
+    `analyze` and `compute` drive a whole scan. Two threads of the scan's own decode alternate
+    chunks of the file, another runs the loudness filter, and the caller's thread measures the blocks
+    and the overview; each part works through the same 65536-frame chunks in file order, so the
+    result is the same as that of one thread doing it all (`Threads::one`). `analyze` checks its stop
+    token before every read and throws ScanCancelled; `compute` never stops early. Both block the
+    caller: run them off the main thread. Errors: AudioFileError from the reader,
+    std::invalid_argument for options an analysis cannot use, ScanCancelled.
 
     A scanner value is the state of one scan, fed by one thread at a time; its three parts (blocks,
     loudness, overview) may each be fed on a thread of their own.

@@ -190,6 +190,20 @@ TEST_P(TakeScannerChannels, ThreadedScanEqualsTheOneThreadScan) {
 
 INSTANTIATE_TEST_SUITE_P(, TakeScannerChannels, testing::Values(1, 2, 3));
 
+TEST(TakeScanner, ThreadedScanEqualsTheOneThreadScanAtEveryChunkEdge) {
+    for (const std::int64_t frames : {1, 65535, 65536, 65537, 3 * 65536, 3 * 65536 + 1}) {
+        auto signal = test::noise(2, frames, 0.4f);
+        signal[0][frames - 1] = 1.0f;
+        const auto path = writeTake(signal, 44100);
+        const auto one = scan(path, Threads::one);
+        const auto several = scan(path, Threads::several);
+        EXPECT_EQ(several.analysis, one.analysis) << frames;
+        EXPECT_EQ(several.overview, one.overview) << frames;
+        EXPECT_DOUBLE_EQ(one.analysis.seconds, frames / 44100.0) << frames;
+        EXPECT_EQ(one.analysis.clippedSamples, 1) << frames;
+    }
+}
+
 TEST(TakeScanner, CancelledScanThrowsItsOwnError) {
     const auto path = writeTake(miniatureSet(2, 48000), 48000);
     std::stop_source stop;

@@ -14,11 +14,13 @@
 namespace tolvane {
 
 /**
-    libsndfile asks for 8 KiB at a time; this serves those asks from 4 MiB reads, so a two-hour take
-    costs hundreds of system calls instead of a quarter of a million.
+    libsndfile asks for 8 KiB at a time; this serves those asks from 64 KiB reads, so a two-hour
+    take costs 32,000 system calls instead of a quarter of a million. Larger reads gain nothing
+    more: the buffer would drop out of the processor's cache before libsndfile copies from it, and
+    a reader that skips ahead would throw more of it away.
 */
 struct PcmReader::Source {
-    static constexpr std::size_t bufferBytes = 256 << 10;
+    static constexpr std::size_t bufferBytes = 64 << 10;
 
     int fd = -1;
     sf_count_t position = 0;
@@ -161,8 +163,18 @@ double PcmReader::Facts::seconds() const {
     return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0;
 }
 
-PcmReader::PcmReader(const std::filesystem::path& path) : path_(path), source_(std::make_unique<Source>()) {
-    source_->fd = openRegularFile(path);
+PcmReader::PcmReader(const std::filesystem::path& path) : PcmReader(path, openRegularFile(path)) {}
+
+std::unique_ptr<PcmReader> PcmReader::another(const PcmReader& other) {
+    const int fd = ::fcntl(other.source_->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        throw AudioFileError("cannot open " + named(other.path_) + " again: " + errnoText(errno));
+    return std::unique_ptr<PcmReader>(new PcmReader(other.path_, fd));
+}
+
+PcmReader::PcmReader(const std::filesystem::path& path, int fd)
+    : path_(path), source_(std::make_unique<Source>()) {
+    source_->fd = fd;
     SF_VIRTUAL_IO io = virtualIO();
     SF_INFO info{};
     file_ = sf_open_virtual(&io, SFM_READ, &info, source_.get());
@@ -178,6 +190,15 @@ PcmReader::PcmReader(const std::filesystem::path& path) : path_(path), source_(s
 PcmReader::~PcmReader() {
     if (file_ != nullptr)
         sf_close(file_);
+}
+
+void PcmReader::seek(std::int64_t frame) {
+    if (sf_seek(file_, frame, SEEK_SET) < 0) {
+        const std::string why = source_->error ? errnoText(source_->error) : sf_strerror(file_);
+        throw AudioFileError("cannot read " + named(path_) + " from frame " + std::to_string(frame) + ": " +
+                             why);
+    }
+    position_ = frame;
 }
 
 std::optional<PcmReader::Facts> PcmReader::probe(const std::filesystem::path& path) noexcept {
@@ -198,6 +219,7 @@ std::int64_t PcmReader::read(float* const* channels, std::int64_t frames) {
     const auto got = static_cast<std::int64_t>(sf_readf_float(file_, interleaved_.data(), frames));
     if (source_->error != 0)
         throw AudioFileError("cannot read " + named(path_) + ": " + errnoText(source_->error));
+    position_ += got;
     if (count == 2) {
         splitStereo(interleaved_.data(), channels[0], channels[1], got);
         return got;

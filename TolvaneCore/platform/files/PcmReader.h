@@ -37,6 +37,12 @@ public:
 
     /** Throws AudioFileError when the file is missing, not a regular file or not audio. */
     explicit PcmReader(const std::filesystem::path& path);
+    /**
+        A second reader of the file `other` has open, with a position of its own, so that two
+        threads can decode different parts of one file. Its facts are read afresh and may show
+        more frames when the file has grown. Throws AudioFileError.
+    */
+    static std::unique_ptr<PcmReader> another(const PcmReader& other);
     ~PcmReader();
     PcmReader(const PcmReader&) = delete;
     PcmReader& operator=(const PcmReader&) = delete;
@@ -52,14 +58,21 @@ public:
         Throws AudioFileError when the system fails to read the file.
     */
     std::int64_t read(float* const* channels, std::int64_t frames);
+    /** Moves to `frame` from the start; the next read begins there. Throws AudioFileError. */
+    void seek(std::int64_t frame);
+    /** The frame the next read begins at. */
+    std::int64_t position() const { return position_; }
 
     struct Source; ///< the descriptor and read-ahead buffer behind libsndfile's reads
 
 private:
+    PcmReader(const std::filesystem::path& path, int fd);
+
     std::filesystem::path path_;
     std::unique_ptr<Source> source_;
     sf_private_tag* file_ = nullptr;
     Facts facts_;
+    std::int64_t position_ = 0;
     std::vector<float> interleaved_;
 };
 

@@ -100,6 +100,29 @@ TEST(PcmReader, ChunkSizeDoesNotChangeTheSamples) {
     }
 }
 
+TEST(PcmReader, SecondReaderSeeksOnItsOwn) {
+    const auto path = test::freshFolder() / "take.flac";
+    test::writeAudio(path, ramps(2, 200000), 48000, AudioFormat::flac24);
+    const auto whole = plainRead(path);
+
+    PcmReader first(path);
+    const auto second = PcmReader::another(first);
+    EXPECT_EQ(second->facts().frames, 200000);
+    std::vector<float> left(1000), right(1000);
+    float* pointers[] = {left.data(), right.data()};
+    for (const std::int64_t at : {150000, 70001, 0}) {
+        second->seek(at);
+        EXPECT_EQ(second->position(), at);
+        ASSERT_EQ(second->read(pointers, 1000), 1000);
+        EXPECT_EQ(second->position(), at + 1000);
+        EXPECT_TRUE(std::equal(left.begin(), left.end(), whole[0].begin() + at)) << at;
+        EXPECT_TRUE(std::equal(right.begin(), right.end(), whole[1].begin() + at)) << at;
+    }
+    // The first reader's position is its own.
+    EXPECT_EQ(first.position(), 0);
+    EXPECT_EQ(readAll(first, 65536), whole);
+}
+
 TEST(PcmReader, RefusesWhatIsNotAudioWithoutBlocking) {
     const auto folder = test::freshFolder();
     std::ofstream(folder / "empty.caf").flush();
