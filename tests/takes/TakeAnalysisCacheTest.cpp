@@ -88,6 +88,15 @@ TEST(TakeAnalysisCache, LoadScansOnceAndStoresTheAnalysisAndTheOverview) {
     EXPECT_EQ(TakeAnalysisCache::load(take), other);
 }
 
+TEST(TakeAnalysisCache, TakeWhoseNameIsNotTextIsCachedUnderItsOwnBytes) {
+    const auto take = writeTake("mix-\xff\xfe.caf");
+    const auto analysis = TakeAnalysisCache::load(take);
+    EXPECT_EQ(analysisFile(take).filename().string(),
+              "mix-\xff\xfe-" + std::to_string(take.bytes) + "-v1.json");
+    EXPECT_EQ(stored(take), analysis);
+    EXPECT_TRUE(std::filesystem::exists(overviewFile(take)));
+}
+
 TEST(TakeAnalysisCache, UnusableCacheIsRescannedAndReplaced) {
     const auto take = writeTake("mix-unusable.caf");
     const auto expected = freshAnalysis(take);
