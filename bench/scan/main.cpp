@@ -1,8 +1,8 @@
 // The take scan on a two-hour 48 kHz stereo 24-bit CAF: the time to decode it with libsndfile
 // alone, the time of the full analysis (on its threads and on one), their ratio, and the time of
-// ffmpeg's EBU R128 scan of the same file. Each measurement runs in a child process so its peak
-// memory can be told apart; a ten-minute take shows how that memory grows with the take.
-// Prints figures only.
+// ffmpeg's EBU R128 scan of the same file, each the best of three runs. Each measurement runs in a
+// child process so its peak memory can be told apart; a ten-minute take shows how that memory
+// grows with the take. Prints figures only; other work on the machine skews them.
 
 #include "takes/TakeScanner.h"
 
@@ -210,7 +210,10 @@ int main() {
     const auto full = best([&] { analyse(longTake, Threads::several, false); });
     const auto serial = best([&] { analyse(longTake, Threads::one, false); });
     const auto fullShort = best([&] { analyse(shortTake, Threads::several, false); });
-    const auto ffmpeg = ffmpegSeconds(longTake);
+    std::optional<double> ffmpeg;
+    for (int r = 0; r < rounds; ++r)
+        if (const auto seconds = ffmpegSeconds(longTake))
+            ffmpeg = std::min(ffmpeg.value_or(*seconds), *seconds);
 
     std::printf("two-hour take, best of %d, page cache warm, load average %s\n", rounds,
                 loadAverage().c_str());
