@@ -21,10 +21,15 @@ namespace tolvane {
 namespace {
 
 /**
-    Chunks read ahead of the slower of the two consumers, 1.4 s of audio each at 48 kHz: enough for
-    each thread to ride out a moment without a processor on a busy machine.
+    Chunks read ahead of the slower of the two consumers, 1.4 s of audio each at 48 kHz: eight of
+    them let each thread ride out a moment without a processor on a busy machine. A file of many
+    channels gets fewer, so the ring stays within a few megabytes where it can.
 */
-constexpr std::int64_t chunksInFlight = 8;
+std::int64_t chunksInFlight(std::int64_t channels, std::int64_t capacity) {
+    constexpr std::int64_t ringBytes = 8 << 20;
+    const auto chunkBytes = channels * capacity * static_cast<std::int64_t>(sizeof(float));
+    return std::clamp<std::int64_t>(ringBytes / std::max<std::int64_t>(chunkBytes, 1), 2, 8);
+}
 
 /** Whether `value` becomes a count that fits 64 bits. */
 bool fitsCount(double value) {
@@ -103,8 +108,9 @@ public:
     static constexpr int blocks = 0;
     static constexpr int loudness = 1;
 
-    ChunkPipeline(std::int64_t channels, std::int64_t capacity) : ready_(chunksInFlight, false) {
-        for (std::int64_t i = 0; i < chunksInFlight; ++i)
+    ChunkPipeline(std::int64_t channels, std::int64_t capacity)
+        : inFlight_(chunksInFlight(channels, capacity)), ready_(static_cast<std::size_t>(inFlight_), false) {
+        for (std::int64_t i = 0; i < inFlight_; ++i)
             slots_.emplace_back(channels, capacity);
     }
 
@@ -115,7 +121,7 @@ public:
                 std::unique_lock lock(mutex_);
                 freed_.wait(lock, [&] {
                     return stopped_ ||
-                           (started_ && (k >= end_ || k - std::min(done_[0], done_[1]) < chunksInFlight));
+                           (started_ && (k >= end_ || k - std::min(done_[0], done_[1]) < inFlight_));
                 });
                 if (stopped_ || k >= end_)
                     return;
@@ -134,9 +140,9 @@ public:
                 freed_.notify_all();
             }
             if (n > 0)
-                ready_[static_cast<std::size_t>(k % chunksInFlight)] = true;
-            while (published_ < end_ && ready_[static_cast<std::size_t>(published_ % chunksInFlight)]) {
-                ready_[static_cast<std::size_t>(published_ % chunksInFlight)] = false;
+                ready_[static_cast<std::size_t>(k % inFlight_)] = true;
+            while (published_ < end_ && ready_[static_cast<std::size_t>(published_ % inFlight_)]) {
+                ready_[static_cast<std::size_t>(published_ % inFlight_)] = false;
                 ++published_;
             }
             filled_.notify_all();
@@ -185,8 +191,9 @@ public:
     }
 
 private:
-    Chunk& slot(std::int64_t k) { return slots_[static_cast<std::size_t>(k % chunksInFlight)]; }
+    Chunk& slot(std::int64_t k) { return slots_[static_cast<std::size_t>(k % inFlight_)]; }
 
+    std::int64_t inFlight_;
     std::vector<Chunk> slots_;
     std::vector<bool> ready_; ///< read, waiting for the chunks before it
     std::mutex mutex_;

@@ -191,16 +191,22 @@ TEST_P(TakeScannerChannels, ThreadedScanEqualsTheOneThreadScan) {
 INSTANTIATE_TEST_SUITE_P(, TakeScannerChannels, testing::Values(1, 2, 3));
 
 TEST(TakeScanner, ThreadedScanEqualsTheOneThreadScanAtEveryChunkEdge) {
-    for (const std::int64_t frames : {1, 65535, 65536, 65537, 3 * 65536, 3 * 65536 + 1}) {
-        auto signal = test::noise(2, frames, 0.4f);
-        signal[0][frames - 1] = 1.0f;
+    struct Case {
+        int channels;
+        std::int64_t frames;
+    };
+    // Twenty-four channels fill the smallest ring the threads share: two chunks.
+    for (const auto& c : {Case{2, 1}, Case{2, 65535}, Case{2, 65536}, Case{2, 65537}, Case{2, 3 * 65536},
+                          Case{2, 3 * 65536 + 1}, Case{24, 5 * 65536 + 7}}) {
+        auto signal = test::noise(c.channels, c.frames, 0.4f);
+        signal[0][c.frames - 1] = 1.0f;
         const auto path = writeTake(signal, 44100);
         const auto one = scan(path, Threads::one);
         const auto several = scan(path, Threads::several);
-        EXPECT_EQ(several.analysis, one.analysis) << frames;
-        EXPECT_EQ(several.overview, one.overview) << frames;
-        EXPECT_DOUBLE_EQ(one.analysis.seconds, frames / 44100.0) << frames;
-        EXPECT_EQ(one.analysis.clippedSamples, 1) << frames;
+        EXPECT_EQ(several.analysis, one.analysis) << c.channels << " × " << c.frames;
+        EXPECT_EQ(several.overview, one.overview) << c.channels << " × " << c.frames;
+        EXPECT_DOUBLE_EQ(one.analysis.seconds, c.frames / 44100.0);
+        EXPECT_EQ(one.analysis.clippedSamples, 1);
     }
 }
 
