@@ -81,10 +81,15 @@ void writeTake(const std::filesystem::path& path, double seconds) {
 
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0; ///< all threads, user and system: the work, whatever else runs
     long peakKiB = 0;
 };
 
-/** Runs `work` in a child process; its wall time and peak resident memory. */
+double secondsOf(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+/** Runs `work` in a child process; its wall time, processor time and peak resident memory. */
 Measured inChild(const std::function<void()>& work) {
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
@@ -100,14 +105,18 @@ Measured inChild(const std::function<void()>& work) {
     const auto end = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::printf("  (the measured child failed)\n");
-    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+    return {std::chrono::duration<double>(end - start).count(),
+            secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime), usage.ru_maxrss};
 }
 
 Measured best(const std::function<void()>& work) {
-    Measured result{1e30, 0};
+    Measured result{1e30, 0, 0};
     for (int r = 0; r < rounds; ++r) {
         const auto m = inChild(work);
-        result.seconds = std::min(result.seconds, m.seconds);
+        if (m.seconds < result.seconds) {
+            result.seconds = m.seconds;
+            result.cpuSeconds = m.cpuSeconds;
+        }
         result.peakKiB = std::max(result.peakKiB, m.peakKiB);
     }
     return result;
@@ -217,12 +226,13 @@ int main() {
 
     std::printf("two-hour take, best of %d, page cache warm, load average %s\n", rounds,
                 loadAverage().c_str());
-    std::printf("  libsndfile decode only      %7.2f s   peak %6.1f MiB\n", decode.seconds,
-                decode.peakKiB / 1024.0);
-    std::printf("  full analysis               %7.2f s   peak %6.1f MiB\n", full.seconds,
-                full.peakKiB / 1024.0);
-    std::printf("  full analysis, one thread   %7.2f s   peak %6.1f MiB\n", serial.seconds,
-                serial.peakKiB / 1024.0);
+    const auto row = [](const char* name, const Measured& m) {
+        std::printf("  %-26s %7.2f s   processor %5.2f s   peak %6.1f MiB\n", name, m.seconds, m.cpuSeconds,
+                    m.peakKiB / 1024.0);
+    };
+    row("libsndfile decode only", decode);
+    row("full analysis", full);
+    row("full analysis, one thread", serial);
     std::printf("  analysis / decode           %7.2f x   (target at most 2)\n",
                 full.seconds / decode.seconds);
     if (ffmpeg) {
