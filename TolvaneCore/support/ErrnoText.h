@@ -1,14 +1,10 @@
 #pragma once
 
-#include <cstring>
 #include <string>
 
 namespace tolvane {
 
-/** The system's English text for an errno value; strerror() would follow the process locale. */
-inline std::string errnoText(int error) {
-    const char* text = strerrordesc_np(error);
-    return text ? text : "error " + std::to_string(error);
-}
+/** The system's English text for an error number; strerror() would follow the process locale. */
+std::string errnoText(int error);
 
 } // namespace tolvane

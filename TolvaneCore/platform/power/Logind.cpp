@@ -1,9 +1,10 @@
 #include "platform/power/Logind.h"
 
+#include "support/ErrnoText.h"
+
 #include <systemd/sd-bus.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 
@@ -31,16 +32,10 @@ struct CallError {
     ~CallError() { sd_bus_error_free(&error); }
 };
 
-/** Errno's English text; strerror() would follow the process locale. */
-std::string systemText(int error) {
-    const char* text = strerrordesc_np(error);
-    return text ? text : "error " + std::to_string(error);
-}
-
 Bus systemBus() {
     sd_bus* raw = nullptr;
     if (const int result = sd_bus_open_system(&raw); result < 0)
-        throw Logind::Unavailable("cannot reach the system bus: " + systemText(-result));
+        throw Logind::Unavailable("cannot reach the system bus: " + errnoText(-result));
     Bus bus(raw);
     sd_bus_set_method_call_timeout(bus.get(), callTimeoutMicroseconds);
     return bus;
@@ -53,7 +48,7 @@ Bus systemBus() {
     else if (call.error.name != nullptr)
         reason += call.error.name;
     else
-        reason += systemText(-result);
+        reason += errnoText(-result);
     throw Logind::Unavailable(reason);
 }
 
@@ -79,7 +74,7 @@ UniqueFd Logind::inhibit(const std::string& what, const std::string& who, const 
     // The message owns its descriptor and closes it with the message: keep a copy of our own.
     UniqueFd held(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
     if (!held)
-        throw Unavailable("cannot keep logind's inhibitor: " + systemText(errno));
+        throw Unavailable("cannot keep logind's inhibitor: " + errnoText(errno));
     return held;
 }
 
