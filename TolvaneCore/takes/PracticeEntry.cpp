@@ -30,6 +30,10 @@ PracticeEntry::PracticeEntry(std::string take, SystemTime recorded, double secon
     : take(std::move(take)), recorded(recorded), seconds(seconds), clips(clips),
       deadAirSeconds(deadAirSeconds), loudnessLUFS(loudnessLUFS), star(star) {}
 
+PracticeEntry::PracticeEntry(const Take& take, const TakeAnalysis& analysis)
+    : PracticeEntry(take.url.filename().string(), take.created, analysis.seconds, analysis.clipMoments(),
+                    analysis.deadAirSeconds(), analysis.loudness) {}
+
 double PracticeEntry::clipsPerHour() const {
     return seconds > 0 ? static_cast<double>(clips) / (seconds / 3600) : 0;
 }

@@ -2,6 +2,8 @@
 
 #include "support/Iso8601.h"
 #include "support/Json.h"
+#include "takes/Take.h"
+#include "takes/TakeAnalysis.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +29,8 @@ struct PracticeEntry {
     PracticeEntry(std::string take, SystemTime recorded, double seconds, std::int64_t clips,
                   double deadAirSeconds, std::optional<double> loudnessLUFS,
                   std::optional<std::int64_t> star = std::nullopt);
+    /** The unrated entry of `take`: its file name and creation date, and the analysis's figures. */
+    PracticeEntry(const Take& take, const TakeAnalysis& analysis);
 
     const std::string& id() const { return take; }
     /** Clipped moments per hour of take; 0 for a take of no length. */

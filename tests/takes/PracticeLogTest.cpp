@@ -324,3 +324,27 @@ TEST(PracticeLog, FailedSavesLeaveTheFile) {
     EXPECT_THROW(first.save(folder / "missing"), std::system_error);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
+
+TEST(PracticeEntry, FromATakeAndItsAnalysis) {
+    Take take;
+    take.url = "/music/Tolvane/mix-2026-03-04_09-05-59.caf";
+    take.created = utcDate(2026, 3, 4, 9, 5, 59);
+    take.seconds = 3599; // the header's length; the analysis's counts
+    TakeAnalysis analysis;
+    analysis.seconds = 3600.5;
+    analysis.clips = {{1, 0.1}, {1.5, 0.1}, {500, 0.2}}; // three runs in two moments
+    analysis.silences = {{10, 2.5}, {900, 4.25}};
+    analysis.loudness = -11.5;
+    const auto moment = [](TakeAnalysis::Moment::Kind kind, double start) {
+        TakeAnalysis::Moment m;
+        m.kind = kind;
+        m.start = start;
+        return m;
+    };
+    using Kind = TakeAnalysis::Moment::Kind;
+    analysis.moments = {moment(Kind::clip, 1), moment(Kind::silence, 10), moment(Kind::clip, 500)};
+    EXPECT_EQ(PracticeEntry(take, analysis), (PracticeEntry("mix-2026-03-04_09-05-59.caf", take.created,
+                                                            3600.5, 2, 6.75, -11.5, std::nullopt)));
+    analysis.loudness.reset();
+    EXPECT_FALSE(PracticeEntry(take, analysis).loudnessLUFS);
+}
