@@ -12,8 +12,22 @@
 namespace tolvane {
 namespace {
 
-constexpr MeterLayout fullLayout{80, 16, 14, 26, 20, 1.5, 1.5, true};
-constexpr MeterLayout compactLayout{17, 0, 7, 0, 10, 1.0, 1.5, false};
+constexpr MeterLayout fullLayout{.height = 80,
+                                 .inset = 16,
+                                 .rowHeight = 14,
+                                 .firstRowTop = 26,
+                                 .rowPitch = 20,
+                                 .gap = 1.5,
+                                 .cornerRadius = 1.5,
+                                 .decorated = true};
+constexpr MeterLayout compactLayout{.height = 17,
+                                    .inset = 0,
+                                    .rowHeight = 7,
+                                    .firstRowTop = 0,
+                                    .rowPitch = 10,
+                                    .gap = 1.0,
+                                    .cornerRadius = 1.5,
+                                    .decorated = false};
 
 constexpr double unlitOpacity = 0.16;
 constexpr double bracketY = 21;
