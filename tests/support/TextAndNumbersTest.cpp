@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace tolvane;
@@ -65,6 +66,25 @@ TEST(NumberFormat, ShortestFormReadsBackAsTheSameValue) {
     EXPECT_EQ(NumberFormat::shortest(-6.4f), "-6.4");
     EXPECT_EQ(NumberFormat::shortest(-60.0f), "-60.0");
     EXPECT_EQ(NumberFormat::shortest(std::numeric_limits<float>::infinity()), "inf");
+}
+
+TEST(NumberFormat, FixedDecimalsAsPrintfInTheCLocale) {
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {{-12.0, 1, "-12.0"},  {-0.04, 1, "-0.0"},
+                 {-12.25, 1, "-12.2"}, {-12.35, 1, "-12.3"},
+                 {2.5, 0, "2"},        {3.5, 0, "4"},
+                 {-59.6, 0, "-60"},    {1e20, 0, "100000000000000000000"},
+                 {0.1, 3, "0.100"},    {std::nan(""), 1, "nan"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(NumberFormat::fixed(c.value, c.decimals), c.text) << c.value;
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*f", c.decimals, c.value);
+        EXPECT_EQ(NumberFormat::fixed(c.value, c.decimals), printed) << c.value;
+    }
+    EXPECT_EQ(NumberFormat::fixed(-std::numeric_limits<double>::max(), 1).size(), 312u);
 }
 
 TEST(Rounding, HalvesGoAwayFromZero) {
