@@ -3,6 +3,7 @@
 #include "model/SystemMicrophoneAuthority.h"
 
 #include "fixtures/model/ModelRig.h"
+#include "fixtures/model/SourceRecords.h"
 #include "recorder/Preflight.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,7 @@ using Status = MicrophoneAuthority::Status;
 
 /** One interface that a detection opens, so that a detection shows as an opened capture; tracing on. */
 void arrangeInterface(ModelRig& rig) {
-    AudioDevice device;
-    device.uid = "usb";
-    device.name = "USB Interface";
-    device.transport = "usb";
-    device.inputChannels = 2;
-    device.sampleRate = 48000;
-    device.inputTerminal = "line";
-    rig.audio->devices.push_back(device);
-    rig.captures->sources["usb"] = {device, 48000, std::nullopt, std::nullopt, {}};
+    arrangeDevice(rig, inputDevice("usb", "USB Interface"));
     rig.traceOn();
 }
 

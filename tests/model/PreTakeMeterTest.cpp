@@ -2,6 +2,7 @@
 
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SimulatedAudioRig.h"
+#include "fixtures/model/SourceRecords.h"
 #include "support/Decibels.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,13 @@ constexpr double tick = 1.0 / 30;
 constexpr float fall = 0.8666667f;
 
 AudioDevice interface(std::int64_t channels = 2) {
-    AudioDevice device;
-    device.uid = "usb";
-    device.name = "USB Interface";
-    device.transport = "usb";
-    device.inputChannels = channels;
-    device.sampleRate = 48000;
-    device.inputTerminal = "line";
-    return device;
+    return inputDevice("usb", "USB Interface", "usb", "line", channels);
 }
 
 /** A model holding the meter open on a fake interface whose peaks the test sets tick by tick. */
 struct MeterRig {
     explicit MeterRig(std::int64_t channels = 2) {
-        rig.audio->devices.push_back(interface(channels));
-        rig.captures->sources["usb"] = {interface(channels), 48000, std::nullopt, std::nullopt, {}};
+        arrangeDevice(rig, interface(channels));
         model = rig.make();
         model->setSelected(SourceRef::device("usb"));
     }

@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "fixtures/model/ModelRig.h"
+#include "fixtures/model/SourceRecords.h"
 #include "recorder/Preflight.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +19,7 @@ constexpr std::int64_t minutesAt48k(std::int64_t minutes) {
 }
 
 AudioDevice interface(double rate = 48000) {
-    AudioDevice device;
-    device.uid = "usb";
-    device.name = "USB Interface";
-    device.transport = "usb";
-    device.inputChannels = 2;
-    device.sampleRate = rate;
-    device.inputTerminal = "line";
-    return device;
-}
-
-RankedSource detected(SourceRef ref, std::string name, std::optional<float> peakDB = std::nullopt) {
-    RankedSource source;
-    source.observation.ref = std::move(ref);
-    source.observation.name = std::move(name);
-    source.observation.peakDB = peakDB;
-    return source;
+    return inputDevice("usb", "USB Interface", "usb", "line", 2, rate);
 }
 
 const AudioProcess mixxx{77, "org.mixxx.Mixxx", "Mixxx", true};

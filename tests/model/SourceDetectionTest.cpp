@@ -3,6 +3,7 @@
 #include "capture/ProcessTap.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SimulatedAudioRig.h"
+#include "fixtures/model/SourceRecords.h"
 #include "sources/AudioHardware.h"
 #include "support/Decibels.h"
 
@@ -13,31 +14,11 @@ using namespace tolvane::test;
 
 namespace {
 
-AudioDevice inputDevice(const std::string& uid, const std::string& name, const std::string& transport = "usb",
-                        const std::string& terminal = "line", std::int64_t channels = 2) {
-    AudioDevice device;
-    device.uid = uid;
-    device.name = name;
-    device.transport = transport;
-    device.inputChannels = channels;
-    device.sampleRate = 48000;
-    device.inputTerminal = terminal;
-    return device;
-}
-
-/** A device the fakes list and open, whose captures hear `peak`. */
-void arrange(ModelRig& rig, const AudioDevice& device, float peak) {
-    rig.audio->devices.push_back(device);
-    CaptureStats stats;
-    stats.peak = peak;
-    rig.captures->sources[device.uid] = {device, device.sampleRate, std::nullopt, std::nullopt, stats};
-}
-
 /** A cabled interface that the automatic pick takes, and a built-in microphone that it never takes. */
 void arrangeInterfaceAndMicrophone(ModelRig& rig, bool withInterface = true) {
     if (withInterface)
-        arrange(rig, inputDevice("usb", "USB Interface"), 0.3f);
-    arrange(rig, inputDevice("mic", "Built-in Microphone", "built-in", "microphone", 1), 0.05f);
+        arrangeDevice(rig, inputDevice("usb", "USB Interface"), 0.3f);
+    arrangeDevice(rig, inputDevice("mic", "Built-in Microphone", "built-in", "microphone", 1), 0.05f);
 }
 
 std::shared_ptr<AppModel> decidedModel(ModelRig& rig) {
@@ -49,15 +30,6 @@ std::shared_ptr<AppModel> decidedModel(ModelRig& rig) {
 void detect(ModelRig& rig, AppModel& model, bool explicitRequest) {
     model.detectSources(explicitRequest);
     rig.executor.advance(ListeningPass::seconds);
-}
-
-RecorderState runningTake(const std::string& deviceUID, const std::string& deviceName) {
-    RecorderState state;
-    state.pid = 4242;
-    state.path = "/home/dj/Music/Tolvane/mix.caf";
-    state.deviceUID = deviceUID;
-    state.deviceName = deviceName;
-    return state;
 }
 
 std::vector<std::string> refsOf(const std::vector<RankedSource>& sources) {
@@ -372,7 +344,7 @@ TEST(SourceSelection, KeepsTheNameOfASourceOnlyWhenItWasSeen) {
     const auto model = decidedModel(rig);
     detect(rig, *model, true);
     ASSERT_EQ(model->lastKnownName(), "USB Interface") << "the detection chose the interface";
-    arrange(rig, inputDevice("usb-2", "Second Interface"), 0);
+    arrangeDevice(rig, inputDevice("usb-2", "Second Interface"), 0);
 
     model->selectSource(SourceRef::device("usb-2"), true);
     EXPECT_EQ(model->sourceName(), "Second Interface");
@@ -417,7 +389,7 @@ TEST(SourceSelection, AChoiceByHandIsRememberedForTheGearOfTheLastDetection) {
     detect(rig, *model, true);
     ASSERT_EQ(model->selected(), SourceRef::device("usb"));
     // Gear plugged in since then does not count until a detection has seen it.
-    arrange(rig, inputDevice("usb-2", "Second Interface"), 0);
+    arrangeDevice(rig, inputDevice("usb-2", "Second Interface"), 0);
 
     model->rememberChoice(SourceRef::device("mic"));
     EXPECT_EQ(model->selected(), SourceRef::device("mic"));
@@ -430,7 +402,7 @@ TEST(SourceSelection, AChoiceByHandIsRememberedForTheGearOfTheLastDetection) {
 
 TEST(SourceSelection, TheFirstChannelIsKeptPerSourceAndStored) {
     ModelRig rig;
-    arrange(rig, inputDevice("usb", "USB Interface", "usb", "line", 4), 0.3f);
+    arrangeDevice(rig, inputDevice("usb", "USB Interface", "usb", "line", 4), 0.3f);
     const auto model = decidedModel(rig);
     model->setFirstChannel(std::int64_t{3});
     EXPECT_TRUE(model->firstChannel().empty()) << "no source chosen";
@@ -455,7 +427,7 @@ TEST(SourceSelection, TheFirstChannelIsKeptPerSourceAndStored) {
 
 TEST(SourceSelection, ChannelCountComesFromTheDeviceOrTheOpenMeter) {
     ModelRig rig;
-    arrange(rig, inputDevice("usb", "USB Interface", "usb", "line", 4), 0.3f);
+    arrangeDevice(rig, inputDevice("usb", "USB Interface", "usb", "line", 4), 0.3f);
     rig.audio->processList.push_back({77, "org.mixxx.Mixxx", "Mixxx", true});
     AudioDevice tap = inputDevice("tolvane-tap-77", "Mixxx", "aggregate", "unknown", 6);
     rig.captures->sources["app:org.mixxx.Mixxx"] = {tap, 48000, std::nullopt, std::nullopt, {}};
