@@ -357,7 +357,7 @@ public:
         be opened is traced and reported to the user; the ticks then find no meter and do nothing.
     */
     void startMeter();
-    /** Closes the meter and shows floor levels and an empty history. */
+    /** Closes the meter; the levels and every entry of the history drop to the floor. */
     void stopMeter();
     /** One step of the meter: levels with their fall, held peaks, clip lamp, history, preflight window. */
     void meterTick();
