@@ -533,8 +533,8 @@ void AppModel::forgetSourceChoices() {
     });
 }
 
-void AppModel::detectSources(bool /*explicitRequest*/) {
-    // The listening pass, the ranking and the choice of a source come with source detection.
+void AppModel::record() {
+    // Starting a take comes with take control.
 }
 
 } // namespace tolvane

@@ -42,19 +42,21 @@ std::string grouped(std::int64_t value) {
     return reversed;
 }
 
-std::string fixed(double value, int digits) {
-    // to_chars ignores the process locale, unlike printf.
-    char text[400];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
-    return std::string(text, result.ptr);
-}
-
 std::string shortest(double value) {
     return shortestReal(value);
 }
 
 std::string shortest(float value) {
     return shortestReal(value);
+}
+
+std::string fixed(double value, int decimals) {
+    // The largest double has 309 digits before the point.
+    char buffer[400];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                   std::clamp(decimals, 0, 17))
+                         .ptr;
+    return std::string(buffer, end);
 }
 
 } // namespace tolvane::NumberFormat

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace tolvane;
@@ -68,6 +69,25 @@ TEST(NumberFormat, ShortestFormReadsBackAsTheSameValue) {
     EXPECT_EQ(NumberFormat::shortest(std::numeric_limits<float>::infinity()), "inf");
 }
 
+TEST(NumberFormat, FixedDecimalsAsPrintfInTheCLocale) {
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {{-12.0, 1, "-12.0"},  {-0.04, 1, "-0.0"},
+                 {-12.25, 1, "-12.2"}, {-12.35, 1, "-12.3"},
+                 {2.5, 0, "2"},        {3.5, 0, "4"},
+                 {-59.6, 0, "-60"},    {1e20, 0, "100000000000000000000"},
+                 {0.1, 3, "0.100"},    {std::nan(""), 1, "nan"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(NumberFormat::fixed(c.value, c.decimals), c.text) << c.value;
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*f", c.decimals, c.value);
+        EXPECT_EQ(NumberFormat::fixed(c.value, c.decimals), printed) << c.value;
+    }
+    EXPECT_EQ(NumberFormat::fixed(-std::numeric_limits<double>::max(), 1).size(), 312u);
+}
+
 TEST(Rounding, HalvesGoAwayFromZero) {
     const struct {
         double value;
@@ -80,18 +100,6 @@ TEST(Rounding, HalvesGoAwayFromZero) {
     EXPECT_EQ(Rounding::toCount(std::nan("")), 0);
     EXPECT_EQ(Rounding::toCount(1e300), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(Rounding::toCount(-1e300), std::numeric_limits<std::int64_t>::min());
-}
-
-TEST(NumberFormat, FixedDecimalsWithoutTheLocale) {
-    const struct {
-        double value;
-        int digits;
-        const char* text;
-    } cases[] = {{12.3, 2, "12.30"}, {3600.04, 1, "3600.0"}, {-12.25, 1, "-12.2"},
-                 {-0.0, 1, "-0.0"},  {-0.04, 1, "-0.0"},     {0.0, 1, "0.0"},
-                 {2.5, 0, "2"},      {0.125, 3, "0.125"},    {1e20, 1, "100000000000000000000.0"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(NumberFormat::fixed(c.value, c.digits), c.text) << c.value;
 }
 
 TEST(TextTrim, UnicodeWhiteSpaceAtBothEnds) {
