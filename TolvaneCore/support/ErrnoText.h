@@ -4,7 +4,7 @@
 
 namespace tolvane {
 
-/** An errno value's English description ("Permission denied"); strerror() would follow the process locale. */
+/** The system's English text for an error number; strerror() would follow the process locale. */
 std::string errnoText(int error);
 
 } // namespace tolvane

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <system_error>
@@ -100,7 +99,8 @@ TakeFileWriter::TakeFileWriter(const std::filesystem::path& path, TakeFormat for
         frameBytes);
     reserveFrames_ = static_cast<std::int64_t>(std::max(sampleRate, 0.0) * reserveSeconds);
 
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Exclusive: a take never overwrites a file, not even one made after its name was chosen.
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd)
         throw Error(Error::Step::create, errnoText(errno));
     SF_INFO info{};
