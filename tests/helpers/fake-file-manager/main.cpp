@@ -3,6 +3,8 @@
 // on a line of its own, then "end". With "--refuse" it answers every call with an error instead.
 // Prints "ready" once it owns its name; runs until it is killed.
 
+#include "shared/BusService.h"
+
 #include <systemd/sd-bus.h>
 
 #include <cstdio>
@@ -43,25 +45,7 @@ const sd_bus_vtable fileManagerTable[] = {
 
 int main(int argc, char** argv) {
     refuse = argc > 1 && std::strcmp(argv[1], "--refuse") == 0;
-    sd_bus* bus = nullptr;
-    if (sd_bus_open_user(&bus) < 0) {
-        std::fprintf(stderr, "fake-file-manager: cannot reach the bus\n");
-        return 1;
-    }
-    sd_bus_slot* slot = nullptr;
-    if (sd_bus_add_object_vtable(bus, &slot, "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-                                 fileManagerTable, nullptr) < 0 ||
-        sd_bus_request_name(bus, "org.freedesktop.FileManager1", 0) < 0) {
-        std::fprintf(stderr, "fake-file-manager: cannot serve the file manager's name\n");
-        return 1;
-    }
-    std::printf("ready\n");
-    std::fflush(stdout);
-    for (;;) {
-        const int r = sd_bus_process(bus, nullptr);
-        if (r < 0)
-            return 1;
-        if (r == 0 && sd_bus_wait(bus, UINT64_MAX) < 0)
-            return 1;
-    }
+    return tolvane::helpers::serve({"fake-file-manager", false, "org.freedesktop.FileManager1",
+                                    "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+                                    fileManagerTable});
 }

@@ -1,5 +1,6 @@
 #include "platform/desktop/DetachedProcess.h"
 
+#include "fixtures/Eventually.h"
 #include "fixtures/RecordingProgram.h"
 #include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
@@ -72,12 +73,8 @@ TEST(DetachedProcess, HandsOverNoDescriptorOfThisProcess) {
     std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
 
     DetachedProcess::start(probe.string(), {(folder / "answer").string()});
-    std::optional<std::string> answer;
-    for (int i = 0; i < 1000 && !answer; ++i) {
-        answer = FileIO::readAll(folder / "answer");
-        ::usleep(10'000);
-    }
-    EXPECT_EQ(answer, "closed\n");
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(folder / "answer"); }));
+    EXPECT_EQ(FileIO::readAll(folder / "answer"), "closed\n");
 }
 
 TEST(DetachedProcess, SaysWhenTheProgramCannotStart) {
