@@ -59,7 +59,10 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-/** Reads one Exec argument from `exec` at `at`, moving `at` past it. */
+/**
+    Reads one Exec argument from `exec` at `at`, moving `at` past it. `present` tells whether there
+    was one: "" is an empty argument, while a lone field code stands for none.
+*/
 std::optional<std::string> nextArgument(std::string_view exec, std::size_t& at, bool& present) {
     std::string argument;
     bool inQuotes = false;
