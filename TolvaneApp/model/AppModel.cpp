@@ -349,10 +349,6 @@ void AppModel::setShowsSettings(bool value) {
     assign(Field::showsSettings, showsSettings_, value);
 }
 
-void AppModel::setOpensAtLogin(bool value) {
-    assign(Field::opensAtLogin, opensAtLogin_, value);
-}
-
 void AppModel::setAllowsURLControl(bool value) {
     assign(Field::allowsURLControl, allowsURLControl_, value);
     persist(allowsURLControlKey, value);

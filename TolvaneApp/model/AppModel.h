@@ -220,8 +220,8 @@ public:
     void setUpdateTimer(TimerHandle value);
     bool showsSettings() const { return showsSettings_; }
     void setShowsSettings(bool value);
+    /** The login item's status is enabled; changed only through setOpensAtLogin() below. */
     bool opensAtLogin() const { return opensAtLogin_; }
-    void setOpensAtLogin(bool value);
     bool allowsURLControl() const { return allowsURLControl_; }
     void setAllowsURLControl(bool value);
     /** First input channel (1-based) of the channel pair, by source identifier. */
@@ -382,6 +382,16 @@ public:
     void runPreflight(std::optional<float> peakDB);
     /** The name of the removable drive of the takes folder when it is not plugged in. */
     std::optional<std::string> missingTakesVolume() const;
+
+    // Install location and login item.
+
+    /**
+        The settings' "Open at Login" switch: registers the application as a login item, or removes
+        it, and then reads opensAtLogin back from the login item, whatever happened. A copy in a
+        temporary place (an AppImage's temporary folder, removable media) is not registered; that
+        refusal and a failure of the login item go to showError().
+    */
+    void setOpensAtLogin(bool on);
 
     /** Traces the message that `makeMessage` produces, only when tracing is on. */
     template <class MakeMessage>

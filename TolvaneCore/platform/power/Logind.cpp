@@ -1,12 +1,10 @@
 #include "platform/power/Logind.h"
 
+#include "platform/system/SdBus.h"
 #include "support/ErrnoText.h"
-
-#include <systemd/sd-bus.h>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 
 namespace tolvane {
 namespace {
@@ -17,20 +15,9 @@ constexpr const char* manager = "org.freedesktop.login1.Manager";
 // A logind that does not answer within this is as good as none; the recorder must not hang on it.
 constexpr std::uint64_t callTimeoutMicroseconds = 5'000'000;
 
-struct BusClose {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-struct MessageUnref {
-    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
-};
-using Bus = std::unique_ptr<sd_bus, BusClose>;
-using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
-
-/** sd_bus_error owns its texts; this frees them on every path. */
-struct CallError {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    ~CallError() { sd_bus_error_free(&error); }
-};
+using SdBus::Bus;
+using SdBus::CallError;
+using SdBus::Message;
 
 Bus systemBus() {
     sd_bus* raw = nullptr;
@@ -42,14 +29,7 @@ Bus systemBus() {
 }
 
 [[noreturn]] void refused(const char* method, const CallError& call, int result) {
-    std::string reason = std::string("logind did not answer ") + method + ": ";
-    if (call.error.message != nullptr)
-        reason += call.error.message;
-    else if (call.error.name != nullptr)
-        reason += call.error.name;
-    else
-        reason += errnoText(-result);
-    throw Logind::Unavailable(reason);
+    throw Logind::Unavailable(std::string("logind did not answer ") + method + ": " + call.reason(result));
 }
 
 [[noreturn]] void malformed(const char* method) {
