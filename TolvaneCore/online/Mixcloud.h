@@ -3,6 +3,7 @@
 #include "online/MixcloudExchange.h"
 #include "platform/keychain/Keychain.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,11 +12,11 @@
 namespace tolvane {
 
 /**
-    The records of the Mixcloud client and the places they come from: the application's own
-    client credentials and the connected account, each in its keychain item, the show to post,
-    and the three origins the client talks to. The application is connected exactly when the item
-    "Tolvane Mixcloud" exists. Plain values; reads go through keychainRead, so they yield nothing
-    while `liveServices` is off.
+    The records the Mixcloud sign-in and upload exchange with their callers, and the places they
+    come from: the application's own client credentials and the connected account, each in its
+    keychain item, the show to post, and the three origins the client talks to. The application is
+    connected exactly when the item "Tolvane Mixcloud" exists. Plain values; reads go through
+    keychainRead, so they yield nothing while `liveServices` is off.
 */
 namespace Mixcloud {
 
@@ -24,7 +25,7 @@ inline constexpr std::string_view accountService = "Tolvane Mixcloud";
 /** Account name: the client ID; secret: the client secret. Only ever read: the user adds it. */
 inline constexpr std::string_view appService = "Tolvane Mixcloud app";
 
-/** The application's own Mixcloud client credentials: with them the sign-in talks to Mixcloud directly. */
+/** The user's own Mixcloud app credentials: with them the sign-in talks to Mixcloud directly. */
 struct App {
     std::string clientID;
     std::string clientSecret;
@@ -33,7 +34,7 @@ struct App {
     friend bool operator==(const App&, const App&) = default;
 };
 
-/** A connected account. */
+/** The connected account. */
 struct Account {
     std::string token;
     std::string username;
@@ -42,10 +43,10 @@ struct Account {
     friend bool operator==(const Account&, const Account&) = default;
 };
 
-/** A take to post: its name, a PNG cover, tags (the first five are sent) and whether it is unlisted. */
+/** What is posted besides the audio; only the first five tags are sent. */
 struct Show {
     std::string name;
-    std::optional<std::string> picture;
+    std::optional<std::vector<std::uint8_t>> picture; ///< PNG
     std::vector<std::string> tags;
     bool unlisted = false;
 };

@@ -1,9 +1,9 @@
 #include "online/MixcloudExchange.h"
 
 #include "online/ProductSite.h"
-#include "online/UrlEncoding.h"
 #include "support/Graphemes.h"
 #include "support/Json.h"
+#include "support/PercentEncoding.h"
 
 #include <algorithm>
 #include <optional>
@@ -61,7 +61,7 @@ bool MixcloudExchange::isLoopbackRedirect(std::string_view text) {
 
 std::string MixcloudExchange::authorizeURL(const std::string& server, const std::string& redirect) {
     return appended(server, "api/mixcloud/authorize") + "?" +
-           UrlEncoding::query({{"redirect_uri", redirect}});
+           PercentEncoding::query({{"redirect_uri", redirect}});
 }
 
 HttpRequest MixcloudExchange::tokenRequest(const std::string& server, const std::string& code,

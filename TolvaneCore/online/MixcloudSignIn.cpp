@@ -2,10 +2,10 @@
 
 #include "online/LibraryError.h"
 #include "online/LoopbackCallback.h"
-#include "online/UrlEncoding.h"
 #include "online/UrlReference.h"
 #include "platform/keychain/KeychainError.h"
 #include "support/Json.h"
+#include "support/PercentEncoding.h"
 #include "support/Utf8.h"
 #include "support/Uuid.h"
 
@@ -30,7 +30,8 @@ std::string browserAddress(const std::optional<Mixcloud::App>& app, const std::o
     if (!app)
         return MixcloudExchange::authorizeURL(endpoints.server, redirect);
     return endpoints.web + "/oauth/authorize?" +
-           UrlEncoding::query({{"client_id", app->clientID}, {"redirect_uri", redirect}, {"state", *state}});
+           PercentEncoding::query(
+               {{"client_id", app->clientID}, {"redirect_uri", redirect}, {"state", *state}});
 }
 
 /** Mixcloud's token endpoint, asked directly with the application's own credentials. */
@@ -39,10 +40,10 @@ std::string directToken(const Mixcloud::App& app, const std::string& code, const
                         const std::stop_token& stop) {
     HttpRequest request;
     request.url = endpoints.web + "/oauth/access_token?" +
-                  UrlEncoding::query({{"client_id", app.clientID},
-                                      {"redirect_uri", redirect},
-                                      {"client_secret", app.clientSecret},
-                                      {"code", code}});
+                  PercentEncoding::query({{"client_id", app.clientID},
+                                          {"redirect_uri", redirect},
+                                          {"client_secret", app.clientSecret},
+                                          {"code", code}});
     const auto token = MixcloudSignIn::accessTokenFromAnswer(session.send(request, stop).body);
     if (!token)
         throw LibraryError("Mixcloud sent no access token");
@@ -57,7 +58,7 @@ Account connect(const std::optional<Mixcloud::App>& app, const std::string& code
                                   : MixcloudExchange::token(code, redirect, endpoints.server, session, stop);
 
     HttpRequest me;
-    me.url = endpoints.api + "/me/?access_token=" + UrlEncoding::keepingLettersAndDigits(token);
+    me.url = endpoints.api + "/me/?access_token=" + PercentEncoding::encodeKeepingLettersAndDigits(token);
     const auto answer = Json::parseObject(session.send(me, stop).body);
     const auto username = answer ? Json::textMember(*answer, "username") : std::nullopt;
     if (!username)

@@ -2,9 +2,9 @@
 
 #include "online/LibraryError.h"
 #include "online/UploadProgress.h"
-#include "online/UrlEncoding.h"
-#include "platform/net/UniqueFd.h"
 #include "support/Json.h"
+#include "support/PercentEncoding.h"
+#include "support/UniqueFd.h"
 #include "support/Uuid.h"
 
 #include <fcntl.h>
@@ -122,7 +122,8 @@ void MixcloudUpload::writeMultipartBody(const std::filesystem::path& bodyFile, s
         body.write(boundary);
         body.write("\r\nContent-Disposition: form-data; name=\"picture\"; filename=\"cover.png\"\r\n"
                    "Content-Type: image/png\r\n\r\n");
-        body.write(*show.picture);
+        body.write(
+            std::string_view(reinterpret_cast<const char*>(show.picture->data()), show.picture->size()));
         body.write("\r\n");
     }
     body.write("--");
@@ -146,7 +147,8 @@ std::string MixcloudUpload::uploadShow(const Mixcloud::Show& show, const std::fi
 
     HttpRequest request;
     request.method = "POST";
-    request.url = endpoints.api + "/upload/?access_token=" + UrlEncoding::keepingLettersAndDigits(token);
+    request.url =
+        endpoints.api + "/upload/?access_token=" + PercentEncoding::encodeKeepingLettersAndDigits(token);
     request.timeout = idleTimeoutSeconds;
     request.timeoutKind = HttpRequest::Timeout::idle;
     request.headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary}};

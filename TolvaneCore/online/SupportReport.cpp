@@ -2,11 +2,11 @@
 
 #include "online/ProductSite.h"
 #include "online/Secrets.h"
-#include "online/UrlEncoding.h"
-#include "platform/net/UniqueFd.h"
 #include "platform/system/SystemFacts.h"
 #include "recorder/TolvanePaths.h"
 #include "support/Graphemes.h"
+#include "support/PercentEncoding.h"
+#include "support/UniqueFd.h"
 #include "support/Utf8.h"
 
 #include <unicode/regex.h>
@@ -184,8 +184,8 @@ std::string SupportReport::body(std::string_view facts, const std::vector<LogEnt
 }
 
 std::string SupportReport::mailtoURL(std::string_view subject, std::string_view body) {
-    return "mailto:" + std::string(address()) + "?subject=" + UrlEncoding::unreserved(subject) +
-           "&body=" + UrlEncoding::unreserved(body);
+    return "mailto:" + std::string(address()) + "?subject=" + PercentEncoding::encode(subject) +
+           "&body=" + PercentEncoding::encode(body);
 }
 
 } // namespace tolvane

@@ -29,14 +29,15 @@ std::string TolvanePaths::takeFileName(TakeFormat format, SystemTime now) {
     return stamp + std::string(toString(format));
 }
 
-std::filesystem::path TolvanePaths::newTakeURL(TakeFormat format, SystemTime now) {
-    const auto folder = takes();
+std::filesystem::path TolvanePaths::newTakeURL(TakeFormat format, SystemTime now,
+                                               const std::filesystem::path& folder) {
     const std::string name = takeFileName(format, now);
     auto candidate = folder / name;
     const auto stem = std::filesystem::path(name).stem().string();
     const auto extension = std::filesystem::path(name).extension().string();
     std::error_code error;
-    for (int n = 2; std::filesystem::exists(candidate, error); ++n)
+    // Any entry counts, a dangling link too: the take file is created only where nothing is.
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate, error)); ++n)
         candidate = folder / (stem + "-" + std::to_string(n) + extension);
     return candidate;
 }

@@ -21,6 +21,7 @@ namespace {
 
 const std::string boundary = "tolvane-0B8E4C1A-5D2F-4E6B-9A7C-3F1D2E4B5A69";
 const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+const std::vector<std::uint8_t> cover(png.begin(), png.end());
 
 std::filesystem::path fileWith(const std::string& bytes, const std::string& name) {
     const auto path = freshFolder("take") / name;
@@ -64,7 +65,7 @@ TEST(MixcloudUploadBody, HoldsTheShowByteForByte) {
     const std::string audio = std::string("\0\1\2 audio \r\n--not a boundary\r\n", 32);
     const auto take = fileWith(audio, "Friday Mix.m4a");
     Mixcloud::Show show{
-        "Friday Mix — live", png, {"house", "deep", "vinyl", "b2b", "live", "sixth", "seventh"}, true};
+        "Friday Mix — live", cover, {"house", "deep", "vinyl", "b2b", "live", "sixth", "seventh"}, true};
     EXPECT_EQ(bodyFor(show, take), field("name", "Friday Mix — live") + field("tags-0-tag", "house") +
                                        field("tags-1-tag", "deep") + field("tags-2-tag", "vinyl") +
                                        field("tags-3-tag", "b2b") + field("tags-4-tag", "live") +
@@ -193,7 +194,7 @@ TEST(MixcloudUpload, StreamsTheBodyToMixcloudAndGivesTheShowPage) {
     const auto take = fileWith(audio, "friday.m4a");
     MemoryKeychain keychain;
     std::vector<double> progress;
-    const Mixcloud::Show show{"Friday — live", png, {"house", "deep"}, true};
+    const Mixcloud::Show show{"Friday — live", cover, {"house", "deep"}, true};
 
     const std::string page = MixcloudUpload::uploadShow(
         show, take, "t0k/en+1=", [&](double f) { progress.push_back(f); }, *session, keychain, endpoints);
@@ -219,7 +220,7 @@ TEST(MixcloudUpload, StreamsTheBodyToMixcloudAndGivesTheShowPage) {
 
 TEST(MixcloudUpload, SendsTheBodyItWrote) {
     const auto take = fileWith("audio bytes", "take.m4a");
-    const Mixcloud::Show show{"Set", png, {"techno"}, false};
+    const Mixcloud::Show show{"Set", cover, {"techno"}, false};
     MemoryKeychain keychain;
     ScriptedHttpClient session;
     session.answer(200, R"({"result":{"key":"/dj-one/set/"}})");

@@ -38,8 +38,9 @@ TEST(UrlReference, KeepsSchemeAndAuthorityAsWritten) {
         ASSERT_TRUE(parsed) << c.text;
         EXPECT_EQ(parsed->scheme, c.scheme) << c.text;
         EXPECT_EQ(parsed->authority.has_value(), c.authority.has_value()) << c.text;
-        if (parsed->authority && c.authority)
+        if (parsed->authority && c.authority) {
             EXPECT_TRUE(*parsed->authority == *c.authority) << c.text;
+        }
         EXPECT_EQ(parsed->path, c.path) << c.text;
     }
     for (const char* bad : {"https://h:44x/", "https://a@b@c/", "https://[::1/", "https://[::1]x/",

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace tolvane;
@@ -45,6 +46,45 @@ TEST(NumberFormat, GroupsDigitsAsEnUs) {
                  {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"}};
     for (const auto& c : cases)
         EXPECT_EQ(NumberFormat::grouped(c.value), c.text);
+}
+
+TEST(NumberFormat, ShortestFormReadsBackAsTheSameValue) {
+    const struct {
+        double value;
+        const char* text;
+    } doubles[] = {{1954.0, "1954.0"},    {760.3, "760.3"},
+                   {0.1, "0.1"},          {0.0, "0.0"},
+                   {-0.0, "-0.0"},        {-6.25, "-6.25"},
+                   {1e16, "1e+16"},       {1.0 / 3, "0.3333333333333333"},
+                   {std::nan(""), "nan"}, {-std::numeric_limits<double>::infinity(), "-inf"}};
+    for (const auto& c : doubles) {
+        EXPECT_EQ(NumberFormat::shortest(c.value), c.text);
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(std::stod(c.text), c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(NumberFormat::shortest(-6.4f), "-6.4");
+    EXPECT_EQ(NumberFormat::shortest(-60.0f), "-60.0");
+    EXPECT_EQ(NumberFormat::shortest(std::numeric_limits<float>::infinity()), "inf");
+}
+
+TEST(NumberFormat, FixedDecimalsAsPrintfInTheCLocale) {
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {{-12.0, 1, "-12.0"},  {-0.04, 1, "-0.0"},
+                 {-12.25, 1, "-12.2"}, {-12.35, 1, "-12.3"},
+                 {2.5, 0, "2"},        {3.5, 0, "4"},
+                 {-59.6, 0, "-60"},    {1e20, 0, "100000000000000000000"},
+                 {0.1, 3, "0.100"},    {std::nan(""), 1, "nan"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(NumberFormat::fixed(c.value, c.decimals), c.text) << c.value;
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*f", c.decimals, c.value);
+        EXPECT_EQ(NumberFormat::fixed(c.value, c.decimals), printed) << c.value;
+    }
+    EXPECT_EQ(NumberFormat::fixed(-std::numeric_limits<double>::max(), 1).size(), 312u);
 }
 
 TEST(Rounding, HalvesGoAwayFromZero) {

@@ -1,4 +1,4 @@
-#include "online/UrlEncoding.h"
+#include "support/PercentEncoding.h"
 
 #include "support/Utf8.h"
 
@@ -8,12 +8,12 @@
 namespace tolvane {
 namespace {
 
-constexpr char hexDigits[] = "0123456789ABCDEF";
+constexpr char hex[] = "0123456789ABCDEF";
 
 void appendEscaped(std::string& out, unsigned char byte) {
     out += '%';
-    out += hexDigits[byte >> 4];
-    out += hexDigits[byte & 15];
+    out += hex[byte >> 4];
+    out += hex[byte & 15];
 }
 
 bool isUnreserved(unsigned char c) {
@@ -23,20 +23,21 @@ bool isUnreserved(unsigned char c) {
 
 } // namespace
 
-std::string UrlEncoding::unreserved(std::string_view text) {
+std::string PercentEncoding::encode(std::string_view text, std::string_view alsoKept) {
     std::string out;
     out.reserve(text.size() * 3);
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isUnreserved(byte))
+        if (isUnreserved(byte) || alsoKept.find(c) != std::string_view::npos) {
             out += c;
-        else
+        } else {
             appendEscaped(out, byte);
+        }
     }
     return out;
 }
 
-std::string UrlEncoding::keepingLettersAndDigits(std::string_view text) {
+std::string PercentEncoding::encodeKeepingLettersAndDigits(std::string_view text) {
     if (!Utf8::isValid(text))
         return std::string(text);
     std::string out;
@@ -58,12 +59,12 @@ std::string UrlEncoding::keepingLettersAndDigits(std::string_view text) {
     return out;
 }
 
-std::string UrlEncoding::query(const std::vector<std::pair<std::string, std::string>>& items) {
+std::string PercentEncoding::query(const std::vector<std::pair<std::string, std::string>>& items) {
     std::string out;
     for (const auto& [name, value] : items) {
         if (!out.empty())
             out += '&';
-        out += unreserved(name) + "=" + unreserved(value);
+        out += encode(name) + "=" + encode(value);
     }
     return out;
 }
