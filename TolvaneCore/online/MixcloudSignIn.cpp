@@ -5,10 +5,12 @@
 #include "online/UrlReference.h"
 #include "platform/keychain/KeychainError.h"
 #include "support/Json.h"
+#include "support/LoopExecutor.h"
 #include "support/PercentEncoding.h"
 #include "support/Utf8.h"
 #include "support/Uuid.h"
 
+#include <future>
 #include <stdexcept>
 
 namespace tolvane {
@@ -109,7 +111,13 @@ void MixcloudSignIn::authorizeMixcloud(std::optional<Mixcloud::App> app, Complet
         finish({std::nullopt, std::current_exception()});
         return;
     }
-    if (!openBrowser_(address)) {
+    bool opened = false;
+    try {
+        opened = openBrowser_(address);
+    } catch (...) {
+        // A browser that failed to start is a browser that did not open.
+    }
+    if (!opened) {
         finish({std::nullopt, std::make_exception_ptr(LibraryError("the web browser could not be opened"))});
         return;
     }
@@ -147,6 +155,35 @@ void MixcloudSignIn::finish(Outcome outcome) {
         if (auto run = weak.lock(); run && run->completion)
             std::exchange(run->completion, nullptr)(outcome);
     });
+}
+
+Mixcloud::Account MixcloudSignIn::authorizeAndWait(HttpClient& session, Keychain& keychain,
+                                                   OpenBrowser openBrowser, std::optional<Mixcloud::App> app,
+                                                   Mixcloud::Endpoints endpoints) {
+    LoopExecutor executor;
+    std::promise<Outcome> ended;
+    std::unique_ptr<MixcloudSignIn> signIn;
+    executor.post([&] {
+        try {
+            signIn = std::make_unique<MixcloudSignIn>(executor, session, keychain, std::move(openBrowser),
+                                                      std::move(endpoints));
+            signIn->authorizeMixcloud(std::move(app),
+                                      [&](const Outcome& outcome) { ended.set_value(outcome); });
+        } catch (...) {
+            ended.set_value({std::nullopt, std::current_exception()});
+        }
+    });
+    const Outcome outcome = ended.get_future().get();
+    // The sign-in belongs to the executor's thread: it ends there.
+    std::promise<void> released;
+    executor.post([&] {
+        signIn.reset();
+        released.set_value();
+    });
+    released.get_future().wait();
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    return *outcome.account;
 }
 
 std::optional<std::string> MixcloudSignIn::accessTokenFromAnswer(std::string_view body) {

@@ -63,6 +63,15 @@ public:
     void authorizeMixcloud(std::optional<Mixcloud::App> app, Completion completion);
 
     /**
+        The whole sign-in for a caller on a worker thread, such as the model's background runner:
+        it runs on an executor thread of its own (where `openBrowser` is called too) and this call
+        blocks until it ends. Gives the account, or throws what the completion would carry.
+    */
+    static Mixcloud::Account authorizeAndWait(HttpClient& session, Keychain& keychain,
+                                              OpenBrowser openBrowser, std::optional<Mixcloud::App> app,
+                                              Mixcloud::Endpoints endpoints = {});
+
+    /**
         The access token of the answer of Mixcloud's token endpoint: the member "access_token" of
         a JSON object (and nothing else when the body is an object), or else the first
         "access_token" of a form-encoded body trimmed of blanks and line breaks.

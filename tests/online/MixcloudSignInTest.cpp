@@ -4,6 +4,7 @@
 #include "fixtures/HttpTestRig.h"
 #include "fixtures/LoopbackPeer.h"
 #include "online/ErrorWords.h"
+#include "online/LibraryError.h"
 #include "online/UrlReference.h"
 #include "platform/keychain/MemoryKeychain.h"
 #include "platform/net/HttpError.h"
@@ -193,6 +194,35 @@ TEST(MixcloudSignIn, ConnectsDirectlyWithTheAppsOwnCredentialsAndAFreshState) {
     second.run(app);
     EXPECT_EQ(second.result(), "account dj-one t0k3n");
     EXPECT_NE(queryItem(second.opened.at(0), "state"), state);
+}
+
+TEST(MixcloudSignIn, RunsWholeForACallerThatWaits) {
+    HttpTestRig rig;
+    const auto session = rig.client();
+    rig.on("GET", "/api/mixcloud/authorize",
+           [&](const httplib::Request& request, httplib::Response& response) {
+               response.set_redirect(request.get_param_value("redirect_uri") + "?code=c");
+           });
+    rig.on("POST", "/api/mixcloud/token", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"access_token":"t0k3n"})", "application/json");
+    });
+    std::string asked;
+    serveMe(rig, &asked);
+    const Mixcloud::Endpoints endpoints{rig.httpsURL(""), rig.httpsURL(""), rig.httpsURL("")};
+    MemoryKeychain keychain;
+    FakeBrowser browser;
+    const auto open = [&](const std::string& url) { return browser.open(url); };
+
+    EXPECT_EQ(MixcloudSignIn::authorizeAndWait(*session, keychain, open, std::nullopt, endpoints),
+              (Mixcloud::Account{"t0k3n", "dj-one"}));
+    EXPECT_EQ(Mixcloud::Account::read(keychain), (Mixcloud::Account{"t0k3n", "dj-one"}));
+    try {
+        MixcloudSignIn::authorizeAndWait(
+            *session, keychain, [](const std::string&) { return false; }, std::nullopt, endpoints);
+        ADD_FAILURE() << "a sign-in without a browser succeeded";
+    } catch (const LibraryError& error) {
+        EXPECT_EQ(error.description(), "the web browser could not be opened");
+    }
 }
 
 // ---- Refusals and failures -------------------------------------------------------------------------
