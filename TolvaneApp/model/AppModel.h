@@ -7,6 +7,7 @@
 #include "model/TakeTags.h"
 #include "model/TraceLog.h"
 #include "online/Mixcloud.h"
+#include "online/UpdateCheck.h"
 #include "platform/files/TakeFormat.h"
 #include "recorder/PreflightFinding.h"
 #include "recorder/RecorderState.h"
@@ -383,6 +384,42 @@ public:
     /** The name of the removable drive of the takes folder when it is not plugged in. */
     std::optional<std::string> missingTakesVolume() const;
 
+    // Update checks.
+    /** The preference of the moment the last counted update check finished (a date). */
+    static constexpr const char* lastUpdateCheckKey = "lastUpdateCheck";
+    /** The quiet check runs at most once in this many seconds. */
+    static constexpr double updateCheckInterval = 86400;
+    /** The due test repeats this often, in seconds. */
+    static constexpr double updateDueTestInterval = 3600;
+    /** The first due test runs this many seconds after start-up. */
+    static constexpr double firstUpdateDueTest = 30;
+
+    /**
+        Schedules the quiet check: a due test firstUpdateDueTest seconds from now (holding the
+        model until then) and one every updateDueTestInterval (without holding it). Replaces the
+        timer of an earlier call. Nothing while isSample is on.
+    */
+    void startUpdateChecks();
+    /**
+        The user's check: runs whatever checksForUpdates says, also during a take, always writes
+        lastUpdateCheck and always shows its outcome. A request while one runs is dropped;
+        checkingForUpdates is true meanwhile.
+    */
+    void checkForUpdates();
+    /**
+        Starts a quiet check when it is allowed, no take runs, no check of the user's runs and
+        updateCheckInterval has passed since lastUpdateCheck (a date in the future waits).
+    */
+    void checkForUpdatesIfDue();
+    /**
+        Checks without a flag of its own. A failed or rejected check leaves lastUpdateCheck as it
+        was, so the next due test tries again; any other result writes it, and only an available
+        release is shown, and only when no take runs by then.
+    */
+    void checkForUpdatesQuietly();
+    /** The alert for a result; a quiet check shows only an available release. */
+    void presentUpdateResult(const UpdateCheck& result, bool userInitiated);
+
     // Install location and login item.
 
     /**
@@ -417,6 +454,11 @@ private:
     void finishDetection(bool explicitRequest, const std::optional<SourceRef>& remembered,
                          std::vector<SourceObservation> observations);
     void chooseSource(bool explicitRequest, const std::optional<SourceRef>& remembered);
+
+    // Update checks.
+    /** Runs one check on the background runner; `then` gets its result on the executor unless the model
+     * ended. */
+    void runUpdateCheck(std::function<void(AppModel&, const UpdateCheck&)> then);
 
     // Microphone access.
     void askForMicrophone();

@@ -4,6 +4,7 @@
 #include "support/Iso8601.h"
 #include "support/NumberFormat.h"
 #include "support/Rounding.h"
+#include "support/TextCase.h"
 #include "support/TextTrim.h"
 #include "support/Utf8.h"
 
@@ -201,4 +202,21 @@ TEST(Graphemes, CutsBetweenCharactersAsPeopleCountThem) {
     EXPECT_EQ(Graphemes::first("", 3), "");
     // Line breaks: CR LF is one character.
     EXPECT_EQ(Graphemes::last("a\r\nb", 2), "\r\nb");
+}
+
+TEST(TextCase, UppercasesTheFirstCharacterWholeAndKeepsTheRest) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the update server could not be reached", "The update server could not be reached"},
+        {"\xc3\x9f und mehr", "SS und mehr"},                           // ß maps to two letters
+        {"e\xcc\x81t\xc3\xa9 the rest", "E\xcc\x81t\xc3\xa9 the rest"}, // the accent stays with its e
+        {"already Upper, rest KEPT", "Already Upper, rest KEPT"},
+        {"42 is no letter", "42 is no letter"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextCase::uppercasedFirst(c.text), c.expected) << c.text;
 }
