@@ -2,6 +2,7 @@
 
 #include "model/ListeningPass.h"
 #include "model/MeterLevels.h"
+#include "model/Outcome.h"
 #include "model/Services.h"
 #include "model/Subscription.h"
 #include "model/TakeTags.h"
@@ -384,6 +385,67 @@ public:
     /** The name of the removable drive of the takes folder when it is not plugged in. */
     std::optional<std::string> missingTakesVolume() const;
 
+    // Copies and exports.
+    /** The folder inside the takes folder that copies go to. */
+    static constexpr const char* copiesFolderName = "Copies";
+
+    /** An import folder of the music library is found for musicInboxChoice (or the default one). */
+    bool hasMusicInbox() const;
+    /**
+        The Settings button: asks for a folder and keeps the import folder found in it, or, when
+        there is none, tells the user and keeps the earlier choice.
+    */
+    void chooseMusicInbox();
+    /**
+        Copies a take in the background: a copy in `format` into the copies folder (AAC copies
+        tagged), and, when `music` is asked for and an import folder is found, a tagged AAC file to
+        the music library (the AAC copy itself, or else a temporary one). Take control calls it when
+        a take has ended (its start time, takeCopy and addToMusic), the takes list's Add to Music
+        with the take's creation date, no format and true. Nothing when there is nothing to do or a
+        job for the take runs. A failure is traced and reported once, the take itself untouched.
+    */
+    void copyAfterTake(const std::filesystem::path& take, SystemTime recorded,
+                       std::optional<ExportFormat> format, bool music);
+    /** The take's copy in the copies folder (in the takeCopy format, else AAC), or the take itself. */
+    std::filesystem::path existingCopy(const std::filesystem::path& take) const;
+    /** The take's copy in the copies folder when it holds AAC (not Apple Lossless under that name). */
+    std::optional<std::filesystem::path> aacCopy(const std::filesystem::path& take) const;
+    /**
+        Export As: asks where to save (the copies folder first), then exports in the background,
+        Apple Lossless and AAC tagged, and shows the file in the file manager; a failure is traced
+        and reported. Nothing while a job for the take runs.
+    */
+    void exportTake(const Take& take, ExportFormat format);
+    /** Sets the progress of the take's job, only while the job has its entry in `exporting`. */
+    void updateProgress(double fraction, const std::filesystem::path& take);
+    /** Ends a copy job: removes its entry and reports the problem, when there is one. */
+    void finishCopy(const std::filesystem::path& take, const std::optional<std::string>& problem);
+
+    // Mixcloud posting.
+    /**
+        The Settings Connect button: signs in through the browser, directly with the user's own app
+        credentials, else through the product server once it answers; the account's name then
+        shows in mixcloudUser. Returns at once; a failure is traced and reported.
+    */
+    void connectMixcloud(std::optional<Mixcloud::App> app);
+    /**
+        Posts a take: without a connected account it connects instead; else it asks for the show's
+        name and then, in the background, sends a tagged AAC file of the take (a copy of its AAC
+        copy, or a fresh export) with the show, its progress in `exporting`. Nothing while a job for
+        the take runs.
+    */
+    void postToMixcloud(const Take& take);
+    /** The prompt for a post's name, with `defaultName` in its text field; the snapshots draw it too. */
+    static Prompts::Alert postNameAlert(const std::string& defaultName, bool unlisted);
+    /** Asks for the post's name; `answer` gets the text as typed after Post, nothing after Cancel. */
+    void askPostName(const std::string& defaultName, bool unlisted,
+                     std::function<void(std::optional<std::string>)> answer);
+    /**
+        Ends a post: removes its entry; keeps and opens the show page, or traces and reports the
+        failure, reading the account back from the keychain, since a refused token signs it out.
+    */
+    void finishPost(const std::filesystem::path& take, const Outcome<std::string>& result);
+
     // Update checks.
     /** The preference of the moment the last counted update check finished (a date). */
     static constexpr const char* lastUpdateCheckKey = "lastUpdateCheck";
@@ -454,6 +516,23 @@ private:
     void finishDetection(bool explicitRequest, const std::optional<SourceRef>& remembered,
                          std::vector<SourceObservation> observations);
     void chooseSource(bool explicitRequest, const std::optional<SourceRef>& remembered);
+
+    // Copies and exports.
+    std::filesystem::path copiesFolder() const;
+    /** The name of a take's copy: its base name, " export" when it has the format's extension already. */
+    static std::string copyName(const std::filesystem::path& take, ExportFormat format);
+    /** Opens the take's entry in `exporting`, at 0. */
+    void beginJob(const std::filesystem::path& take);
+    void endJob(const std::filesystem::path& take);
+    /** A progress callback for any thread: `scale` times the fraction plus `offset`, to the take's entry. */
+    std::function<void(double)> progressOf(const std::filesystem::path& take, double offset = 0,
+                                           double scale = 1);
+    void finishExport(const std::filesystem::path& take, const std::filesystem::path& destination,
+                      const Outcome<std::monostate>& result);
+
+    // Mixcloud posting.
+    void startPost(const Take& take, const Mixcloud::Account& account, const std::string& name,
+                   bool unlisted);
 
     // Update checks.
     /** Runs one check on the background runner; `then` gets its result on the executor unless the model

@@ -16,6 +16,15 @@ struct TakeTags {
     std::string releaseDate;           ///< year-month-day
     SystemTime recorded;
     std::optional<std::vector<std::uint8_t>> artwork; ///< PNG
+
+    /**
+        The tags of a take recorded at `recorded`, its dates in the system's current time zone: the
+        title and release date of that moment, the artist from the Mixcloud user name or else the
+        DJ name (none when both are blank), and the artwork.
+    */
+    static TakeTags of(SystemTime recorded, const std::string& djName,
+                       const std::optional<std::string>& mixcloudUser,
+                       std::optional<std::vector<std::uint8_t>> artwork);
 };
 
 } // namespace tolvane

@@ -119,20 +119,26 @@ std::filesystem::path moveAside(const std::filesystem::path& path, std::string_v
     const std::string base = path.string() + std::string(suffix);
     for (int n = 1;; ++n) {
         const std::string target = n == 1 ? base : base + "-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        try {
+            moveWithoutReplacing(path, target);
             return target;
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL)
-            throwErrno(errno, "cannot move " + path.string() + " aside");
-        // A file system without RENAME_NOREPLACE: look first, with a small race against other writers.
-        struct stat taken {};
-        if (::lstat(target.c_str(), &taken) == 0)
-            continue;
-        if (::rename(path.c_str(), target.c_str()) != 0)
-            throwErrno(errno, "cannot move " + path.string() + " aside");
-        return target;
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::file_exists)
+                throw;
+        }
     }
+}
+
+void moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL)
+        throwErrno(errno, "cannot move " + from.string() + " to " + to.string());
+    struct stat taken {};
+    if (::lstat(to.c_str(), &taken) == 0)
+        throwErrno(EEXIST, "cannot move " + from.string() + " to " + to.string());
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throwErrno(errno, "cannot move " + from.string() + " to " + to.string());
 }
 
 } // namespace tolvane::FileIO

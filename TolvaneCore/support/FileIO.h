@@ -36,5 +36,12 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path, std:
 */
 std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view suffix);
 
+/**
+    Renames `from` to `to` only when nothing is at `to`: std::system_error with EEXIST when the
+    name is taken, never a replaced file. Where the file system cannot promise that in one step, it
+    looks first, with a small race against other writers. Throws std::system_error on failure.
+*/
+void moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 } // namespace FileIO
 } // namespace tolvane

@@ -75,6 +75,24 @@ TEST(FileIO, MissingFolderThrowsSystemError) {
     EXPECT_THROW(FileIO::writeAtomically(path, "x"), std::system_error);
 }
 
+TEST(FileIO, MovingWithoutReplacingRefusesATakenName) {
+    const auto folder = test::freshFolder();
+    FileIO::writeAtomically(folder / "new.m4a", "new");
+    FileIO::writeAtomically(folder / "taken.m4a", "earlier");
+    try {
+        FileIO::moveWithoutReplacing(folder / "new.m4a", folder / "taken.m4a");
+        FAIL() << "the name is taken";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::file_exists);
+    }
+    EXPECT_EQ(FileIO::readAll(folder / "taken.m4a"), "earlier");
+    EXPECT_EQ(FileIO::readAll(folder / "new.m4a"), "new");
+
+    FileIO::moveWithoutReplacing(folder / "new.m4a", folder / "free.m4a");
+    EXPECT_EQ(FileIO::readAll(folder / "free.m4a"), "new");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.m4a"));
+}
+
 TEST(FileIO, MovingAsideNeverReplacesAnEarlierFile) {
     const auto folder = test::freshFolder();
     const auto log = folder / "log.json";

@@ -1,0 +1,277 @@
+#include "model/AppModel.h"
+
+#include "model/MusicLibrary.h"
+#include "model/ScratchFolder.h"
+#include "model/TraceMessages.h"
+#include "takes/MusicInbox.h"
+
+#include <cctype>
+#include <exception>
+
+namespace tolvane {
+namespace {
+
+constexpr const char* chooseInboxMessage =
+    "Choose Music's media folder, or the Automatically Add to Music folder inside it.";
+constexpr const char* takeIsSaved = "The take is saved, but ";
+constexpr const char* musicProblem =
+    "it did not reach Music. Use Add to Music in the takes list to try again.";
+constexpr const char* exportDidNotFinish =
+    "The export did not finish. Check that there is space where you saved it, then try again.";
+
+std::string copyProblem(ExportFormat format) {
+    return "its " + std::string(label(format)) + " copy did not finish. Export it from the takes list.";
+}
+
+bool somethingAt(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+/** Everything a copy job needs, taken on the executor before it starts. */
+struct CopyJob {
+    std::filesystem::path take;
+    /** Where the copy goes; none without a copy format. */
+    std::optional<std::filesystem::path> copy;
+    std::optional<ExportFormat> format;
+    /** The AAC copy made earlier, handed to the music library again when no copy is asked for. */
+    std::optional<std::filesystem::path> existing;
+    /** The import folder, when the music library is to get the take. */
+    std::optional<std::filesystem::path> inbox;
+    std::string aacName;
+    TakeTags tags;
+};
+
+/** What went wrong in a copy job: each error for the trace, and the one problem the user reads. */
+struct CopyReport {
+    std::exception_ptr copyError;
+    std::exception_ptr musicError;
+    std::optional<std::string> problem;
+};
+
+/** The copy, then the music library's file; a failed copy still lets the take reach the library. */
+CopyReport runCopy(const CopyJob& job, Exporter& exporter, Tagger& tagger,
+                   const std::function<void(double)>& progress) {
+    CopyReport report;
+    auto musicFile = job.existing;
+    if (job.copy) {
+        try {
+            std::filesystem::create_directories(job.copy->parent_path());
+            exporter.exportTake(job.take, *job.copy, *job.format, progress);
+            // Only an AAC copy carries tags and goes to the library itself.
+            if (*job.format == ExportFormat::aac) {
+                try {
+                    tagger.tagAudioFile(*job.copy, job.tags);
+                } catch (...) {
+                    std::error_code ignored;
+                    std::filesystem::remove(*job.copy, ignored);
+                    throw;
+                }
+                musicFile = job.copy;
+            }
+        } catch (...) {
+            report.copyError = std::current_exception();
+            report.problem = copyProblem(*job.format);
+        }
+    }
+    if (job.inbox) {
+        try {
+            std::optional<ScratchFolder> scratch;
+            if (!musicFile) {
+                scratch.emplace();
+                musicFile = scratch->path() / job.aacName;
+                exporter.exportTake(job.take, *musicFile, ExportFormat::aac, progress);
+                tagger.tagAudioFile(*musicFile, job.tags);
+            } else if (musicFile == job.existing) {
+                // An AAC copy made earlier gets today's tags before it goes.
+                tagger.tagAudioFile(*musicFile, job.tags);
+            }
+            MusicLibrary::addToMusic(*musicFile, job.inbox);
+        } catch (...) {
+            report.musicError = std::current_exception();
+            if (!report.problem)
+                report.problem = musicProblem;
+        }
+    }
+    return report;
+}
+
+} // namespace
+
+std::string AppModel::copyName(const std::filesystem::path& take, ExportFormat format) {
+    const std::string extension(fileExtension(format));
+    auto own = take.extension().string();
+    for (auto& c : own)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return take.stem().string() + (own == "." + extension ? " export" : "") + "." + extension;
+}
+
+std::filesystem::path AppModel::copiesFolder() const {
+    return takesFolder_ / copiesFolderName;
+}
+
+bool AppModel::hasMusicInbox() const {
+    return MusicLibrary::musicInboxFolder(musicInboxChoice_).has_value();
+}
+
+void AppModel::chooseMusicInbox() {
+    services_.prompts->chooseFolder(
+        {chooseInboxMessage, "Choose"},
+        [weak = weak_from_this()](std::optional<std::filesystem::path> picked) {
+            const auto model = weak.lock();
+            if (!model || !picked)
+                return;
+            const auto found =
+                MusicInbox::resolve(*picked, [](const auto& path) { return somethingAt(path); });
+            if (!found) {
+                const auto folder = picked->has_filename() ? *picked : picked->parent_path();
+                model->showError("There is no Automatically Add to Music folder in " +
+                                 folder.filename().string() +
+                                 ". In Music, Settings, Files shows where Music keeps its media folder.");
+                return;
+            }
+            model->services_.takes->saveMusicInbox(*found);
+            model->setMusicInboxChoice(*found);
+        });
+}
+
+void AppModel::copyAfterTake(const std::filesystem::path& take, SystemTime recorded,
+                             std::optional<ExportFormat> format, bool music) {
+    // The folder is looked for only when the library is asked for.
+    const auto inbox = music ? MusicLibrary::musicInboxFolder(musicInboxChoice_) : std::nullopt;
+    if (!format && !inbox)
+        return;
+    if (exporting_.contains(take))
+        return;
+    CopyJob job;
+    job.take = take;
+    job.format = format;
+    if (format)
+        job.copy = copiesFolder() / copyName(take, *format);
+    else
+        job.existing = aacCopy(take);
+    job.inbox = inbox;
+    job.aacName = copyName(take, ExportFormat::aac);
+    job.tags = TakeTags::of(recorded, djName_, std::nullopt, services_.app->iconPNG());
+    beginJob(take);
+    services_.background->run(
+        executor_,
+        [job = std::move(job), exporter = services_.exporter, tagger = services_.tagger,
+         progress = progressOf(take)] { return runCopy(job, *exporter, *tagger, progress); },
+        [weak = weak_from_this(), take, format](const Outcome<CopyReport>& outcome) {
+            const auto model = weak.lock();
+            if (!model)
+                return;
+            const auto report =
+                outcome.succeeded()
+                    ? outcome.value()
+                    : CopyReport{outcome.error(), nullptr, format ? copyProblem(*format) : musicProblem};
+            if (report.copyError)
+                model->trace([&] { return TraceMessages::copyFailed(report.copyError); });
+            if (report.musicError)
+                model->trace([&] { return TraceMessages::musicFailed(report.musicError); });
+            model->finishCopy(take, report.problem);
+        });
+}
+
+std::filesystem::path AppModel::existingCopy(const std::filesystem::path& take) const {
+    for (const auto format : {takeCopy_.value_or(ExportFormat::aac), ExportFormat::aac}) {
+        const auto candidate = copiesFolder() / copyName(take, format);
+        if (!somethingAt(candidate))
+            continue;
+        // Apple Lossless and AAC copies share their name: only the file tells which it holds.
+        if (format != ExportFormat::aac || services_.exporter->isAAC(candidate))
+            return candidate;
+    }
+    return take;
+}
+
+std::optional<std::filesystem::path> AppModel::aacCopy(const std::filesystem::path& take) const {
+    const auto candidate = copiesFolder() / copyName(take, ExportFormat::aac);
+    if (somethingAt(candidate) && services_.exporter->isAAC(candidate))
+        return candidate;
+    return std::nullopt;
+}
+
+void AppModel::exportTake(const Take& take, ExportFormat format) {
+    if (exporting_.contains(take.url))
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(copiesFolder(), ignored);
+    services_.prompts->chooseSaveLocation(
+        {copyName(take.url, format), copiesFolder()},
+        [weak = weak_from_this(), take, format](std::optional<std::filesystem::path> destination) {
+            const auto model = weak.lock();
+            // Another job may have started while the panel was open.
+            if (!model || !destination || model->exporting_.contains(take.url))
+                return;
+            model->beginJob(take.url);
+            std::optional<TakeTags> tags;
+            if (format == ExportFormat::alac || format == ExportFormat::aac)
+                tags =
+                    TakeTags::of(take.created, model->djName_, std::nullopt, model->services_.app->iconPNG());
+            model->services_.background->run(
+                model->executor_,
+                [take = take.url, destination = *destination, format, tags,
+                 exporter = model->services_.exporter, tagger = model->services_.tagger,
+                 progress = model->progressOf(take.url)] {
+                    exporter->exportTake(take, destination, format, progress);
+                    if (tags)
+                        tagger->tagAudioFile(destination, *tags);
+                },
+                [weak, take = take.url, destination = *destination](const Outcome<std::monostate>& outcome) {
+                    if (const auto model = weak.lock())
+                        model->finishExport(take, destination, outcome);
+                });
+        });
+}
+
+void AppModel::finishExport(const std::filesystem::path& take, const std::filesystem::path& destination,
+                            const Outcome<std::monostate>& result) {
+    endJob(take);
+    if (result.succeeded()) {
+        services_.desktop->reveal({destination});
+        return;
+    }
+    trace([&] { return TraceMessages::exportFailed(result.error()); });
+    showError(exportDidNotFinish);
+}
+
+void AppModel::beginJob(const std::filesystem::path& take) {
+    auto entries = exporting_;
+    entries[take] = 0;
+    setExporting(std::move(entries));
+}
+
+void AppModel::endJob(const std::filesystem::path& take) {
+    auto entries = exporting_;
+    entries.erase(take);
+    setExporting(std::move(entries));
+}
+
+std::function<void(double)> AppModel::progressOf(const std::filesystem::path& take, double offset,
+                                                 double scale) {
+    return [&executor = executor_, weak = weak_from_this(), take, offset, scale](double fraction) {
+        executor.post([weak, take, value = offset + scale * fraction] {
+            if (const auto model = weak.lock())
+                model->updateProgress(value, take);
+        });
+    };
+}
+
+void AppModel::updateProgress(double fraction, const std::filesystem::path& take) {
+    const auto entry = exporting_.find(take);
+    if (entry == exporting_.end())
+        return;
+    auto entries = exporting_;
+    entries[take] = fraction;
+    setExporting(std::move(entries));
+}
+
+void AppModel::finishCopy(const std::filesystem::path& take, const std::optional<std::string>& problem) {
+    endJob(take);
+    if (problem)
+        showError(takeIsSaved + *problem);
+}
+
+} // namespace tolvane

@@ -1,0 +1,67 @@
+#include "model/SystemMixcloudService.h"
+
+#include "fixtures/TestEnvironment.h"
+#include "online/LibraryError.h"
+#include "platform/keychain/MemoryKeychain.h"
+#include "platform/net/ScriptedHttpClient.h"
+#include "support/FileIO.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+const Mixcloud::Endpoints endpoints{"https://server.test", "https://web.test", "https://api.test"};
+
+struct SystemMixcloudServiceTest : testing::Test {
+    std::shared_ptr<ScriptedHttpClient> http = std::make_shared<ScriptedHttpClient>();
+    std::shared_ptr<MemoryKeychain> keychain = std::make_shared<MemoryKeychain>();
+    std::vector<std::string> opened;
+    SystemMixcloudService service{http, keychain, endpoints, [this](const std::string& url) {
+                                      opened.push_back(url);
+                                      return false;
+                                  }};
+};
+
+} // namespace
+
+TEST_F(SystemMixcloudServiceTest, AsksTheGivenServerWhetherItsSignInRouteIsLive) {
+    http->answer(400, R"({"error":"redirect_uri"})");
+    http->answer(404);
+    EXPECT_TRUE(service.routeIsLive(4));
+    EXPECT_FALSE(service.routeIsLive(4));
+    const auto sent = http->sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].request.url.rfind("https://server.test/api/mixcloud/authorize", 0), 0u)
+        << sent[0].request.url;
+    EXPECT_EQ(sent[0].request.timeout, 4);
+}
+
+TEST_F(SystemMixcloudServiceTest, SignsInThroughTheGivenBrowser) {
+    try {
+        service.authorize(Mixcloud::App{"client", "secret"});
+        FAIL() << "a sign-in without a browser succeeded";
+    } catch (const LibraryError& error) {
+        EXPECT_EQ(error.description(), "the web browser could not be opened");
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("https://web.test/", 0), 0u) << opened[0];
+}
+
+TEST_F(SystemMixcloudServiceTest, UploadsToTheGivenApiAndASignedOutTokenLeavesTheKeychain) {
+    const auto audio = test::freshFolder("upload") / "mix.m4a";
+    FileIO::writeAtomically(audio, "aac");
+    keychain->add("Tolvane Mixcloud", "dj-one", "t0k3n");
+    http->answer(200, R"({"result":{"key":"/dj-one/mix/"}})");
+    http->answer(401, R"({"error":{"type":"OAuthException","message":"Invalid access token"}})");
+    std::vector<double> progress;
+    const Mixcloud::Show show{"Mix", std::nullopt, {"DJ Mix"}, true};
+
+    EXPECT_EQ(service.upload(show, audio, "t0k3n", [&](double f) { progress.push_back(f); }),
+              "https://web.test/dj-one/mix/");
+    EXPECT_EQ(http->sent().at(0).request.url.rfind("https://api.test/upload/", 0), 0u);
+    EXPECT_FALSE(progress.empty());
+    EXPECT_THROW(service.upload(show, audio, "t0k3n", {}), LibraryError);
+    EXPECT_EQ(keychain->find("Tolvane Mixcloud"), std::nullopt);
+}
