@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <numeric>
 
 namespace tolvane {
 namespace {
@@ -35,10 +34,8 @@ std::vector<int> checkedSelection(const AudioDevice& device, std::int64_t total,
 
 std::unique_ptr<TakeFileWriter> createFile(const std::filesystem::path& path, TakeFormat format, int channels,
                                            double sampleRate) {
-    const auto container =
-        format == TakeFormat::wav ? TakeFileWriter::Container::wav : TakeFileWriter::Container::caf;
     try {
-        return std::make_unique<TakeFileWriter>(path, container, channels, sampleRate);
+        return std::make_unique<TakeFileWriter>(path, format, channels, sampleRate, IOState::chunkFrames);
     } catch (const TakeFileWriter::Error& error) {
         if (error.step == TakeFileWriter::Error::Step::clientFormat)
             throw CaptureError(std::string("cannot set the client format: ") + error.what());
@@ -62,18 +59,16 @@ Capture::Capture(const std::string& deviceUID, std::optional<std::vector<int>> c
                  std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor)
     : audio_(AudioSystem::shared()), executor_(executor), fileURL_(std::move(fileURL)) {
     const std::optional<AudioObjectID> id = AudioHardware::deviceID(deviceUID);
-    std::optional<AudioDevice> device = id ? AudioHardware::describe(*id) : std::nullopt;
-    if (!device)
+    auto described = id ? AudioHardware::describeWithStreams(*id) : std::nullopt;
+    if (!described)
         throw CaptureError("device not connected: " + deviceUID);
     deviceID_ = *id;
-    device_ = std::move(*device);
+    device_ = std::move(described->device);
 
-    const std::vector<std::uint32_t> streams =
-        audio_.streamConfiguration(deviceID_, AudioScope::input).valueOr({});
-    const std::int64_t total = std::accumulate(streams.begin(), streams.end(), std::int64_t{0});
-    channels_ = checkedSelection(device_, total, std::move(channels));
-    sampleRate_ = audio_.nominalSampleRate(deviceID_).valueOr(0);
-    io_ = std::make_unique<IOState>(audio_, streams, channels_);
+    // The catalogue's reads serve as the capture's own: a sound server is asked once.
+    channels_ = checkedSelection(device_, device_.inputChannels, std::move(channels));
+    sampleRate_ = device_.sampleRate;
+    io_ = std::make_unique<IOState>(audio_, described->inputStreamChannels, channels_);
     if (fileURL_) {
         file_ = createFile(*fileURL_, format, static_cast<int>(channels_.size()), sampleRate_);
         io_->file = file_.get();

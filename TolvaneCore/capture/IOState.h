@@ -25,6 +25,7 @@ class TakeFileWriter;
 */
 class IOState {
 public:
+    /** The most frames handed to the take file at once; larger callbacks are split into chunks. */
     static constexpr std::int64_t chunkFrames = 16384;
 
     /**

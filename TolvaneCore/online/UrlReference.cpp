@@ -65,26 +65,33 @@ bool hasNoBrackets(std::string_view text) {
     return text.find_first_of("[]") == std::string_view::npos;
 }
 
-/** userinfo "@" host [":" port], the host a name or a bracketed literal. */
-bool isAuthority(std::string_view authority) {
+/** userinfo "@" host [":" port], the host a name or a bracketed literal; nothing when malformed. */
+std::optional<UrlReference::Authority> authorityOf(std::string_view authority) {
+    UrlReference::Authority parts;
     const std::size_t at = authority.rfind('@');
     if (at != std::string_view::npos) {
-        if (authority.substr(0, at).find_first_of("[]@") != std::string_view::npos)
-            return false;
+        const std::string_view userInfo = authority.substr(0, at);
+        if (userInfo.find_first_of("[]@") != std::string_view::npos)
+            return std::nullopt;
+        const std::size_t colon = userInfo.find(':');
+        parts.user = std::string(userInfo.substr(0, colon));
+        if (colon != std::string_view::npos)
+            parts.password = std::string(userInfo.substr(colon + 1));
         authority.remove_prefix(at + 1);
     }
-    std::string_view port;
+    std::optional<std::string_view> port;
     if (!authority.empty() && authority.front() == '[') {
         const std::size_t close = authority.find(']');
         if (close == std::string_view::npos)
-            return false;
+            return std::nullopt;
         const std::string_view rest = authority.substr(close + 1);
         if (!rest.empty() && rest.front() != ':')
-            return false;
-        port = rest.empty() ? rest : rest.substr(1);
+            return std::nullopt;
+        if (!rest.empty())
+            port = rest.substr(1);
         authority = authority.substr(1, close - 1);
         if (!hasNoBrackets(authority))
-            return false;
+            return std::nullopt;
     } else {
         const std::size_t colon = authority.find(':');
         if (colon != std::string_view::npos) {
@@ -92,9 +99,15 @@ bool isAuthority(std::string_view authority) {
             authority = authority.substr(0, colon);
         }
         if (!hasNoBrackets(authority))
-            return false;
+            return std::nullopt;
     }
-    return std::all_of(port.begin(), port.end(), isDigit);
+    if (port) {
+        if (!std::all_of(port->begin(), port->end(), isDigit))
+            return std::nullopt;
+        parts.port = std::string(*port);
+    }
+    parts.host = std::string(authority);
+    return parts;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -129,22 +142,26 @@ std::optional<UrlReference> UrlReference::parse(std::string_view reference) {
         if (!hasNoBrackets(*query))
             return std::nullopt;
     }
+    std::optional<std::string> scheme;
     const std::size_t colon = reference.find(':');
     if (colon != std::string_view::npos && colon < reference.find('/')) {
         if (!isScheme(reference.substr(0, colon)))
             return std::nullopt;
+        scheme = std::string(reference.substr(0, colon));
         reference.remove_prefix(colon + 1);
     }
+    std::optional<Authority> authority;
     if (reference.substr(0, 2) == "//") {
         const std::size_t pathStart = std::min(reference.find('/', 2), reference.size());
-        if (!isAuthority(reference.substr(2, pathStart - 2)))
+        authority = authorityOf(reference.substr(2, pathStart - 2));
+        if (!authority)
             return std::nullopt;
         reference.remove_prefix(pathStart);
     }
     if (!hasNoBrackets(reference))
         return std::nullopt;
 
-    UrlReference parsed{decoded(reference), std::nullopt};
+    UrlReference parsed{decoded(reference), std::nullopt, std::move(scheme), std::move(authority)};
     if (query) {
         parsed.queryItems.emplace();
         for (const std::string_view item : split(*query, '&')) {

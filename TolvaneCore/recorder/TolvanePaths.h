@@ -23,6 +23,7 @@ struct TolvanePaths {
     static std::filesystem::path lockFile() { return support() / "recorder.lock"; }
     static std::filesystem::path recorderLog() { return support() / "recorder.log"; }
     static std::filesystem::path lastTakeFile() { return support() / "last-take.json"; }
+    static std::filesystem::path traceLog() { return support() / "trace.log"; }
 
     /**
         "mix-YYYY-MM-DD_HH-MM-SS.caf" in the takes folder, in local time. A take is never

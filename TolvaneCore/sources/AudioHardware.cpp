@@ -58,8 +58,7 @@ std::string terminalWord(const AudioResult<AudioTerminalType>& type) {
     return "unknown";
 }
 
-std::int64_t channelTotal(AudioSystem& system, AudioObjectID device, AudioScope scope) {
-    const auto counts = system.streamConfiguration(device, scope).valueOr({});
+std::int64_t channelTotal(const std::vector<std::uint32_t>& counts) {
     return std::accumulate(counts.begin(), counts.end(), std::int64_t{0});
 }
 
@@ -79,7 +78,7 @@ std::optional<std::string> text(AudioResult<std::string> read) {
 
 } // namespace
 
-std::optional<AudioDevice> AudioHardware::describe(AudioObjectID id) {
+std::optional<AudioHardware::DeviceDescription> AudioHardware::describeWithStreams(AudioObjectID id) {
     auto& system = AudioSystem::shared();
     auto uid = text(system.deviceUID(id));
     if (!uid)
@@ -88,11 +87,19 @@ std::optional<AudioDevice> AudioHardware::describe(AudioObjectID id) {
     device.name = text(system.deviceName(id)).value_or(*uid);
     device.uid = std::move(*uid);
     device.transport = transportWord(system.transportType(id));
-    device.inputChannels = channelTotal(system, id, AudioScope::input);
-    device.outputChannels = channelTotal(system, id, AudioScope::output);
+    auto inputStreams = system.streamConfiguration(id, AudioScope::input).valueOr({});
+    device.inputChannels = channelTotal(inputStreams);
+    device.outputChannels = channelTotal(system.streamConfiguration(id, AudioScope::output).valueOr({}));
     device.sampleRate = system.nominalSampleRate(id).valueOr(0);
     device.inputTerminal = inputTerminal(system, id);
-    return device;
+    return DeviceDescription{std::move(device), std::move(inputStreams)};
+}
+
+std::optional<AudioDevice> AudioHardware::describe(AudioObjectID id) {
+    auto description = describeWithStreams(id);
+    if (!description)
+        return std::nullopt;
+    return std::move(description->device);
 }
 
 std::vector<AudioDevice> AudioHardware::devices() {

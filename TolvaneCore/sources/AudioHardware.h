@@ -3,6 +3,7 @@
 #include "platform/audio/AudioObject.h"
 #include "sources/AudioDevice.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,18 @@ std::optional<AudioObjectID> deviceID(const std::string& uid);
 std::optional<std::string> defaultInputUID();
 /** One device object as a record; none when its UID cannot be read. */
 std::optional<AudioDevice> describe(AudioObjectID device);
+
+/**
+    A device record with the channel count of each of its input streams, in stream order, from
+    the same reads: what a capture needs to find its channels without asking the device again.
+    The record's `inputChannels` is their sum; none read gives an empty list.
+*/
+struct DeviceDescription {
+    AudioDevice device;
+    std::vector<std::uint32_t> inputStreamChannels;
+};
+/** describe() with the input streams' channel counts beside the record. */
+std::optional<DeviceDescription> describeWithStreams(AudioObjectID device);
 
 } // namespace AudioHardware
 } // namespace tolvane

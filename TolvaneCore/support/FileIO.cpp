@@ -1,5 +1,7 @@
 #include "support/FileIO.h"
 
+#include "support/UniqueFd.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -15,16 +17,15 @@ namespace {
     throw std::system_error(error, std::generic_category(), what);
 }
 
-/** Closes and removes the temporary file unless the rename has claimed it. */
+/** Removes the temporary file unless the rename has claimed it; its descriptor closes with it. */
 struct TemporaryFile {
     std::string path;
-    int fd = -1;
+    UniqueFd fd;
     bool claimed = false;
 
     ~TemporaryFile() {
-        if (fd >= 0)
-            ::close(fd);
-        if (!claimed)
+        fd.reset();
+        if (!claimed && !path.empty())
             ::unlink(path.c_str());
     }
 };
@@ -44,23 +45,20 @@ void writeAll(int fd, std::string_view contents, const std::string& path) {
     }
 }
 
-/** Reads `fd` to its end and closes it; nothing when reading fails or yields more than `maxBytes`. */
-std::optional<std::string> readOpened(int fd, std::size_t maxBytes) {
+/** Reads `fd` to its end; nothing when reading fails or yields more than `maxBytes`. */
+std::optional<std::string> readOpened(const UniqueFd& fd, std::size_t maxBytes) {
     std::string contents;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || static_cast<std::size_t>(n) > maxBytes - contents.size()) {
-            ::close(fd);
+        if (n < 0 || static_cast<std::size_t>(n) > maxBytes - contents.size())
             return std::nullopt;
-        }
         if (n == 0)
             break;
         contents.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return contents;
 }
 
@@ -71,55 +69,48 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
 
     TemporaryFile temp;
-    temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (temp.fd < 0)
+    temp.fd.reset(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!temp.fd)
         throwErrno(errno, "cannot create a temporary file beside " + path.string());
     temp.path = pattern;
 
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (::fchmod(temp.fd, mode) != 0)
+    if (::fchmod(temp.fd.get(), mode) != 0)
         throwErrno(errno, "cannot set the permissions of " + temp.path);
 
-    writeAll(temp.fd, contents, temp.path);
-    if (::fsync(temp.fd) != 0)
+    writeAll(temp.fd.get(), contents, temp.path);
+    if (::fsync(temp.fd.get()) != 0)
         throwErrno(errno, "cannot flush " + temp.path);
-    if (::close(temp.fd) != 0) {
-        temp.fd = -1;
+    // A close that fails can mean lost data (NFS reports write errors there): check it, once.
+    if (::close(temp.fd.release()) != 0)
         throwErrno(errno, "cannot close " + temp.path);
-    }
-    temp.fd = -1;
 
     if (::rename(temp.path.c_str(), path.c_str()) != 0)
         throwErrno(errno, "cannot replace " + path.string());
     temp.claimed = true;
 
     // Make the rename itself durable; a failure here leaves a complete file either way.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
+        ::fsync(dir.get());
 }
 
 std::optional<std::string> readAll(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return std::nullopt;
     return readOpened(fd, std::numeric_limits<std::size_t>::max());
 }
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t maxBytes) {
     // Without O_NONBLOCK, opening a pipe that nobody writes to would wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd)
         return std::nullopt;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-        ::close(fd);
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > maxBytes)
         return std::nullopt;
-    }
     return readOpened(fd, maxBytes);
 }
 

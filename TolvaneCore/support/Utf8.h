@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tolvane {
@@ -9,6 +10,12 @@ namespace Utf8 {
 
 /** False for malformed or overlong sequences, surrogates and code points above U+10FFFF. */
 bool isValid(std::string_view bytes);
+
+/**
+    The bytes with every ill-formed sequence replaced by U+FFFD, one per maximal ill-formed
+    subpart as Unicode recommends; valid text comes back unchanged.
+*/
+std::string repaired(std::string_view bytes);
 
 } // namespace Utf8
 } // namespace tolvane

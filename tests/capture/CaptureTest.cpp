@@ -104,6 +104,15 @@ TEST_F(CaptureTest, OpeningChoosesTheChannelsOrSaysWhyItCannot) {
               "device not connected: gone");
 }
 
+TEST_F(CaptureTest, OpeningAsksTheDeviceForItsLayoutAndRateOnlyOnce) {
+    addDeck({2, 2});
+    const std::size_t layouts = sim.readCount(SimCall::streamConfiguration);
+    const std::size_t rates = sim.readCount(SimCall::nominalSampleRate);
+    const auto capture = open(std::vector{3});
+    EXPECT_EQ(sim.readCount(SimCall::streamConfiguration) - layouts, 2u) << "its inputs and its outputs";
+    EXPECT_EQ(sim.readCount(SimCall::nominalSampleRate) - rates, 1u);
+}
+
 TEST_F(CaptureTest, AnUnreadableSampleRateLeavesZero) {
     sim.fail(SimCall::nominalSampleRate, addDeck());
     EXPECT_EQ(open()->sampleRate(), 0);

@@ -76,11 +76,18 @@ TEST_F(AudioHardwareTest, DescribesEveryFieldAndFallsBackOnFailedReads) {
     const auto id = sim.addDevice(split);
     EXPECT_EQ(AudioHardware::device("split"),
               (AudioDevice{"split", "split name", "usb", 6, 8, 96000, "microphone"}));
+    const auto described = AudioHardware::describeWithStreams(id);
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->device, AudioHardware::device("split"));
+    EXPECT_EQ(described->inputStreamChannels, (std::vector<std::uint32_t>{2, 4}));
 
     sim.fail(SimCall::deviceName, id);
     sim.fail(SimCall::streamConfiguration, id);
     sim.fail(SimCall::nominalSampleRate, id);
     EXPECT_EQ(AudioHardware::device("split"), (AudioDevice{"split", "split", "usb", 0, 0, 0, "microphone"}));
+    EXPECT_EQ(AudioHardware::describeWithStreams(id)->inputStreamChannels, std::vector<std::uint32_t>{});
+    sim.fail(SimCall::deviceUID, id);
+    EXPECT_FALSE(AudioHardware::describeWithStreams(id));
 }
 
 TEST_F(AudioHardwareTest, ListsInSystemOrderAndFiltersInputs) {

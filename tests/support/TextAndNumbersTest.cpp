@@ -1,6 +1,10 @@
+#include "support/Base64.h"
+#include "support/Graphemes.h"
+#include "support/IntegerText.h"
 #include "support/Iso8601.h"
 #include "support/NumberFormat.h"
 #include "support/Rounding.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +59,85 @@ TEST(Rounding, HalvesGoAwayFromZero) {
     EXPECT_EQ(Rounding::toCount(std::nan("")), 0);
     EXPECT_EQ(Rounding::toCount(1e300), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(Rounding::toCount(-1e300), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(IntegerText, ReadsASignAndDigitsThatFit64Bits) {
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> value;
+    } cases[] = {{"0", 0},
+                 {"12", 12},
+                 {"+12", 12},
+                 {"-12", -12},
+                 {"007", 7},
+                 {"-0", 0},
+                 {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+                 {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+                 {"9223372036854775808", std::nullopt},
+                 {"", std::nullopt},
+                 {"+", std::nullopt},
+                 {"-", std::nullopt},
+                 {"+-1", std::nullopt},
+                 {"--1", std::nullopt},
+                 {" 1", std::nullopt},
+                 {"1 ", std::nullopt},
+                 {"1.0", std::nullopt},
+                 {"twelve", std::nullopt},
+                 {"\xd9\xa1", std::nullopt}}; // an Arabic-Indic digit one
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegerText::parse(c.text), c.value) << c.text;
+}
+
+TEST(Base64, RoundTripsAndRefusesWhatIsNotPaddedStandardBase64) {
+    const struct {
+        std::string bytes;
+        const char* standard;
+        const char* urlSafe;
+    } cases[] = {{"", "", ""},
+                 {"f", "Zg==", "Zg"},
+                 {"fo", "Zm8=", "Zm8"},
+                 {"foo", "Zm9v", "Zm9v"},
+                 {"foobar", "Zm9vYmFy", "Zm9vYmFy"},
+                 {std::string("\xfb\xff\xbf", 3), "+/+/", "-_-_"},
+                 {std::string("\0\0", 2), "AAA=", "AAA"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Base64::encoded(c.bytes), c.standard);
+        EXPECT_EQ(Base64::encodedURLSafe(c.bytes), c.urlSafe);
+        EXPECT_EQ(Base64::decoded(c.standard), c.bytes) << c.standard;
+    }
+    for (const char* bad : {"Zg", "Zg=", "Zm9v=", "Zg===", "====", "Z===", "Zm9 v", "Zm9v\n", "-_-_", "Z=g=",
+                            "Zm=v"})
+        EXPECT_FALSE(Base64::decoded(bad)) << bad;
+}
+
+TEST(Utf8, RepairReplacesEachIllFormedPartAndKeepsTheRest) {
+    const struct {
+        std::string bytes;
+        std::string repaired;
+    } cases[] = {{"plain caf\xc3\xa9", "plain caf\xc3\xa9"},
+                 {"a\xff" "b", "a\xef\xbf\xbd" "b"},
+                 // A sequence cut short is one replacement; a stray continuation byte is another.
+                 {"\xe2\x82" "x\x80", "\xef\xbf\xbd" "x\xef\xbf\xbd"},
+                 {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // a surrogate
+                 {std::string("nul\0kept", 8), std::string("nul\0kept", 8)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8::repaired(c.bytes), c.repaired);
+}
+
+TEST(Graphemes, CutsBetweenCharactersAsPeopleCountThem) {
+    const std::string accent = "e\xcc\x81";                 // e and a combining acute
+    const std::string flag = "\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa"; // regional indicators D and E
+    const std::string text = "a" + accent + flag + "z";
+    EXPECT_EQ(Graphemes::first(text, 2), "a" + accent);
+    EXPECT_EQ(Graphemes::first(text, 3), "a" + accent + flag);
+    EXPECT_EQ(Graphemes::last(text, 2), flag + "z");
+    EXPECT_EQ(Graphemes::last(text, 3), accent + flag + "z");
+    EXPECT_EQ(Graphemes::first(text, 4), text);
+    EXPECT_EQ(Graphemes::last(text, 4), text);
+    EXPECT_EQ(Graphemes::last(text, 40), text);
+    EXPECT_EQ(Graphemes::first(text, 0), "");
+    EXPECT_EQ(Graphemes::last(text, 0), "");
+    EXPECT_EQ(Graphemes::first("", 3), "");
+    // Line breaks: CR LF is one character.
+    EXPECT_EQ(Graphemes::last("a\r\nb", 2), "\r\nb");
 }

@@ -1,5 +1,7 @@
 #include "platform/files/TakeFileWriter.h"
 
+#include "support/UniqueFd.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -10,24 +12,26 @@
 #include <limits>
 #include <system_error>
 #include <time.h>
-#include <unistd.h>
 
 namespace tolvane {
 namespace {
 
+using WriterClock = std::chrono::steady_clock;
+
 constexpr int bytesPerSample = 3;
-// Four seconds of slack between the audio thread and the disk, and never less than two of the
-// largest chunks the capture hands over at once.
+// Four seconds of slack between the audio thread and the disk.
 constexpr double ringSeconds = 4;
-constexpr std::size_t ringMinimumFrames = 2 * 16384;
+// A quarter of the ring, more than a second of audio: at a device's pace the header's second
+// comes first, and a producer that runs ahead still finds three quarters free while the disk
+// catches up. Either way the writer wakes rarely and writes in large pieces.
+constexpr std::size_t piecesPerRing = 4;
 // Ten seconds of audio is far more than an owner polling once a second needs to end a take.
 constexpr double reserveSeconds = 10;
 // Room for the container's own chunks before the sample data.
 constexpr std::uint64_t headerAllowance = 64 * 1024;
-// Twice a second, so that a header is never more than about a second behind the data.
+// Twice a second, so a take of a process that dies reads back with all but at most its last second
+// even when the disk is slow to take a drain.
 constexpr auto headerInterval = std::chrono::milliseconds(500);
-constexpr auto pollInterval = std::chrono::milliseconds(5);
-constexpr std::size_t writeSliceFrames = 16384;
 
 /** Errno's English text; strerror() would follow the process locale. */
 std::string systemText(int error) {
@@ -35,62 +39,88 @@ std::string systemText(int error) {
     return text ? text : "error " + std::to_string(error);
 }
 
-int openForWriting(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw TakeFileWriter::Error(TakeFileWriter::Error::Step::create, systemText(errno));
-    return fd;
+/**
+    libsndfile takes the descriptor over: since 1.0.31 it closes it when opening fails, whatever
+    it was told, so a caller that kept it would close it a second time, perhaps after another
+    thread had been given the same number.
+*/
+SNDFILE* openSoundFile(UniqueFd fd, int mode, SF_INFO& info) {
+    return sf_open_fd(fd.release(), mode, &info, SF_TRUE);
 }
 
-int sndfileFormat(TakeFileWriter::Container container) {
-    const int type = container == TakeFileWriter::Container::wav ? SF_FORMAT_WAV : SF_FORMAT_CAF;
+int sndfileFormat(TakeFormat format) {
+    const int type = format == TakeFormat::wav ? SF_FORMAT_WAV : SF_FORMAT_CAF;
     return type | SF_FORMAT_PCM_24;
+}
+
+std::size_t ringFrames(double sampleRate, std::int64_t chunkFrames) {
+    const auto seconds = static_cast<std::size_t>(std::max(sampleRate, 0.0) * ringSeconds);
+    return std::max(seconds, 2 * static_cast<std::size_t>(std::max<std::int64_t>(chunkFrames, 1)));
 }
 
 } // namespace
 
-std::uint64_t TakeFileWriter::dataByteLimit(Container container) {
+void TakeFileWriter::SoundFileCloser::operator()(sf_private_tag* file) const noexcept {
+    sf_close(file);
+}
+
+TakeFileWriter::WakeUp::WakeUp() noexcept {
+    // Cannot fail: the semaphore is private to this process and starts at 0.
+    sem_init(&semaphore_, 0, 0);
+}
+
+TakeFileWriter::WakeUp::~WakeUp() {
+    sem_destroy(&semaphore_);
+}
+
+void TakeFileWriter::WakeUp::post() noexcept {
+    sem_post(&semaphore_); // an atomic add, and a futex wake only while the writer sleeps
+}
+
+void TakeFileWriter::WakeUp::waitUntil(WriterClock::time_point deadline) noexcept {
+    // The steady clock is CLOCK_MONOTONIC, so its time points serve the semaphore as they are.
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(since.count() / 1'000'000'000);
+    until.tv_nsec = static_cast<long>(since.count() % 1'000'000'000);
+    while (sem_clockwait(&semaphore_, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
+    }
+}
+
+std::uint64_t TakeFileWriter::dataByteLimit(TakeFormat format) {
     // RIFF sizes are 32 bits wide: the whole file must stay below 4 GiB.
-    if (container == Container::wav)
+    if (format == TakeFormat::wav)
         return std::numeric_limits<std::uint32_t>::max() - headerAllowance;
     return std::numeric_limits<std::int64_t>::max();
 }
 
-TakeFileWriter::TakeFileWriter(const std::filesystem::path& path, Container container, int channels,
-                               double sampleRate, std::optional<std::uint64_t> dataBytes)
-    : ring_(static_cast<std::size_t>(std::max(channels, 1)),
-            std::max(ringMinimumFrames, static_cast<std::size_t>(std::max(sampleRate, 0.0) * ringSeconds))) {
+TakeFileWriter::TakeFileWriter(const std::filesystem::path& path, TakeFormat format, int channels,
+                               double sampleRate, std::int64_t chunkFrames,
+                               std::optional<std::uint64_t> dataBytes)
+    : ring_(static_cast<std::size_t>(std::max(channels, 1)), ringFrames(sampleRate, chunkFrames)),
+      pieceFrames_(ring_.capacityFrames() / piecesPerRing) {
     const std::uint64_t frameBytes = static_cast<std::uint64_t>(bytesPerSample * std::max(channels, 1));
     limitFrames_ = static_cast<std::int64_t>(
-        std::min<std::uint64_t>(dataBytes.value_or(dataByteLimit(container)), dataByteLimit(container)) /
+        std::min<std::uint64_t>(dataBytes.value_or(dataByteLimit(format)), dataByteLimit(format)) /
         frameBytes);
     reserveFrames_ = static_cast<std::int64_t>(std::max(sampleRate, 0.0) * reserveSeconds);
 
-    fd_ = openForWriting(path);
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd)
+        throw Error(Error::Step::create, systemText(errno));
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(sampleRate));
     info.channels = channels;
-    info.format = sndfileFormat(container);
-    file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
-    if (file_ == nullptr) {
-        const std::string status = sf_strerror(nullptr);
-        ::close(fd_);
-        throw Error(Error::Step::create, status);
-    }
+    info.format = sndfileFormat(format);
+    file_.reset(openSoundFile(std::move(fd), SFM_WRITE, info));
+    if (!file_)
+        throw Error(Error::Step::create, sf_strerror(nullptr));
     // Without clipping libsndfile wraps samples beyond full scale round to the opposite sign.
-    if (sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE) != SF_TRUE) {
-        sf_close(file_);
-        ::close(fd_);
+    if (sf_command(file_.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE) != SF_TRUE)
         throw Error(Error::Step::clientFormat, "libsndfile does not clip float samples");
-    }
-    sem_init(&wake_, 0, 0);
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error& error) {
-        // Out of threads: give the file back instead of leaking it with a half-made writer.
-        sem_destroy(&wake_);
-        sf_close(file_);
-        ::close(fd_);
         throw Error(Error::Step::create, error.what());
     }
 }
@@ -111,82 +141,71 @@ bool TakeFileWriter::write(const float* interleaved, std::int64_t frames) noexce
     acceptedFrames_ += frames;
     if (limitFrames_ - acceptedFrames_ < reserveFrames_)
         limitReached_.store(true, std::memory_order_relaxed);
-    if (ring_.queuedFrames() >= ring_.capacityFrames() / 2 && !wakePosted_.exchange(true))
-        sem_post(&wake_); // async-signal-safe: an atomic add, and a wake only when the writer sleeps
+    // Pairs with the fence in run(): either the writer sees these frames when it drains, or this
+    // sees that it has taken the last post and posts again.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (ring_.queuedFrames() >= pieceFrames_ && !wakePosted_.exchange(true))
+        wake_.post();
     return true;
 }
 
 void TakeFileWriter::close() {
-    if (!thread_.joinable())
-        return;
-    closing_.store(true);
-    sem_post(&wake_);
-    thread_.join();
-    sem_destroy(&wake_);
-    sf_close(file_);
-    file_ = nullptr;
-    ::close(fd_);
-    fd_ = -1;
+    if (thread_.joinable()) {
+        closing_.store(true);
+        wake_.post();
+        thread_.join();
+    }
+    file_.reset(); // writes the header and closes the descriptor
 }
 
 void TakeFileWriter::run() {
-    auto lastHeader = std::chrono::steady_clock::now();
+    auto headerDue = WriterClock::now() + headerInterval;
     bool headerBehind = false;
     for (;;) {
-        const bool wrote = drain();
-        headerBehind = headerBehind || wrote;
-        const auto now = std::chrono::steady_clock::now();
-        if (headerBehind && now - lastHeader >= headerInterval) {
-            sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
-            lastHeader = now;
-            headerBehind = false;
-        }
-        if (wrote)
-            continue;
-        if (closing_.load() && ring_.queuedFrames() == 0)
-            return;
-        timespec until{};
-        clock_gettime(CLOCK_MONOTONIC, &until);
-        until.tv_nsec += std::chrono::nanoseconds(pollInterval).count();
-        if (until.tv_nsec >= 1'000'000'000) {
-            until.tv_sec += 1;
-            until.tv_nsec -= 1'000'000'000;
-        }
-        sem_clockwait(&wake_, CLOCK_MONOTONIC, &until);
+        wake_.waitUntil(headerDue);
         wakePosted_.store(false);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // Read before draining: the producer has stopped for good by then, so this drain is the last.
+        const bool closing = closing_.load();
+        headerBehind = drain() || headerBehind;
+        if (closing)
+            return; // closing the file writes the header
+        const auto now = WriterClock::now();
+        if (now < headerDue)
+            continue;
+        if (headerBehind)
+            sf_command(file_.get(), SFC_UPDATE_HEADER_NOW, nullptr, 0);
+        headerBehind = false;
+        headerDue = now + headerInterval;
     }
 }
 
 bool TakeFileWriter::drain() {
-    // What the ring holds now and no more, so the header keeps its turn under load; in slices, so
+    // What the ring holds now and no more, so the header keeps its turn under load; in pieces, so
     // the producer gets room back while a long backlog is written.
     std::size_t left = ring_.queuedFrames();
     const bool wrote = left > 0;
     while (left > 0) {
         const FrameRing::Span span = ring_.readable();
-        const std::size_t slice = std::min({span.frames, left, writeSliceFrames});
-        const auto frames = static_cast<sf_count_t>(slice);
-        if (sf_writef_float(file_, span.samples, frames) != frames)
+        const std::size_t piece = std::min({span.frames, left, pieceFrames_});
+        const auto frames = static_cast<sf_count_t>(piece);
+        if (sf_writef_float(file_.get(), span.samples, frames) != frames)
             failedWrites_.fetch_add(1, std::memory_order_relaxed);
-        ring_.release(slice);
-        left -= slice;
+        ring_.release(piece);
+        left -= piece;
     }
     return wrote;
 }
 
 std::optional<std::int64_t> TakeFileWriter::frameCount(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return std::nullopt;
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
-    std::optional<std::int64_t> frames;
-    if (file != nullptr) {
-        frames = info.frames;
-        sf_close(file);
-    }
-    ::close(fd);
-    return frames;
+    const SoundFile file(openSoundFile(std::move(fd), SFM_READ, info));
+    if (!file)
+        return std::nullopt;
+    return info.frames;
 }
 
 } // namespace tolvane

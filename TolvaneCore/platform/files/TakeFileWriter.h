@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/files/FrameRing.h"
+#include "platform/files/TakeFormat.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <semaphore.h>
 #include <stdexcept>
@@ -18,11 +21,13 @@ namespace tolvane {
 /**
     Writes one take file: 24-bit integer samples in a CAF or WAV container, fed with interleaved
     32-bit float frames. The real-time audio thread hands frames over with write(), which only
-    copies them into a ring made when the file is created; a thread of the writer's own takes them
-    from there to disk. Samples outside [−1, 1] are clipped, not wrapped.
+    copies them into a ring of a few seconds made when the file is created; a thread of the
+    writer's own takes them from there to disk. Samples outside [−1, 1] are clipped, not wrapped.
 
-    The file's header is brought up to date at least once a second while frames arrive, so when
-    the process dies the file still reads back with all but about its last second.
+    The writer thread sleeps until a quarter of the ring is filled or the header is due, and then
+    writes all that is queued in large pieces. The header is brought up to date at least once a
+    second while frames arrive, so when the process dies the file still reads back with all but
+    about its last second.
 
     Threads: write() from one producer thread only (the audio thread); limitReached()
     and failedWrites() from any thread; close() and the destructor from the owner
@@ -30,8 +35,6 @@ namespace tolvane {
 */
 class TakeFileWriter {
 public:
-    enum class Container { caf, wav };
-
     /** The file could not be made ready; `status` says why in libsndfile's or the system's words. */
     class Error : public std::runtime_error {
     public:
@@ -44,14 +47,16 @@ public:
     };
 
     /** Sizes that a container can hold; CAF has none worth naming. */
-    static std::uint64_t dataByteLimit(Container container);
+    static std::uint64_t dataByteLimit(TakeFormat format);
 
     /**
-        Creates (or empties) the file at `path` and starts the writer thread. `dataBytes` caps the
-        sample data; it defaults to the container's own limit. Throws Error.
+        Creates (or empties) the file at `path` and starts the writer thread. `chunkFrames` is
+        the most frames the producer hands over in one write(); the ring holds at least two such
+        chunks. `dataBytes` caps the sample data; it defaults to the container's own limit.
+        Throws Error.
     */
-    TakeFileWriter(const std::filesystem::path& path, Container container, int channels, double sampleRate,
-                   std::optional<std::uint64_t> dataBytes = std::nullopt);
+    TakeFileWriter(const std::filesystem::path& path, TakeFormat format, int channels, double sampleRate,
+                   std::int64_t chunkFrames, std::optional<std::uint64_t> dataBytes = std::nullopt);
     ~TakeFileWriter();
     TakeFileWriter(const TakeFileWriter&) = delete;
     TakeFileWriter& operator=(const TakeFileWriter&) = delete;
@@ -78,22 +83,45 @@ public:
     static std::optional<std::int64_t> frameCount(const std::filesystem::path& path);
 
 private:
+    struct SoundFileCloser {
+        void operator()(sf_private_tag* file) const noexcept;
+    };
+    /** An open libsndfile handle with its descriptor, both closed (the header written) when it ends. */
+    using SoundFile = std::unique_ptr<sf_private_tag, SoundFileCloser>;
+
+    /**
+        The writer thread's wake-up call: a semaphore, since posting one never blocks and is
+        allowed on the audio thread. Not copyable.
+    */
+    class WakeUp {
+    public:
+        WakeUp() noexcept;
+        ~WakeUp();
+        WakeUp(const WakeUp&) = delete;
+        WakeUp& operator=(const WakeUp&) = delete;
+
+        void post() noexcept;
+        /** Sleeps until a post, or until `deadline` has passed. */
+        void waitUntil(std::chrono::steady_clock::time_point deadline) noexcept;
+
+    private:
+        sem_t semaphore_;
+    };
+
     void run();
     bool drain();
 
-    int fd_ = -1; ///< ours; libsndfile only borrows it
-    sf_private_tag* file_ = nullptr;
+    SoundFile file_;
     FrameRing ring_;
+    std::size_t pieceFrames_;         ///< a worthwhile amount to write at once; also what wakes the writer
     std::int64_t limitFrames_;        ///< frames the size limit allows
     std::int64_t reserveFrames_;      ///< frames kept in hand once limitReached() is raised
     std::int64_t acceptedFrames_ = 0; ///< producer only
     std::atomic<bool> limitReached_{false};
     std::atomic<std::int64_t> failedWrites_{0};
 
-    // The writer thread looks for frames every few milliseconds by itself; the producer wakes it
-    // early only when the ring is half full, with a post that never blocks.
-    sem_t wake_;
-    std::atomic<bool> wakePosted_{false};
+    WakeUp wake_;
+    std::atomic<bool> wakePosted_{false}; ///< a post is on its way, so the producer need not post again
     std::atomic<bool> closing_{false};
     std::thread thread_;
 };

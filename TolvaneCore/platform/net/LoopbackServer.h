@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/UniqueFd.h"
+#include "support/UniqueFd.h"
 
 #include <atomic>
 #include <cstddef>

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -21,9 +20,10 @@ constexpr int step = rate / 100;
 int main(int argc, char** argv) {
     if (argc != 3)
         return 2;
-    const auto container = std::strcmp(argv[2], "wav") == 0 ? tolvane::TakeFileWriter::Container::wav
-                                                            : tolvane::TakeFileWriter::Container::caf;
-    tolvane::TakeFileWriter writer(argv[1], container, channels, rate);
+    const auto format = tolvane::takeFormatFromString(argv[2]);
+    if (!format)
+        return 2;
+    tolvane::TakeFileWriter writer(argv[1], *format, channels, rate, step);
     std::vector<float> chunk(step * channels);
     long frames = 0;
     auto due = std::chrono::steady_clock::now();

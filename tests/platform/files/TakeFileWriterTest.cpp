@@ -8,18 +8,20 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace tolvane {
 namespace {
-
-using Container = TakeFileWriter::Container;
 
 std::vector<float> ramp(std::size_t frames, int channels) {
     std::vector<float> samples(frames * channels);
@@ -50,16 +52,24 @@ TEST(FrameRing, RefusesWhatDoesNotFitWholeAndKeepsOrderAcrossTheWrap) {
     EXPECT_EQ(out, expected);
 }
 
-class TakeFileWriterFormats : public testing::TestWithParam<std::pair<Container, int>> {};
+/** A take format and the container type libsndfile reads back from its files. */
+struct Container {
+    TakeFormat format;
+    int majorFormat;
+
+    friend void PrintTo(const Container& container, std::ostream* out) { *out << toString(container.format); }
+};
+
+class TakeFileWriterFormats : public testing::TestWithParam<Container> {};
 
 TEST_P(TakeFileWriterFormats, WritesTwentyFourBitFramesThatReadBackUnchanged) {
-    const auto [container, majorFormat] = GetParam();
+    const auto [format, majorFormat] = GetParam();
     const auto path = test::freshFolder() / "take";
     std::ofstream(path) << std::string(100000, 'x'); // an existing file is emptied, not appended to
 
     const std::vector<float> samples = ramp(30000, 2);
     {
-        TakeFileWriter writer(path, container, 2, 44100);
+        TakeFileWriter writer(path, format, 2, 44100, 7500);
         for (std::size_t at = 0; at < 30000; at += 7500)
             ASSERT_TRUE(writer.write(samples.data() + at * 2, 7500));
         writer.close();
@@ -79,7 +89,7 @@ TEST_P(TakeFileWriterFormats, ClipsSamplesBeyondFullScaleInsteadOfWrappingThem) 
     const auto path = test::freshFolder() / "take";
     const std::vector<float> samples{1.5f, -3.0f, 1.0f, -1.0f, 0.999f, -100.0f};
     {
-        TakeFileWriter writer(path, GetParam().first, 1, 48000);
+        TakeFileWriter writer(path, GetParam().format, 1, 48000, 6);
         ASSERT_TRUE(writer.write(samples.data(), static_cast<std::int64_t>(samples.size())));
     }
     const auto file = test::readTake(path);
@@ -94,7 +104,7 @@ TEST_P(TakeFileWriterFormats, TakeOfAKilledProcessReadsBackUpToAboutItsLastSecon
     namespace pattern = test::takePattern;
     const auto path = test::freshFolder() / "take";
     const std::string program = (test::binaryDir() / "bin" / "tolvane-take-writer-child").string();
-    const std::string format = GetParam().first == Container::wav ? "wav" : "caf";
+    const std::string format(toString(GetParam().format));
 
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
@@ -131,13 +141,13 @@ TEST_P(TakeFileWriterFormats, TakeOfAKilledProcessReadsBackUpToAboutItsLastSecon
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, TakeFileWriterFormats,
-                         testing::Values(std::pair{Container::caf, SF_FORMAT_CAF},
-                                         std::pair{Container::wav, SF_FORMAT_WAV}),
-                         [](const auto& info) { return info.param.first == Container::caf ? "caf" : "wav"; });
+                         testing::Values(Container{TakeFormat::caf, SF_FORMAT_CAF},
+                                         Container{TakeFormat::wav, SF_FORMAT_WAV}),
+                         [](const auto& info) { return std::string(toString(info.param.format)); });
 
 TEST(TakeFileWriter, ReportsWhyTheFileCannotBeCreated) {
     try {
-        TakeFileWriter writer(test::freshFolder() / "missing" / "take.caf", Container::caf, 2, 48000);
+        TakeFileWriter writer(test::freshFolder() / "missing" / "take.caf", TakeFormat::caf, 2, 48000, 480);
         FAIL() << "created a file in a missing folder";
     } catch (const TakeFileWriter::Error& error) {
         EXPECT_EQ(error.step, TakeFileWriter::Error::Step::create);
@@ -148,7 +158,7 @@ TEST(TakeFileWriter, ReportsWhyTheFileCannotBeCreated) {
 TEST(TakeFileWriter, CountsDiskWritesThatFail) {
     const test::FileSizeLimit limit(64 * 1024);
     const std::vector<float> samples = ramp(4800, 2);
-    TakeFileWriter writer(test::freshFolder() / "take.caf", Container::caf, 2, 48000);
+    TakeFileWriter writer(test::freshFolder() / "take.caf", TakeFormat::caf, 2, 48000, 4800);
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(writer.write(samples.data(), 4800));
     writer.close();
@@ -156,12 +166,13 @@ TEST(TakeFileWriter, CountsDiskWritesThatFail) {
 }
 
 TEST(TakeFileWriter, WarnsBeforeTheSizeLimitAndNeverWritesPastIt) {
-    // Mono at 1000 Hz: ten seconds of reserve are 10000 frames, the limit here 25000 frames.
+    // Mono at 1000 Hz, with room in the ring for the whole take: ten seconds of reserve are 10000
+    // frames, the limit here 25000 frames.
     const auto path = test::freshFolder() / "take.wav";
     const std::vector<float> samples = ramp(1000, 1);
     std::int64_t accepted = 0;
     {
-        TakeFileWriter writer(path, Container::wav, 1, 1000, 25000 * 3);
+        TakeFileWriter writer(path, TakeFormat::wav, 1, 1000, 25000, 25000 * 3);
         while (!writer.limitReached()) {
             ASSERT_TRUE(writer.write(samples.data(), 1000));
             accepted += 1000;
@@ -173,7 +184,69 @@ TEST(TakeFileWriter, WarnsBeforeTheSizeLimitAndNeverWritesPastIt) {
         EXPECT_TRUE(writer.write(samples.data(), 0));
     }
     EXPECT_EQ(TakeFileWriter::frameCount(path), accepted);
-    EXPECT_EQ(TakeFileWriter::dataByteLimit(Container::wav) + 64 * 1024, 0xFFFFFFFFu);
+    EXPECT_EQ(TakeFileWriter::dataByteLimit(TakeFormat::wav) + 64 * 1024, 0xFFFFFFFFu);
+}
+
+TEST(TakeFileWriter, FramesOfManyRingsFullReachTheFileInOrder) {
+    // Mono at 1000 Hz in chunks of 1000 frames: a ring of 4096 frames, filled ten times over by a
+    // producer that tries again whenever it is full.
+    const auto path = test::freshFolder() / "take.caf";
+    const std::vector<float> samples = ramp(40000, 1);
+    {
+        TakeFileWriter writer(path, TakeFormat::caf, 1, 1000, 1000);
+        for (std::size_t at = 0; at < samples.size();)
+            if (writer.write(samples.data() + at, 1000))
+                at += 1000;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writer.close();
+        EXPECT_EQ(writer.failedWrites(), 0);
+    }
+    const auto file = test::readTake(path);
+    ASSERT_EQ(file.samples.size(), samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NEAR(file.samples[i], samples[i], tolerance) << "sample " << i;
+}
+
+/** The descriptors this process holds open. */
+std::size_t openDescriptors() {
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+TEST(TakeFileWriter, GivesItsFileBackOnEveryPath) {
+    const auto folder = test::freshFolder();
+    const std::vector<float> samples = ramp(480, 2);
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        {"refused by libsndfile",
+         [&] {
+             EXPECT_THROW(TakeFileWriter(folder / "none.caf", TakeFormat::caf, 0, 48000, 480),
+                          TakeFileWriter::Error);
+         }},
+        {"closed, then released",
+         [&] {
+             TakeFileWriter writer(folder / "closed.caf", TakeFormat::caf, 2, 48000, 480);
+             writer.write(samples.data(), 480);
+             writer.close();
+         }},
+        {"released without closing",
+         [&] {
+             TakeFileWriter writer(folder / "released.wav", TakeFormat::wav, 2, 48000, 480);
+             writer.write(samples.data(), 480);
+         }},
+        {"measured", [&] { EXPECT_EQ(TakeFileWriter::frameCount(folder / "closed.caf"), 480); }},
+        {"measured, but no audio file",
+         [&] {
+             std::ofstream(folder / "notes.caf") << "not audio";
+             EXPECT_EQ(TakeFileWriter::frameCount(folder / "notes.caf"), std::nullopt);
+         }},
+    };
+    const std::size_t before = openDescriptors();
+    for (const auto& [name, use] : paths) {
+        SCOPED_TRACE(name);
+        use();
+        EXPECT_EQ(openDescriptors(), before);
+    }
 }
 
 TEST(TakeFileWriter, FrameCountOfSomethingThatIsNoAudioFileIsAbsent) {

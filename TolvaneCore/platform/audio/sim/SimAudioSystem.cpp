@@ -243,6 +243,12 @@ void SimAudioSystem::clearJournal() {
     journal_.clear();
 }
 
+std::size_t SimAudioSystem::readCount(SimCall call) const {
+    std::lock_guard lock(mutex_);
+    const auto found = readCounts_.find(call);
+    return found == readCounts_.end() ? 0 : found->second;
+}
+
 std::size_t SimAudioSystem::listenerCount() const {
     return listeners_.size();
 }
@@ -332,6 +338,7 @@ std::unique_ptr<SimAudioSystem> SimAudioSystem::fromScenarioFile(const std::file
 template <typename T, typename Read>
 AudioResult<T> SimAudioSystem::read(SimCall call, AudioObjectID object, Read lookup) const {
     std::lock_guard lock(mutex_);
+    ++readCounts_[call];
     if (const auto status = failure(call, object))
         return failed<T>(*status);
     return lookup();

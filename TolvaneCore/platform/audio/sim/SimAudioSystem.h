@@ -152,6 +152,8 @@ public:
     // Observing.
     std::vector<std::string> journal() const;
     void clearJournal();
+    /** How often a reading call was made, failed or not, since the system was made. */
+    std::size_t readCount(SimCall call) const;
     std::size_t listenerCount() const;
     std::size_t ioProcCount() const;
     /** True while any I/O procedure of the device is started. */
@@ -281,6 +283,7 @@ private:
     AudioObjectID defaultInput_ = noAudioObject;
     std::vector<Failure> failures_;
     std::vector<std::string> journal_;
+    mutable std::map<SimCall, std::size_t> readCounts_;
     std::optional<AudioStreamFormat> tapFormat_;
 
     AudioListeners listeners_;
