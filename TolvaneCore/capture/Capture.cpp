@@ -87,7 +87,10 @@ Capture::~Capture() {
 void Capture::start() {
     if (running_)
         return;
-    const AudioResult<AudioIOProcID> proc = audio_.createIOProc(deviceID_, &IOState::ioProc, io_.get());
+    // A take needs no low latency, and large pieces cost the recorder far fewer wake-ups.
+    const AudioLatency latency = fileURL_ ? AudioLatency::relaxed : AudioLatency::low;
+    const AudioResult<AudioIOProcID> proc =
+        audio_.createIOProc(deviceID_, &IOState::ioProc, io_.get(), latency);
     if (!proc) {
         procID_.reset();
         throw CaptureError("cannot create the IOProc: " + std::to_string(proc.status()));
