@@ -19,6 +19,12 @@ void appendOnce(std::vector<T>& list, const T& value) {
         list.push_back(value);
 }
 
+/** The client's word for a field left empty so far, else the stream's. */
+void fillIn(std::string& field, const std::string& client, const std::string& stream) {
+    if (field.empty())
+        field = client.empty() ? stream : client;
+}
+
 } // namespace
 
 // ---- What the server reports ----
@@ -151,14 +157,14 @@ std::vector<PulseCatalogue::Process> PulseCatalogue::grouped() const {
         group->playing = group->playing || !input.corked;
         if (const auto sink = sinks_.find(input.sink); sink != sinks_.end())
             appendOnce(group->outputs, sink->second);
-        for (const std::string* id :
-             std::initializer_list<const std::string*>{&client.id, &own.id, &client.binary, &own.binary})
-            if (group->bundleID.empty())
-                group->bundleID = *id;
-        for (const std::string* name : std::initializer_list<const std::string*>{&client.name, &own.name})
-            if (group->name.empty())
-                group->name = *name;
+        // An identifier that any of its clients or streams gives wins over the binary's name.
+        fillIn(group->bundleID, client.id, own.id);
+        fillIn(group->binary, client.binary, own.binary);
+        fillIn(group->name, client.name, own.name);
     }
+    for (Process& group : groups)
+        if (group.bundleID.empty())
+            group.bundleID = group.binary;
     return groups;
 }
 

@@ -122,6 +122,7 @@ private:
         AudioObjectID id = noAudioObject;
         std::int32_t pid = 0;
         std::string bundleID;
+        std::string binary;
         std::string name;
         bool playing = false;
         std::vector<AudioObjectID> outputs;
