@@ -30,6 +30,18 @@ std::string_view toString(PreflightFinding::Check check) {
     return {};
 }
 
+std::string_view toString(PreflightFinding::Severity severity) {
+    switch (severity) {
+    case PreflightFinding::Severity::ok:
+        return "ok";
+    case PreflightFinding::Severity::warning:
+        return "warning";
+    case PreflightFinding::Severity::blocker:
+        return "blocker";
+    }
+    return {};
+}
+
 std::optional<PreflightFinding::Check> preflightCheckFromString(std::string_view text) {
     for (const auto& [value, name] : checkTexts)
         if (name == text)

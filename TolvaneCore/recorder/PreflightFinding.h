@@ -33,6 +33,8 @@ private:
 };
 
 std::string_view toString(PreflightFinding::Check check);
+/** "ok", "warning" or "blocker". */
+std::string_view toString(PreflightFinding::Severity severity);
 /** The check of exactly one of its texts; any other text gives nothing. */
 std::optional<PreflightFinding::Check> preflightCheckFromString(std::string_view text);
 /** The severity of 0, 1 or 2; any other integer gives nothing. */

@@ -1,8 +1,27 @@
 #include "support/NumberFormat.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace tolvane::NumberFormat {
+namespace {
+
+template <class Real>
+std::string shortestReal(Real value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    std::string text(buffer, end);
+    if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+} // namespace
 
 std::string grouped(std::int64_t value) {
     // Work on the unsigned magnitude so that the most negative value has one too.
@@ -21,6 +40,14 @@ std::string grouped(std::int64_t value) {
         reversed.push_back('-');
     std::reverse(reversed.begin(), reversed.end());
     return reversed;
+}
+
+std::string shortest(double value) {
+    return shortestReal(value);
+}
+
+std::string shortest(float value) {
+    return shortestReal(value);
 }
 
 } // namespace tolvane::NumberFormat

@@ -11,5 +11,13 @@ namespace NumberFormat {
 /** A whole number grouped as in en_US: 44100 → "44,100", -1234567 → "-1,234,567". */
 std::string grouped(std::int64_t value);
 
+/**
+    The shortest decimal that reads back as the same value, with ".0" after a whole number so it
+    still reads as a real: 1954.0, 0.1, -6.4, 1e+16, and "nan", "inf" or "-inf". The 32-bit form is
+    the shortest for the float itself (-6.4f gives -6.4, not its double's digits).
+*/
+std::string shortest(double value);
+std::string shortest(float value);
+
 } // namespace NumberFormat
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "capture/Capture.h"
 
 #include "capture/CaptureError.h"
+#include "fixtures/CaptureFailure.h"
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/TakeReader.h"
 #include "fixtures/TestEnvironment.h"
@@ -20,16 +21,6 @@ namespace {
 
 /** The 32-bit float nearest to 0.999: the level at which a sample counts as clipped. */
 constexpr float clipLevel = 0.999f;
-
-/** The message of the CaptureError that `work` throws; empty when it throws none. */
-std::string failureOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const CaptureError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 class CaptureTest : public testing::Test {
 protected:
@@ -92,7 +83,7 @@ TEST_F(CaptureTest, OpeningChoosesTheChannelsOrSaysWhyItCannot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.selection) + " of " + testing::PrintToString(c.streams));
         addDeck(c.streams);
-        EXPECT_EQ(failureOf([&] {
+        EXPECT_EQ(test::captureFailureOf([&] {
                       const auto capture = open(c.selection);
                       EXPECT_EQ(capture->channels(), c.channels);
                       EXPECT_EQ(capture->device().name, "Deck One");
@@ -100,7 +91,8 @@ TEST_F(CaptureTest, OpeningChoosesTheChannelsOrSaysWhyItCannot) {
                   }),
                   c.error);
     }
-    EXPECT_EQ(failureOf([&] { Capture("gone", std::nullopt, std::nullopt, TakeFormat::caf, executor); }),
+    EXPECT_EQ(test::captureFailureOf(
+                  [&] { Capture("gone", std::nullopt, std::nullopt, TakeFormat::caf, executor); }),
               "device not connected: gone");
 }
 
@@ -352,7 +344,7 @@ TEST_F(CaptureTest, DiskWritesThatFailCountAsWriteErrors) {
 TEST_F(CaptureTest, ATakeFileThatCannotBeCreatedNamesItsPath) {
     addDeck();
     const auto path = test::freshFolder() / "missing" / "take.caf";
-    EXPECT_EQ(failureOf([&] { open(std::nullopt, path); }),
+    EXPECT_EQ(test::captureFailureOf([&] { open(std::nullopt, path); }),
               "cannot create " + path.string() + ": No such file or directory");
 }
 
@@ -367,7 +359,7 @@ TEST_F(CaptureTest, StartingTwiceOrFailingToStartLeavesNothingBehind) {
     for (const auto& [call, message] : failures) {
         sim.clearFailures();
         sim.fail(call, deck, nope);
-        EXPECT_EQ(failureOf([&] { capture->start(); }), message);
+        EXPECT_EQ(test::captureFailureOf([&] { capture->start(); }), message);
         EXPECT_EQ(sim.ioProcCount(), 0u);
         EXPECT_EQ(sim.listenerCount(), 0u);
     }

@@ -7,6 +7,8 @@
 #include "platform/audio/sim/SimAudioSystem.h"
 #include "support/ManualExecutor.h"
 
+#include "fixtures/CaptureFailure.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,16 +16,6 @@
 using namespace tolvane;
 
 namespace {
-
-/** The message of the CaptureError that `work` throws; empty when it throws none. */
-std::string failureOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const CaptureError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 std::vector<std::string> journalFrom(const std::vector<std::string>& journal, const std::string& first) {
     const auto at = std::find_if(journal.begin(), journal.end(),
@@ -142,7 +134,7 @@ TEST_F(TapTest, EveryFailureSaysWhyAndLeavesNothingBehind) {
         SCOPED_TRACE(simCallName(c.call));
         sim.fail(c.call);
         sim.clearJournal();
-        EXPECT_EQ(failureOf([] { ProcessTap(7, ProcessTap::Scope::automatic); }), c.error);
+        EXPECT_EQ(test::captureFailureOf([] { ProcessTap(7, ProcessTap::Scope::automatic); }), c.error);
         sim.clearFailures();
         const auto journal = sim.journal();
         const auto created = std::count_if(journal.begin(), journal.end(), [](const std::string& e) {
@@ -155,16 +147,16 @@ TEST_F(TapTest, EveryFailureSaysWhyAndLeavesNothingBehind) {
     }
 
     sim.setTapFormat(AudioStreamFormat{0, 2, true});
-    EXPECT_EQ(failureOf([] { ProcessTap(7, ProcessTap::Scope::automatic); }),
+    EXPECT_EQ(test::captureFailureOf([] { ProcessTap(7, ProcessTap::Scope::automatic); }),
               "the tap on App 7 reports no format: 0");
     sim.setTapFormat(AudioStreamFormat{48000, 0, true});
-    EXPECT_EQ(failureOf([] { ProcessTap(7, ProcessTap::Scope::automatic); }),
+    EXPECT_EQ(test::captureFailureOf([] { ProcessTap(7, ProcessTap::Scope::automatic); }),
               "the tap on App 7 reports no format: 0");
     sim.setTapFormat(std::nullopt);
 
-    EXPECT_EQ(failureOf([] { ProcessTap(99, ProcessTap::Scope::automatic); }),
+    EXPECT_EQ(test::captureFailureOf([] { ProcessTap(99, ProcessTap::Scope::automatic); }),
               "no audio process with pid 99");
-    EXPECT_EQ(failureOf([] { ProcessTap("org.example.none"); }),
+    EXPECT_EQ(test::captureFailureOf([] { ProcessTap("org.example.none"); }),
               "no audio process with bundle ID org.example.none");
 }
 
@@ -189,7 +181,7 @@ TEST_F(TapTest, ADeviceSourceOpensTheDeviceByItsUID) {
     EXPECT_EQ(source.name(), "DJM-250");
     EXPECT_EQ(source.tap(), nullptr);
     EXPECT_EQ(source.capture().sampleRate(), 44100);
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(test::captureFailureOf([&] {
                   SourceCapture(SourceRef::device("gone"), std::nullopt, std::nullopt, std::nullopt,
                                 TakeFormat::caf, executor);
               }),
@@ -218,7 +210,7 @@ TEST_F(TapTest, AnApplicationSourceIsFoundByPidThenIdentifierThenIdAsPid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(failureOf([&] {
+        EXPECT_EQ(test::captureFailureOf([&] {
                       SourceCapture source(SourceRef::app(c.id), c.pid, std::nullopt, std::nullopt,
                                            TakeFormat::caf, executor);
                       EXPECT_EQ(source.name(), c.name);
@@ -258,7 +250,7 @@ TEST_F(TapTest, StoppingOrEndingASourceEndsTheCaptureBeforeTheAggregateGoes) {
 
 TEST_F(TapTest, ACaptureThatCannotOpenClosesTheTapItWasGiven) {
     addApp(300, "org.mixxx.Mixxx", {addOutput("speakers", 2)});
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(test::captureFailureOf([&] {
                   SourceCapture(SourceRef::app("org.mixxx.Mixxx"), std::nullopt, std::vector{3, 4},
                                 std::nullopt, TakeFormat::caf, executor);
               }),

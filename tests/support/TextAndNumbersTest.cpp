@@ -47,6 +47,26 @@ TEST(NumberFormat, GroupsDigitsAsEnUs) {
         EXPECT_EQ(NumberFormat::grouped(c.value), c.text);
 }
 
+TEST(NumberFormat, ShortestFormReadsBackAsTheSameValue) {
+    const struct {
+        double value;
+        const char* text;
+    } doubles[] = {{1954.0, "1954.0"},    {760.3, "760.3"},
+                   {0.1, "0.1"},          {0.0, "0.0"},
+                   {-0.0, "-0.0"},        {-6.25, "-6.25"},
+                   {1e16, "1e+16"},       {1.0 / 3, "0.3333333333333333"},
+                   {std::nan(""), "nan"}, {-std::numeric_limits<double>::infinity(), "-inf"}};
+    for (const auto& c : doubles) {
+        EXPECT_EQ(NumberFormat::shortest(c.value), c.text);
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(std::stod(c.text), c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(NumberFormat::shortest(-6.4f), "-6.4");
+    EXPECT_EQ(NumberFormat::shortest(-60.0f), "-60.0");
+    EXPECT_EQ(NumberFormat::shortest(std::numeric_limits<float>::infinity()), "inf");
+}
+
 TEST(Rounding, HalvesGoAwayFromZero) {
     const struct {
         double value;

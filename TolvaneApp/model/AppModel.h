@@ -1,0 +1,417 @@
+#pragma once
+
+#include "model/MeterLevels.h"
+#include "model/Services.h"
+#include "model/Subscription.h"
+#include "model/TakeTags.h"
+#include "model/TraceLog.h"
+#include "online/Mixcloud.h"
+#include "platform/files/TakeFormat.h"
+#include "recorder/PreflightFinding.h"
+#include "recorder/RecorderState.h"
+#include "sources/RankedSource.h"
+#include "sources/SourceMemory.h"
+#include "sources/SourceRef.h"
+#include "support/Clock.h"
+#include "support/Executor.h"
+#include "takes/ExportFormat.h"
+#include "takes/Take.h"
+#include "takes/TakeOverview.h"
+#include "takes/TakesFolderSetting.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+/**
+    The application's one model object: every field the windows show and every action they call.
+    Made by make() from the Services and the executor and clock, held by shared_ptr; making it reads
+    the stored settings, the keychain's Mixcloud account, the login item, the stored folders and the
+    source memory, and starts nothing. Whatever is missing or unreadable falls back to its default
+    silently.
+
+    Everything runs on the executor: every field is read and written there, and so are the
+    observers. Blocking work goes to the BackgroundRunner and comes back with post().
+
+    Observation: observe() calls back after each assignment of one field that changed its value;
+    assigning an equal value stores it silently. The fields whose values the views cannot compare
+    (sources, recorder, memory, playingTags, meter, hardwareWatch, holdSince) call back on every
+    assignment. The settings write their preference on every assignment, also of an unchanged
+    value, right after storing it; while isSample is on nothing is written. firstChannel is written
+    only by the choice of a first channel, never by assigning the field.
+
+    The model owns its timers, captures, watch and player: clearing or replacing a field releases
+    what it held, and destroying the model releases them all. Not copyable.
+*/
+class AppModel : public std::enable_shared_from_this<AppModel> {
+public:
+    /** One per stored field, in declaration order. */
+    enum class Field {
+        sources,
+        selected,
+        selectionIsManual,
+        detecting,
+        recorder,
+        levels,
+        history,
+        findings,
+        takes,
+        errorMessage,
+        microphoneAllowed,
+        format,
+        takeCopy,
+        addToMusic,
+        djName,
+        musicInboxChoice,
+        showsTakes,
+        overviews,
+        readingOverviews,
+        mixcloudPages,
+        mixcloudUser,
+        mixcloudPrivate,
+        takesFolder,
+        isAdvanced,
+        didSetup,
+        autoPick,
+        revealAfterTake,
+        confirmStop,
+        hotkeyEnabled,
+        showsMenuBarItem,
+        deckMotion,
+        checksForUpdates,
+        checkingForUpdates,
+        updateTimer,
+        showsSettings,
+        opensAtLogin,
+        allowsURLControl,
+        firstChannel,
+        menuBarElapsed,
+        recordPressedAt,
+        hardwareChangedWhileDetecting,
+        starting,
+        isSample,
+        lastKnownName,
+        meter,
+        meterUsers,
+        meterTimer,
+        stateTimer,
+        holdSince,
+        clipUntil,
+        windowPeak,
+        windowStart,
+        memory,
+        hardwareWatch,
+        listening,
+        accessDecided,
+        playing,
+        playbackPosition,
+        playbackLength,
+        playbackPaused,
+        playbackLevels,
+        playbackHistory,
+        player,
+        playbackTimer,
+        playingTags,
+        exporting,
+    };
+    static constexpr std::size_t fieldCount = static_cast<std::size_t>(Field::exporting) + 1;
+
+    /** When each held peak was last raised. */
+    struct HoldDates {
+        SystemTime left;
+        SystemTime right;
+    };
+
+    using Observer = std::function<void()>;
+
+    /** The length of the level histories: 20 s at 30 values a second. */
+    static constexpr std::size_t historyLength = 600;
+    /** The Mixcloud account's keychain service. */
+    static constexpr const char* mixcloudService = "Tolvane Mixcloud";
+
+    /** Throws std::invalid_argument when a service is missing. */
+    static std::shared_ptr<AppModel> make(Services services, Executor& executor, Clock& clock);
+    ~AppModel();
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    [[nodiscard]] Subscription observe(Field field, Observer observer);
+
+    // The stored fields, in declaration order.
+    const std::vector<RankedSource>& sources() const { return sources_; }
+    void setSources(std::vector<RankedSource> value);
+    const std::optional<SourceRef>& selected() const { return selected_; }
+    void setSelected(std::optional<SourceRef> value);
+    bool selectionIsManual() const { return selectionIsManual_; }
+    void setSelectionIsManual(bool value);
+    bool detecting() const { return detecting_; }
+    void setDetecting(bool value);
+    const std::optional<RecorderState>& recorder() const { return recorder_; }
+    void setRecorder(std::optional<RecorderState> value);
+    const MeterLevels& levels() const { return levels_; }
+    void setLevels(MeterLevels value);
+    const std::vector<float>& history() const { return history_; }
+    void setHistory(std::vector<float> value);
+    const std::vector<PreflightFinding>& findings() const { return findings_; }
+    /** Traces the source line after a change to a different list; an equal list is stored silently. */
+    void setFindings(std::vector<PreflightFinding> value);
+    const std::vector<Take>& takes() const { return takes_; }
+    void setTakes(std::vector<Take> value);
+    /** The one message for the user; set through showError(). */
+    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    bool microphoneAllowed() const { return microphoneAllowed_; }
+    void setMicrophoneAllowed(bool value);
+    TakeFormat format() const { return format_; }
+    void setFormat(TakeFormat value);
+    const std::optional<ExportFormat>& takeCopy() const { return takeCopy_; }
+    void setTakeCopy(std::optional<ExportFormat> value);
+    bool addToMusic() const { return addToMusic_; }
+    void setAddToMusic(bool value);
+    const std::string& djName() const { return djName_; }
+    void setDjName(std::string value);
+    const std::optional<std::filesystem::path>& musicInboxChoice() const { return musicInboxChoice_; }
+    void setMusicInboxChoice(std::optional<std::filesystem::path> value);
+    bool showsTakes() const { return showsTakes_; }
+    void setShowsTakes(bool value);
+    const std::map<std::filesystem::path, TakeOverview>& overviews() const { return overviews_; }
+    void setOverviews(std::map<std::filesystem::path, TakeOverview> value);
+    const std::set<std::filesystem::path>& readingOverviews() const { return readingOverviews_; }
+    void setReadingOverviews(std::set<std::filesystem::path> value);
+    /** Show page address by take file name. */
+    const std::map<std::string, std::string>& mixcloudPages() const { return mixcloudPages_; }
+    void setMixcloudPages(std::map<std::string, std::string> value);
+    const std::optional<std::string>& mixcloudUser() const { return mixcloudUser_; }
+    void setMixcloudUser(std::optional<std::string> value);
+    bool mixcloudPrivate() const { return mixcloudPrivate_; }
+    void setMixcloudPrivate(bool value);
+    const std::filesystem::path& takesFolder() const { return takesFolder_; }
+    void setTakesFolder(std::filesystem::path value);
+    bool isAdvanced() const { return isAdvanced_; }
+    void setIsAdvanced(bool value);
+    bool didSetup() const { return didSetup_; }
+    void setDidSetup(bool value);
+    bool autoPick() const { return autoPick_; }
+    void setAutoPick(bool value);
+    bool revealAfterTake() const { return revealAfterTake_; }
+    void setRevealAfterTake(bool value);
+    bool confirmStop() const { return confirmStop_; }
+    void setConfirmStop(bool value);
+    bool hotkeyEnabled() const { return hotkeyEnabled_; }
+    void setHotkeyEnabled(bool value);
+    bool showsMenuBarItem() const { return showsMenuBarItem_; }
+    void setShowsMenuBarItem(bool value);
+    bool deckMotion() const { return deckMotion_; }
+    void setDeckMotion(bool value);
+    bool checksForUpdates() const { return checksForUpdates_; }
+    void setChecksForUpdates(bool value);
+    bool checkingForUpdates() const { return checkingForUpdates_; }
+    void setCheckingForUpdates(bool value);
+    const TimerHandle& updateTimer() const { return updateTimer_; }
+    void setUpdateTimer(TimerHandle value);
+    bool showsSettings() const { return showsSettings_; }
+    void setShowsSettings(bool value);
+    bool opensAtLogin() const { return opensAtLogin_; }
+    void setOpensAtLogin(bool value);
+    bool allowsURLControl() const { return allowsURLControl_; }
+    void setAllowsURLControl(bool value);
+    /** First input channel (1-based) of the channel pair, by source identifier. */
+    const std::map<std::string, std::int64_t>& firstChannel() const { return firstChannel_; }
+    void setFirstChannel(std::map<std::string, std::int64_t> value);
+    const std::string& menuBarElapsed() const { return menuBarElapsed_; }
+    void setMenuBarElapsed(std::string value);
+    const std::optional<SystemTime>& recordPressedAt() const { return recordPressedAt_; }
+    void setRecordPressedAt(std::optional<SystemTime> value);
+    bool hardwareChangedWhileDetecting() const { return hardwareChangedWhileDetecting_; }
+    void setHardwareChangedWhileDetecting(bool value);
+    bool starting() const { return starting_; }
+    void setStarting(bool value);
+    bool isSample() const { return isSample_; }
+    void setIsSample(bool value);
+    const std::string& lastKnownName() const { return lastKnownName_; }
+    void setLastKnownName(std::string value);
+    AudioCapture* meter() const { return meter_.get(); }
+    void setMeter(std::unique_ptr<AudioCapture> value);
+    std::int64_t meterUsers() const { return meterUsers_; }
+    void setMeterUsers(std::int64_t value);
+    const TimerHandle& meterTimer() const { return meterTimer_; }
+    void setMeterTimer(TimerHandle value);
+    const TimerHandle& stateTimer() const { return stateTimer_; }
+    void setStateTimer(TimerHandle value);
+    const HoldDates& holdSince() const { return holdSince_; }
+    void setHoldSince(HoldDates value);
+    SystemTime clipUntil() const { return clipUntil_; }
+    void setClipUntil(SystemTime value);
+    float windowPeak() const { return windowPeak_; }
+    void setWindowPeak(float value);
+    SystemTime windowStart() const { return windowStart_; }
+    void setWindowStart(SystemTime value);
+    const SourceMemory& memory() const { return memory_; }
+    void setMemory(SourceMemory value);
+    const HardwareWatcher::Watch* hardwareWatch() const { return hardwareWatch_.get(); }
+    void setHardwareWatch(std::unique_ptr<HardwareWatcher::Watch> value);
+    /** This run's listening task has started; never cleared. */
+    bool listening() const { return listening_; }
+    void setListening(bool value);
+    bool accessDecided() const { return accessDecided_; }
+    void setAccessDecided(bool value);
+    const std::optional<Take>& playing() const { return playing_; }
+    void setPlaying(std::optional<Take> value);
+    double playbackPosition() const { return playbackPosition_; }
+    void setPlaybackPosition(double value);
+    double playbackLength() const { return playbackLength_; }
+    void setPlaybackLength(double value);
+    bool playbackPaused() const { return playbackPaused_; }
+    void setPlaybackPaused(bool value);
+    const MeterLevels& playbackLevels() const { return playbackLevels_; }
+    void setPlaybackLevels(MeterLevels value);
+    const std::vector<float>& playbackHistory() const { return playbackHistory_; }
+    void setPlaybackHistory(std::vector<float> value);
+    Player* player() const { return player_.get(); }
+    void setPlayer(std::unique_ptr<Player> value);
+    const TimerHandle& playbackTimer() const { return playbackTimer_; }
+    void setPlaybackTimer(TimerHandle value);
+    const std::optional<TakeTags>& playingTags() const { return playingTags_; }
+    void setPlayingTags(std::optional<TakeTags> value);
+    /** Progress 0 to 1 of the running copy, export or post, by take file. */
+    const std::map<std::filesystem::path, double>& exporting() const { return exporting_; }
+    void setExporting(std::map<std::filesystem::path, double> value);
+
+    /**
+        Sets the message for the user, telling observers only when it differs from the current one,
+        and traces every text, also a repeated one; nothing clears it.
+    */
+    void showError(std::optional<std::string> message);
+    /** The display name of the current source; "No source" without one. */
+    std::string sourceName() const;
+    /** The entry of `sources` for the chosen source, the first such; null without one. */
+    const RankedSource* selectedSource() const;
+    /** The takes folder is the default one: the Music folder plus "Tolvane". */
+    bool takesFolderIsDefault() const;
+    /** The level history the deck shows: the playback's while a take is on the deck. */
+    const std::vector<float>& deckHistory() const;
+    /** The posted Mixcloud page of a take file, when its stored address reads as a URL. */
+    std::optional<std::string> mixcloudPage(const std::filesystem::path& take) const;
+    /**
+        Forgets every remembered source choice (the remembered rates stay), saves that, unmarks the
+        choice as manual and detects again once this call has returned. A failed save is ignored.
+    */
+    void forgetSourceChoices();
+    /**
+        Finds the sources; `explicitRequest` when somebody asked for it rather than a device change.
+        The listening pass comes with source detection; until then this does nothing.
+    */
+    void detectSources(bool explicitRequest);
+
+    /** Traces the message that `makeMessage` produces, only when tracing is on. */
+    template <class MakeMessage>
+    void trace(MakeMessage&& makeMessage) const {
+        traceLog_.trace(std::forward<MakeMessage>(makeMessage));
+    }
+
+private:
+    struct Observers;
+
+    AppModel(Services services, Executor& executor, Clock& clock);
+
+    void notify(Field field);
+    template <class T>
+    void assign(Field field, T& slot, T value);
+    template <class T>
+    void assignAlways(Field field, T& slot, T value);
+    template <class T>
+    void assignIdentity(Field field, T& slot, T value);
+    void persist(const char* key, PreferenceValue value);
+
+    Services services_;
+    Executor& executor_;
+    Clock& clock_;
+    TraceLog traceLog_;
+    std::shared_ptr<Observers> observers_;
+    std::optional<TakesFolderSetting::Resolved> resolvedTakesFolder_;
+
+    // Declaration order is the order of creation: the stored ones read storage as they are made.
+    std::vector<RankedSource> sources_;
+    std::optional<SourceRef> selected_;
+    bool selectionIsManual_ = false;
+    bool detecting_ = false;
+    std::optional<RecorderState> recorder_;
+    MeterLevels levels_;
+    std::vector<float> history_;
+    std::vector<PreflightFinding> findings_;
+    std::vector<Take> takes_;
+    std::optional<std::string> errorMessage_;
+    bool microphoneAllowed_ = true;
+    TakeFormat format_;
+    std::optional<ExportFormat> takeCopy_;
+    bool addToMusic_;
+    std::string djName_;
+    std::optional<std::filesystem::path> musicInboxChoice_;
+    bool showsTakes_ = false;
+    std::map<std::filesystem::path, TakeOverview> overviews_;
+    std::set<std::filesystem::path> readingOverviews_;
+    std::map<std::string, std::string> mixcloudPages_;
+    std::optional<std::string> mixcloudUser_;
+    bool mixcloudPrivate_;
+    std::filesystem::path takesFolder_;
+    bool isAdvanced_;
+    bool didSetup_;
+    bool autoPick_;
+    bool revealAfterTake_;
+    bool confirmStop_;
+    bool hotkeyEnabled_;
+    bool showsMenuBarItem_;
+    bool deckMotion_;
+    bool checksForUpdates_;
+    bool checkingForUpdates_ = false;
+    TimerHandle updateTimer_;
+    bool showsSettings_ = false;
+    bool opensAtLogin_;
+    bool allowsURLControl_;
+    std::map<std::string, std::int64_t> firstChannel_;
+    std::string menuBarElapsed_;
+    std::optional<SystemTime> recordPressedAt_;
+    bool hardwareChangedWhileDetecting_ = false;
+    bool starting_ = false;
+    bool isSample_ = false;
+    std::string lastKnownName_ = "No source";
+    std::unique_ptr<AudioCapture> meter_;
+    std::int64_t meterUsers_ = 0;
+    TimerHandle meterTimer_;
+    TimerHandle stateTimer_;
+    HoldDates holdSince_;
+    SystemTime clipUntil_;
+    float windowPeak_ = -60;
+    SystemTime windowStart_;
+    SourceMemory memory_;
+    std::unique_ptr<HardwareWatcher::Watch> hardwareWatch_;
+    bool listening_ = false;
+    bool accessDecided_ = false;
+    std::optional<Take> playing_;
+    double playbackPosition_ = 0;
+    double playbackLength_ = 0;
+    bool playbackPaused_ = false;
+    MeterLevels playbackLevels_;
+    std::vector<float> playbackHistory_;
+    std::unique_ptr<Player> player_;
+    TimerHandle playbackTimer_;
+    std::optional<TakeTags> playingTags_;
+    std::map<std::filesystem::path, double> exporting_;
+};
+
+/**
+    The distant past of dates that were never set: 1970-01-01T00:00:00Z, long before any date the
+    model meets yet near enough that the span from it to now still fits the clock's 64-bit
+    nanoseconds (an earlier date would overflow "seconds since").
+*/
+inline constexpr SystemTime distantPast{};
+
+} // namespace tolvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/Environment.h"
+#include "model/TraceSink.h"
+#include "support/Clock.h"
+
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+/**
+    The opt-in diagnostic trace: while the environment variable TOLVANE_TRACE is present (any value,
+    an empty one too; asked on every call) each message goes, with access tokens and client secrets
+    masked, to the system log and as one line to the trace file: the UTC time to the second, a
+    space, the message and a line feed. Without the variable the message is never even made: trace()
+    takes a callable that produces it, called at most once. Nothing is reported, retried or queued.
+    Called on the executor; keeps no state of its own.
+*/
+class TraceLog {
+public:
+    static constexpr std::string_view switchName = "TOLVANE_TRACE";
+
+    TraceLog(const Environment& environment, TraceSink& sink, const Clock& clock)
+        : environment_(environment), sink_(sink), clock_(clock) {}
+
+    template <class MakeMessage>
+    void trace(MakeMessage&& makeMessage) const {
+        if (!environment_.has(switchName))
+            return;
+        write(makeMessage());
+    }
+
+    /** The file's line for a message already masked: "2026-09-19T21:04:05Z message\n". */
+    static std::string line(SystemTime time, std::string_view text);
+
+private:
+    void write(std::string_view message) const;
+
+    const Environment& environment_;
+    TraceSink& sink_;
+    const Clock& clock_;
+};
+
+} // namespace tolvane

@@ -1,0 +1,134 @@
+#include "model/TraceLog.h"
+#include "model/ProcessEnvironment.h"
+#include "model/SystemTraceSink.h"
+
+#include "fixtures/TestEnvironment.h"
+#include "fixtures/model/FakeEnvironment.h"
+#include "fixtures/model/FakeTraceSink.h"
+#include "recorder/TolvanePaths.h"
+#include "support/FileIO.h"
+#include "support/ManualExecutor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+struct TraceRig {
+    ManualExecutor clock;
+    FakeEnvironment environment;
+    FakeTraceSink sink;
+    TraceLog log{environment, sink, clock};
+
+    TraceRig() { clock.setNow(*Iso8601::parse("2026-09-19T21:04:05Z") + std::chrono::milliseconds(750)); }
+};
+
+/** Sets TZ for one test and puts the old value back. */
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(TraceLog, WithoutTheSwitchNothingIsMadeOrWritten) {
+    TraceRig rig;
+    int made = 0;
+    rig.log.trace([&] {
+        ++made;
+        return std::string("take: started, /m/mix.caf");
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(rig.sink.lines.empty());
+    EXPECT_TRUE(rig.sink.systemLogEntries.empty());
+}
+
+TEST(TraceLog, WritesTheTimeAndTheMaskedMessageByteForByte) {
+    const TimeZone farFromUtc("Pacific/Chatham");
+    const struct {
+        const char* message;
+        const char* line;
+    } cases[] = {
+        {"link: tolvane://record, allowed false",
+         "2026-09-19T21:04:05Z link: tolvane://record, allowed false\n"},
+        {"link: tolvane://x?access_token=abc123&y=1, allowed true",
+         "2026-09-19T21:04:05Z link: tolvane://x?[redacted]&y=1, allowed true\n"},
+        {R"(mixcloud connect: {"client_secret": "s3cr3t"})",
+         "2026-09-19T21:04:05Z mixcloud connect: {[redacted]}\n"},
+        {"", "2026-09-19T21:04:05Z \n"},
+    };
+    for (const auto& c : cases) {
+        TraceRig rig;
+        rig.environment.names.insert("TOLVANE_TRACE");
+        int made = 0;
+        rig.log.trace([&] {
+            ++made;
+            return std::string(c.message);
+        });
+        EXPECT_EQ(made, 1);
+        ASSERT_EQ(rig.sink.lines.size(), 1u);
+        EXPECT_EQ(rig.sink.lines[0], c.line);
+        ASSERT_EQ(rig.sink.systemLogEntries.size(), 1u);
+        EXPECT_EQ(rig.sink.systemLogEntries[0] + "\n", std::string(c.line).substr(21)) << "the message alone";
+    }
+}
+
+TEST(TraceLog, SwitchIsThePresenceOfTheVariableAskedOnEveryCall) {
+    ProcessEnvironment environment;
+    EXPECT_FALSE(environment.has("TOLVANE_TRACE"));
+    ::setenv("TOLVANE_TRACE", "", 1);
+    EXPECT_TRUE(environment.has("TOLVANE_TRACE")) << "an empty value switches tracing on";
+    ::setenv("TOLVANE_TRACE", "0", 1);
+    EXPECT_TRUE(environment.has("TOLVANE_TRACE")) << "the value is never read";
+    ::unsetenv("TOLVANE_TRACE");
+    EXPECT_FALSE(environment.has("TOLVANE_TRACE"));
+}
+
+TEST(SystemTraceSink, FirstLineMakesTheSupportFolderAndLaterLinesFollowIt) {
+    std::filesystem::remove_all(TolvanePaths::support());
+    SystemTraceSink sink;
+    sink.append("2026-09-19T21:04:05Z message: one\n");
+    EXPECT_EQ(FileIO::readAll(TolvanePaths::traceLog()), "2026-09-19T21:04:05Z message: one\n");
+    sink.append("2026-09-19T21:04:06Z message: two\n");
+    EXPECT_EQ(FileIO::readAll(TolvanePaths::traceLog()),
+              "2026-09-19T21:04:05Z message: one\n2026-09-19T21:04:06Z message: two\n");
+}
+
+TEST(SystemTraceSink, NeverShortensTheFile) {
+    const auto file = freshFolder() / "trace.log";
+    FileIO::writeAtomically(file, "earlier line without an end");
+    SystemTraceSink sink(file);
+    sink.append("2026-09-19T21:04:05Z message: later\n");
+    EXPECT_EQ(FileIO::readAll(file), "earlier line without an end2026-09-19T21:04:05Z message: later\n");
+}
+
+TEST(SystemTraceSink, LineThatCannotBeWrittenIsDroppedQuietly) {
+    const auto folder = freshFolder();
+    FileIO::writeAtomically(folder / "file", "a file where the support folder belongs");
+    EXPECT_NO_THROW(SystemTraceSink(folder / "file" / "Tolvane" / "trace.log").append("lost\n"));
+    EXPECT_EQ(FileIO::readAll(folder / "file"), "a file where the support folder belongs");
+
+    std::filesystem::create_directories(folder / "trace.log");
+    EXPECT_NO_THROW(SystemTraceSink(folder / "trace.log").append("lost\n"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "trace.log"));
+}
