@@ -1,8 +1,8 @@
 // Captures of real sound through a private PulseAudio daemon: a USB mixer's input, and one
 // application among others.
 
-#include "capture/CaptureError.h"
 #include "capture/SourceCapture.h"
+#include "fixtures/CaptureFailure.h"
 #include "fixtures/Eventually.h"
 #include "fixtures/PulseTestServer.h"
 #include "fixtures/TakeReader.h"
@@ -165,12 +165,9 @@ TEST(PulseCapture, WithoutASoundServerOpeningADeviceSaysSo) {
     PulseAudioSystem pulse("unix:" + (test::freshFolder() / "no-server").string());
     ScopedAudioSystem scope(pulse);
     ManualExecutor executor;
-    try {
-        Capture capture("test_usb_mixer", std::nullopt, std::nullopt, TakeFormat::caf, executor);
-        ADD_FAILURE() << "opened without a sound server";
-    } catch (const CaptureError& error) {
-        EXPECT_STREQ(error.what(), "device not connected: test_usb_mixer (no sound server could be reached)");
-    }
+    EXPECT_EQ(test::captureFailureOf(
+                  [&] { Capture("test_usb_mixer", std::nullopt, std::nullopt, TakeFormat::caf, executor); }),
+              "device not connected: test_usb_mixer (no sound server could be reached)");
 }
 
 } // namespace tolvane
