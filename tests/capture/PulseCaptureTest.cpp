@@ -138,6 +138,7 @@ TEST_F(PulseCaptureTest, AnInputThatGoesAwayMidCaptureIsReportedLost) {
              server->pactl({"unload-module", "module-remap-source"});
          }},
         {"the application quits", SourceRef::app("org.tolvane.test.deck"), [&] { deck.reset(); }},
+        {"the sound server stops", SourceRef::device("test_source"), [&] { server->stop(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -160,6 +160,28 @@ TEST_F(PulseAudioSystemTest, ApplicationsThatPlayAreProcessesWithTheirIdentifier
     pulse->removePropertyListener(systemAudioObject, AudioProperty::processes, *listener);
 }
 
+TEST_F(PulseAudioSystemTest, AServerThatGoesTakesItsDevicesAlongAndOneThatComesBackIsFoundAgain) {
+    int changes = 0;
+    HardwareWatch watch(executor, [&] { ++changes; });
+    const auto before = AudioHardware::deviceID("test_usb_mixer");
+    ASSERT_TRUE(before);
+
+    server->stop();
+    ASSERT_TRUE(eventually([] { return AudioHardware::devices().empty(); }));
+    EXPECT_FALSE(pulse->connected());
+    EXPECT_EQ(pulse->isAlive(*before).status(), audioNoSoundServer);
+    executor.drain();
+    EXPECT_GE(changes, 1);
+
+    changes = 0;
+    server->start();
+    ASSERT_TRUE(eventually([] { return AudioHardware::deviceID("test_usb_mixer").has_value(); }));
+    EXPECT_TRUE(pulse->connected());
+    EXPECT_NE(AudioHardware::deviceID("test_usb_mixer"), before) << "a new server's devices are new devices";
+    executor.drain();
+    EXPECT_GE(changes, 1);
+}
+
 TEST_F(PulseAudioSystemTest, TheProcessUsesTheSoundServerUnlessASimulationIsNamed) {
     // The fixture pointed PULSE_SERVER at the private daemon.
     const auto system = AudioBackends::makeProcessSystem();

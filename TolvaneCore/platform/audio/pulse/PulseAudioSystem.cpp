@@ -6,6 +6,7 @@
 #include <pulse/introspect.h>
 #include <pulse/proplist.h>
 #include <pulse/subscribe.h>
+#include <pulse/timeval.h>
 
 #include <algorithm>
 
@@ -66,9 +67,16 @@ auto PulseAudioSystem::read(Read read) const {
 }
 
 PulseAudioSystem::PulseAudioSystem(std::optional<std::string> server)
-    : procs_({[this](AudioObjectID device, AudioIOProcID proc) { return startRecording(device, proc); },
+    : server_(std::move(server)),
+      procs_({[this](AudioObjectID device, AudioIOProcID proc) { return startRecording(device, proc); },
               [this](AudioObjectID device) { stopRecording(device); }}) {
-    const bool connecting = connect(server);
+    bool connecting = false;
+    if (loop_.valid()) {
+        PulseMainLoop::Lock lock(loop_);
+        connecting = connect();
+        if (!connecting)
+            retryLater();
+    }
     std::unique_lock lock(mutex_);
     if (!connecting)
         phase_ = Phase::gone;
@@ -76,10 +84,23 @@ PulseAudioSystem::PulseAudioSystem(std::optional<std::string> server)
                            [this] { return phase_ == Phase::ready || phase_ == Phase::gone; });
 }
 
-bool PulseAudioSystem::connect(const std::optional<std::string>& server) {
-    if (!loop_.valid())
-        return false;
-    PulseMainLoop::Lock lock(loop_);
+PulseAudioSystem::~PulseAudioSystem() {
+    recordings_.clear();
+    {
+        PulseMainLoop::Lock lock(loop_);
+        if (retry_)
+            loop_.api()->time_free(retry_);
+        dropContext();
+    }
+    loop_.stop();
+}
+
+bool PulseAudioSystem::connect() {
+    dropContext();
+    {
+        std::lock_guard lock(mutex_);
+        phase_ = Phase::connecting;
+    }
     const std::unique_ptr<pa_proplist, void (*)(pa_proplist*)> properties(pa_proplist_new(),
                                                                           pa_proplist_free);
     pa_proplist_sets(properties.get(), PA_PROP_APPLICATION_NAME, "Tolvane");
@@ -89,20 +110,34 @@ bool PulseAudioSystem::connect(const std::optional<std::string>& server) {
     pa_context_set_state_callback(context_, &PulseAudioSystem::onContextState, this);
     pa_context_set_subscribe_callback(context_, &PulseAudioSystem::onEvent, this);
     // Starting a sound server is the session's business, not a recorder's.
-    return pa_context_connect(context_, server ? server->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN,
+    return pa_context_connect(context_, server_ ? server_->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN,
                               nullptr) == 0;
 }
 
-PulseAudioSystem::~PulseAudioSystem() {
-    recordings_.clear();
-    if (context_) {
-        PulseMainLoop::Lock lock(loop_);
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-    }
-    loop_.stop();
+void PulseAudioSystem::dropContext() {
+    if (!context_)
+        return;
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_); // streams still open on it keep it until they close
+    context_ = nullptr;
+}
+
+void PulseAudioSystem::retryLater() {
+    timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(retryInterval.count()) * PA_USEC_PER_MSEC);
+    pa_mainloop_api* api = loop_.api();
+    if (retry_)
+        api->time_restart(retry_, &when);
+    else
+        retry_ = api->time_new(api, &when, &PulseAudioSystem::onRetry, this);
+}
+
+void PulseAudioSystem::onRetry(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+    auto& me = *static_cast<PulseAudioSystem*>(self);
+    if (!me.connect())
+        me.retryLater();
 }
 
 bool PulseAudioSystem::connected() const {
@@ -126,6 +161,9 @@ void PulseAudioSystem::onContextState(pa_context* context, void* self) {
             catalogue.clear(notices);
         });
         me.phaseChanged_.notify_all();
+        // A server that restarts, or starts after us, is found again; the context goes then, not
+        // from inside its own callback.
+        me.retryLater();
         break;
     default:
         break;

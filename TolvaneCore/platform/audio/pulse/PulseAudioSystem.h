@@ -8,6 +8,7 @@
 #include "platform/audio/pulse/PulseRecordStream.h"
 
 #include <pulse/def.h>
+#include <pulse/mainloop-api.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -37,14 +38,17 @@ namespace tolvane {
     device unplugged, the tapped application gone) makes the device report itself dead.
 
     When no server answers, nothing throws: every read and every attempt to open a device gives
-    audioNoSoundServer, listeners on the system object are kept, and nothing changes until the
-    system is made again. The same holds once a connected server goes away: its devices report
-    themselves dead and leave the lists. Any thread may call; see AudioSystem. Not copyable.
+    audioNoSoundServer, and listeners on the system object are kept. The same holds once a
+    connected server goes away, and its devices report themselves dead and leave the lists. Every
+    second it tries again; a server that answers then is listed anew, its objects with new ids, and
+    the list listeners hear of it. Any thread may call; see AudioSystem. Not copyable.
 */
 class PulseAudioSystem final : public AudioSystem {
 public:
     /** Longest wait for the server to connect and list its objects, or to start a stream. */
     static constexpr std::chrono::milliseconds answerTime{5000};
+    /** How long after losing the server, or finding none, it is looked for again. */
+    static constexpr std::chrono::milliseconds retryInterval{1000};
 
     /** Connects to `server` (a libpulse server string), or to libpulse's own choice when none. */
     explicit PulseAudioSystem(std::optional<std::string> server = std::nullopt);
@@ -103,8 +107,12 @@ private:
     auto changing(Change change);
     void tell(const PulseCatalogue::Notices& notices);
 
-    /** Starts connecting; false when it cannot even begin. */
-    bool connect(const std::optional<std::string>& server);
+    // With the loop's lock held.
+    /** Starts connecting with a new context in place of the old one; false when it cannot even begin. */
+    bool connect();
+    void dropContext();
+    void retryLater();
+    static void onRetry(pa_mainloop_api* api, pa_time_event* event, const timeval* when, void* self);
 
     // The loop's thread.
     static void onContextState(pa_context* context, void* self);
@@ -122,8 +130,11 @@ private:
     AudioStatus startRecording(AudioObjectID device, AudioIOProcID proc);
     void stopRecording(AudioObjectID device);
 
+    const std::optional<std::string> server_;
     PulseMainLoop loop_;
+    // Replaced on the loop's thread; read only with the loop's lock held.
     pa_context* context_ = nullptr;
+    pa_time_event* retry_ = nullptr;
 
     mutable std::mutex mutex_;
     std::condition_variable phaseChanged_;

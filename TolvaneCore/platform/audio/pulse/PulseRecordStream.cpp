@@ -46,9 +46,9 @@ pa_channel_map channelMap(const PulseCatalogue::RecordTarget& target) {
 
 } // namespace
 
-PulseRecordStream::PulseRecordStream(PulseMainLoop& loop, pa_context* context, AudioIOProcs& procs,
+PulseRecordStream::PulseRecordStream(PulseMainLoop& loop, pa_context* const& context, AudioIOProcs& procs,
                                      AudioObjectID device, LostHandler onLost)
-    : loop_(loop), context_(context), procs_(procs), device_(device), onLost_(std::move(onLost)) {}
+    : loop_(loop), currentContext_(context), procs_(procs), device_(device), onLost_(std::move(onLost)) {}
 
 PulseRecordStream::~PulseRecordStream() {
     close();
@@ -58,7 +58,7 @@ AudioStatus PulseRecordStream::open(const PulseCatalogue::RecordTarget& target, 
                                     std::chrono::milliseconds timeout) {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(target.rate),
                               static_cast<std::uint8_t>(target.channels)};
-    if (!pa_sample_spec_valid(&spec) || target.channels > PA_CHANNELS_MAX || !context_)
+    if (!pa_sample_spec_valid(&spec) || target.channels > PA_CHANNELS_MAX)
         return audioIllegalOperation;
     channels_ = target.channels;
     const pa_channel_map map = channelMap(target);
@@ -73,6 +73,9 @@ AudioStatus PulseRecordStream::open(const PulseCatalogue::RecordTarget& target, 
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
     {
         PulseMainLoop::Lock lock(loop_);
+        context_ = currentContext_;
+        if (!context_)
+            return audioNoSoundServer;
         const std::unique_ptr<pa_proplist, void (*)(pa_proplist*)> properties(pa_proplist_new(),
                                                                               pa_proplist_free);
         pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "production");

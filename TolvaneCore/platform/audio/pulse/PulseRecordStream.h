@@ -37,8 +37,9 @@ class PulseRecordStream {
 public:
     using LostHandler = std::function<void()>;
 
-    PulseRecordStream(PulseMainLoop& loop, pa_context* context, AudioIOProcs& procs, AudioObjectID device,
-                      LostHandler onLost);
+    /** `context` is the connection in use at open(), read there with the loop's lock held. */
+    PulseRecordStream(PulseMainLoop& loop, pa_context* const& context, AudioIOProcs& procs,
+                      AudioObjectID device, LostHandler onLost);
     /** Ends the stream; no delivery and no onLost runs once it has returned. */
     ~PulseRecordStream();
     PulseRecordStream(const PulseRecordStream&) = delete;
@@ -61,7 +62,8 @@ private:
     void close();
 
     PulseMainLoop& loop_;
-    pa_context* context_;
+    pa_context* const& currentContext_;
+    pa_context* context_ = nullptr; ///< the stream's own, from open() on
     AudioIOProcs& procs_;
     AudioObjectID device_;
     LostHandler onLost_;
