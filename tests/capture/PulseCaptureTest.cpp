@@ -4,6 +4,7 @@
 #include "capture/SourceCapture.h"
 #include "fixtures/CaptureFailure.h"
 #include "fixtures/Eventually.h"
+#include "fixtures/PulseBackendTest.h"
 #include "fixtures/PulseTestServer.h"
 #include "fixtures/TakeReader.h"
 #include "fixtures/TestEnvironment.h"
@@ -26,16 +27,8 @@ namespace {
 using test::eventually;
 using Tone = test::TonePlayer::Tone;
 
-class PulseCaptureTest : public testing::Test {
+class PulseCaptureTest : public test::PulseBackendTest {
 protected:
-    void SetUp() override {
-        if (!test::PulseTestServer::installed())
-            GTEST_SKIP() << "PulseAudio is not installed: this test needs a private pulseaudio daemon";
-        server.emplace();
-        pulse.emplace(server->address());
-        scope.emplace(*pulse);
-    }
-
     /** Waits until the application plays as far as the sound server can tell. */
     static void waitUntilPlaying(const std::string& bundleID) {
         ASSERT_TRUE(eventually([&] {
@@ -53,11 +46,6 @@ protected:
         }));
         return source.stop();
     }
-
-    std::optional<test::PulseTestServer> server;
-    std::optional<PulseAudioSystem> pulse;
-    std::optional<ScopedAudioSystem> scope;
-    ManualExecutor executor;
 };
 
 float filePeak(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include "platform/audio/pulse/PulseAudioSystem.h"
 
 #include "fixtures/Eventually.h"
+#include "fixtures/PulseBackendTest.h"
 #include "fixtures/PulseTestServer.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/TonePlayer.h"
@@ -26,21 +27,7 @@ std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
-class PulseAudioSystemTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!test::PulseTestServer::installed())
-            GTEST_SKIP() << "PulseAudio is not installed: this test needs a private pulseaudio daemon";
-        server.emplace();
-        pulse.emplace(server->address());
-        scope.emplace(*pulse);
-    }
-
-    std::optional<test::PulseTestServer> server;
-    std::optional<PulseAudioSystem> pulse;
-    std::optional<ScopedAudioSystem> scope;
-    ManualExecutor executor;
-};
+using PulseAudioSystemTest = test::PulseBackendTest;
 
 /**
     What an I/O procedure saw: how many frames, in how many wake-ups of the delivering thread (a
