@@ -10,6 +10,16 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 
+# The windowed application: Qt Widgets, and the Roboto faces it embeds in place of the display and
+# system fonts.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+set(TOLVANE_ROBOTO_DIR /usr/share/fonts/truetype/roboto/unhinted)
+foreach(face Roboto-Regular Roboto-Medium Roboto-Bold RobotoCondensed-Bold)
+    find_file(TOLVANE_FONT_${face} ${face}.ttf
+        PATHS ${TOLVANE_ROBOTO_DIR} ${TOLVANE_ROBOTO_DIR}/RobotoTTF NO_DEFAULT_PATH REQUIRED)
+    list(APPEND TOLVANE_FONT_FILES ${TOLVANE_FONT_${face}})
+endforeach()
+
 if(TOLVANE_BUILD_TESTS OR TOLVANE_BUILD_BENCH)
     pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 endif()

@@ -1,25 +1,33 @@
 // The recorder tool: records one source into one take file, apart from the application, so the
 // take survives the window closing and the application quitting or crashing.
 
+#include "RecorderTool.h"
+#include "StopSignals.h"
+#include "ToolArguments.h"
+
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-constexpr const char* usage =
-    "usage: tolvane (--app BUNDLE_ID | --device UID) [--channels N,N] [--format caf|wav] --out PATH\n"
-    "Records one source into a take file until SIGINT or SIGTERM.\n";
-
-} // namespace
+#include <exception>
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage, stdout);
+    using namespace tolvane;
+    try {
+        // First of all, before any thread exists, so that every thread leaves the signals to it.
+        StopSignals signals;
+        // recorder.log shows each line as it is printed.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        const ToolArguments arguments = ToolArguments::parse({argv + 1, argv + argc});
+        if (arguments.help) {
+            std::fputs(ToolArguments::usage(), stdout);
             return 0;
         }
+        RecorderTool tool(arguments, RecorderTool::Limits::fromEnvironment());
+        return tool.run(signals);
+    } catch (const ToolArguments::Error& error) {
+        // One line only: the application shows the log's text as the reason the take did not start.
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
     }
-    std::fputs(usage, argc > 1 ? stderr : stdout);
-    std::fputs(argc > 1 ? "tolvane: recording is not built yet\n" : "", stderr);
-    return argc > 1 ? 2 : 0;
 }

@@ -349,10 +349,6 @@ void AppModel::setShowsSettings(bool value) {
     assign(Field::showsSettings, showsSettings_, value);
 }
 
-void AppModel::setOpensAtLogin(bool value) {
-    assign(Field::opensAtLogin, opensAtLogin_, value);
-}
-
 void AppModel::setAllowsURLControl(bool value) {
     assign(Field::allowsURLControl, allowsURLControl_, value);
     persist(allowsURLControlKey, value);
@@ -533,8 +529,8 @@ void AppModel::forgetSourceChoices() {
     });
 }
 
-void AppModel::detectSources(bool /*explicitRequest*/) {
-    // The listening pass, the ranking and the choice of a source come with source detection.
+void AppModel::record() {
+    // Starting a take comes with take control.
 }
 
 } // namespace tolvane

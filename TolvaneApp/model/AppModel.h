@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ListeningPass.h"
 #include "model/MeterLevels.h"
 #include "model/Services.h"
 #include "model/Subscription.h"
@@ -219,8 +220,8 @@ public:
     void setUpdateTimer(TimerHandle value);
     bool showsSettings() const { return showsSettings_; }
     void setShowsSettings(bool value);
+    /** The login item's status is enabled; changed only through setOpensAtLogin() below. */
     bool opensAtLogin() const { return opensAtLogin_; }
-    void setOpensAtLogin(bool value);
     bool allowsURLControl() const { return allowsURLControl_; }
     void setAllowsURLControl(bool value);
     /** First input channel (1-based) of the channel pair, by source identifier. */
@@ -305,11 +306,92 @@ public:
         choice as manual and detects again once this call has returned. A failed save is ignored.
     */
     void forgetSourceChoices();
+
+    // Take control.
+    /** The Record action; it comes with take control and does nothing until then. */
+    void record();
+
+    // Source detection and selection.
     /**
-        Finds the sources; `explicitRequest` when somebody asked for it rather than a device change.
-        The listening pass comes with source detection; until then this does nothing.
+        Finds the sources and chooses one. `explicitRequest` when somebody asked for this detection
+        (a detect button, the setup guide, forgetting the choices, the first listening), false for
+        the automatic ones after a device change. Before the microphone question is settled it only
+        begins listening; while a take runs it only takes the take's source. Otherwise it listens
+        for ListeningPass::seconds, then ranks, chooses, rebuilds the findings and turns a recent
+        Record press into a take; `detecting` is true meanwhile. Only one detection listens at a
+        time: an explicit request during one is dropped, and any number of automatic ones fold into
+        one more detection after it. Ending the model meanwhile ends the detection quietly.
     */
     void detectSources(bool explicitRequest);
+    /** Listens to `devices` and the applications; `done` runs on the executor unless the model ends first. */
+    void listenForSources(const std::vector<AudioDevice>& devices, ListeningPass::Done done);
+    /**
+        Chooses `source` (none clears the choice), by hand or not; keeps the name of a source that
+        was seen, and reopens the meter on a new source while it is held.
+    */
+    void selectSource(std::optional<SourceRef> source, bool manual);
+    /** A source chosen by hand: selected, remembered for the gear of the last detection, and checked. */
+    void rememberChoice(const SourceRef& source);
+    /** Whether the source can be recorded now: the device is connected, or the application runs. */
+    bool isPresent(const SourceRef& source) const;
+    /**
+        Input channels of the chosen source: a device's own, an application's tap device's while
+        the meter is open; 0 when unknown or with no source.
+    */
+    std::int64_t sourceChannelCount() const;
+    /** The first channel (1-based) of the chosen source's pair; 1 without an entry or a source. */
+    std::int64_t selectedFirstChannel() const;
+    /**
+        Chooses the first channel of the pair for the chosen source, stores the whole map in the
+        preferences and reopens the meter while it is held. Nothing without a source.
+    */
+    void setFirstChannel(std::int64_t first);
+
+    // Pre-take level meter.
+    /** One more view shows the levels; the first one opens the meter. Nothing while isSample is on. */
+    void retainMeter();
+    /** One view less; the meter closes when none is left, and the count never goes below 0. */
+    void releaseMeter();
+    /**
+        (Re)opens the meter on the chosen source and ticks 30 times a second. A source that cannot
+        be opened is traced and reported to the user; the ticks then find no meter and do nothing.
+    */
+    void startMeter();
+    /** Closes the meter; the levels and every entry of the history drop to the floor. */
+    void stopMeter();
+    /** One step of the meter: levels with their fall, held peaks, clip lamp, history, preflight window. */
+    void meterTick();
+    /** The two 1-based channels the meter and a take capture; none for the capture's own choice. */
+    std::optional<std::vector<int>> channelPair(const SourceRef& source) const;
+
+    // Microphone access.
+    /**
+        Starts this run's one listening: the explainer when the system has not asked yet, the
+        system's question, the answer stored and traced, then an explicit detection. Nothing when
+        it started already or while isSample is on. Holds the model until the detection starts.
+    */
+    void beginListening();
+    /** Reads the permission again; when it moved, stores it and rebuilds the findings. */
+    void refreshMicrophoneAccess();
+
+    // Preflight findings.
+    /**
+        Rebuilds `findings` from the chosen source, the level (`peakDB`, else the one the last
+        listening pass heard), the sample rate, the free space and the takes drive.
+    */
+    void runPreflight(std::optional<float> peakDB);
+    /** The name of the removable drive of the takes folder when it is not plugged in. */
+    std::optional<std::string> missingTakesVolume() const;
+
+    // Install location and login item.
+
+    /**
+        The settings' "Open at Login" switch: registers the application as a login item, or removes
+        it, and then reads opensAtLogin back from the login item, whatever happened. A copy in a
+        temporary place (an AppImage's temporary folder, removable media) is not registered; that
+        refusal and a failure of the login item go to showError().
+    */
+    void setOpensAtLogin(bool on);
 
     /** Traces the message that `makeMessage` produces, only when tracing is on. */
     template <class MakeMessage>
@@ -330,6 +412,15 @@ private:
     template <class T>
     void assignIdentity(Field field, T& slot, T value);
     void persist(const char* key, PreferenceValue value);
+
+    // Source detection.
+    void finishDetection(bool explicitRequest, const std::optional<SourceRef>& remembered,
+                         std::vector<SourceObservation> observations);
+    void chooseSource(bool explicitRequest, const std::optional<SourceRef>& remembered);
+
+    // Microphone access.
+    void askForMicrophone();
+    void microphoneAnswered(bool granted);
 
     Services services_;
     Executor& executor_;
@@ -405,6 +496,11 @@ private:
     TimerHandle playbackTimer_;
     std::optional<TakeTags> playingTags_;
     std::map<std::filesystem::path, double> exporting_;
+
+    // Source detection's own state: the passes under way, and the gear of the last detection that
+    // a choice by hand is remembered for. Last, so the passes end first.
+    std::vector<std::unique_ptr<ListeningPass>> passes_;
+    std::vector<std::string> detectedGear_;
 };
 
 /**

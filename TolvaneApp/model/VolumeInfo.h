@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace tolvane {
 
@@ -21,6 +22,11 @@ public:
     virtual std::optional<Capacity> capacity(const std::filesystem::path& location) = 0;
     /** Whether anything exists at the path. */
     virtual bool exists(const std::filesystem::path& path) = 0;
+    /**
+        The name of the removable drive that should hold the folder when that drive is not plugged
+        in; nothing when it is, or when the folder lies on no removable drive.
+    */
+    virtual std::optional<std::string> missingVolume(const std::filesystem::path& folder) = 0;
 };
 
 } // namespace tolvane

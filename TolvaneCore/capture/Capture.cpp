@@ -34,9 +34,10 @@ std::vector<int> checkedSelection(const AudioDevice& device, std::int64_t total,
 }
 
 std::unique_ptr<TakeFileWriter> createFile(const std::filesystem::path& path, TakeFormat format, int channels,
-                                           double sampleRate) {
+                                           double sampleRate, std::optional<std::uint64_t> dataBytes) {
     try {
-        return std::make_unique<TakeFileWriter>(path, format, channels, sampleRate, IOState::chunkFrames);
+        return std::make_unique<TakeFileWriter>(path, format, channels, sampleRate, IOState::chunkFrames,
+                                                dataBytes);
     } catch (const TakeFileWriter::Error& error) {
         if (error.step == TakeFileWriter::Error::Step::clientFormat)
             throw CaptureError(std::string("cannot set the client format: ") + error.what());
@@ -64,7 +65,8 @@ struct Capture::Guard {
 };
 
 Capture::Capture(const std::string& deviceUID, std::optional<std::vector<int>> channels,
-                 std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor)
+                 std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor,
+                 std::optional<std::uint64_t> dataBytes)
     : audio_(AudioSystem::shared()), executor_(executor), fileURL_(std::move(fileURL)) {
     const std::optional<AudioObjectID> id = AudioHardware::deviceID(deviceUID);
     auto described = id ? AudioHardware::describeWithStreams(*id) : std::nullopt;
@@ -78,14 +80,15 @@ Capture::Capture(const std::string& deviceUID, std::optional<std::vector<int>> c
     sampleRate_ = device_.sampleRate;
     io_ = std::make_unique<IOState>(audio_, described->inputStreamChannels, channels_);
     if (fileURL_) {
-        file_ = createFile(*fileURL_, format, static_cast<int>(channels_.size()), sampleRate_);
+        file_ = createFile(*fileURL_, format, static_cast<int>(channels_.size()), sampleRate_, dataBytes);
         io_->file = file_.get();
     }
 }
 
 Capture::Capture(const ProcessTap& tap, std::optional<std::vector<int>> channels,
-                 std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor)
-    : Capture(tap.aggregateUID(), std::move(channels), std::move(fileURL), format, executor) {}
+                 std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor,
+                 std::optional<std::uint64_t> dataBytes)
+    : Capture(tap.aggregateUID(), std::move(channels), std::move(fileURL), format, executor, dataBytes) {}
 
 Capture::~Capture() {
     teardown();

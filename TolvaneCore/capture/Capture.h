@@ -45,18 +45,21 @@ public:
     };
 
     /**
-        Opens the device with the UID and, with a file path, creates the take file (erasing one
-        that exists). Without `channels`, records channel 1 of a mono device, else channels 1 and 2.
-        Throws CaptureError.
+        Opens the device with the UID and, with a file path, creates the take file, never over one
+        that exists ("cannot create …: File exists"). Without `channels`, records channel 1 of a
+        mono device, else channels 1 and 2. `dataBytes` caps the file's sample data below its
+        format's own limit (tests reach the limit with it in seconds). Throws CaptureError.
     */
     Capture(const std::string& deviceUID, std::optional<std::vector<int>> channels,
-            std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor);
+            std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor,
+            std::optional<std::uint64_t> dataBytes = std::nullopt);
     /**
         The same on the tap's aggregate device. The capture does not keep the tap: its owner keeps
         the tap open until after stop().
     */
     Capture(const ProcessTap& tap, std::optional<std::vector<int>> channels,
-            std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor);
+            std::optional<std::filesystem::path> fileURL, TakeFormat format, Executor& executor,
+            std::optional<std::uint64_t> dataBytes = std::nullopt);
     ~Capture();
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;

@@ -44,10 +44,10 @@ std::optional<AudioProcess> runningProcess(const SourceRef& source, std::optiona
 SourceCapture::SourceCapture(const SourceRef& source, std::optional<std::int32_t> pid,
                              std::optional<std::vector<int>> channels,
                              std::optional<std::filesystem::path> fileURL, TakeFormat format,
-                             Executor& executor) {
+                             Executor& executor, std::optional<std::uint64_t> dataBytes) {
     if (source.kind == SourceRef::Kind::device) {
-        capture_ =
-            std::make_unique<Capture>(source.id, std::move(channels), std::move(fileURL), format, executor);
+        capture_ = std::make_unique<Capture>(source.id, std::move(channels), std::move(fileURL), format,
+                                             executor, dataBytes);
         name_ = capture_->device().name;
         return;
     }
@@ -57,7 +57,8 @@ SourceCapture::SourceCapture(const SourceRef& source, std::optional<std::int32_t
     tap_ = std::make_unique<ProcessTap>(process->pid, ProcessTap::Scope::automatic);
     name_ = tap_->process().name;
     // A capture that fails to open leaves the tap to close here, aggregate first.
-    capture_ = std::make_unique<Capture>(*tap_, std::move(channels), std::move(fileURL), format, executor);
+    capture_ = std::make_unique<Capture>(*tap_, std::move(channels), std::move(fileURL), format, executor,
+                                         dataBytes);
 }
 
 SourceCapture::~SourceCapture() {

@@ -28,11 +28,12 @@ public:
     /**
         Opens `source`. For an application the process is the one with `pid` when given and known,
         else the best with the source's identifier, else the identifier read as a decimal pid.
-        Throws CaptureError.
+        `dataBytes` caps the take file's sample data as Capture's does. Throws CaptureError.
     */
     SourceCapture(const SourceRef& source, std::optional<std::int32_t> pid,
                   std::optional<std::vector<int>> channels, std::optional<std::filesystem::path> fileURL,
-                  TakeFormat format, Executor& executor);
+                  TakeFormat format, Executor& executor,
+                  std::optional<std::uint64_t> dataBytes = std::nullopt);
     ~SourceCapture();
     SourceCapture(const SourceCapture&) = delete;
     SourceCapture& operator=(const SourceCapture&) = delete;

@@ -2,10 +2,11 @@
 
 #include "online/ProductSite.h"
 #include "online/Secrets.h"
-#include "support/UniqueFd.h"
 #include "platform/system/SystemFacts.h"
 #include "recorder/TolvanePaths.h"
 #include "support/Graphemes.h"
+#include "support/PercentEncoding.h"
+#include "support/UniqueFd.h"
 #include "support/Utf8.h"
 
 #include <unicode/regex.h>
@@ -90,28 +91,6 @@ std::string maskingHome(const std::string& text, std::string_view home) {
         return text;
     std::string out;
     masked.toUTF8String(out);
-    return out;
-}
-
-bool isUnreservedInMail(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-std::string percentEncoded(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (isUnreservedInMail(byte)) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
     return out;
 }
 
@@ -205,8 +184,8 @@ std::string SupportReport::body(std::string_view facts, const std::vector<LogEnt
 }
 
 std::string SupportReport::mailtoURL(std::string_view subject, std::string_view body) {
-    return "mailto:" + std::string(address()) + "?subject=" + percentEncoded(subject) +
-           "&body=" + percentEncoded(body);
+    return "mailto:" + std::string(address()) + "?subject=" + PercentEncoding::encode(subject) +
+           "&body=" + PercentEncoding::encode(body);
 }
 
 } // namespace tolvane

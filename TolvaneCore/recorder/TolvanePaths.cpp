@@ -23,20 +23,26 @@ std::string TolvanePaths::takeFileName(TakeFormat format, SystemTime now) {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
+    return takeFileName(format, DateComponents{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                               local.tm_hour, local.tm_min, local.tm_sec});
+}
+
+std::string TolvanePaths::takeFileName(TakeFormat format, const DateComponents& start) {
     char stamp[96];
-    std::snprintf(stamp, sizeof stamp, "mix-%d-%02d-%02d_%02d-%02d-%02d.", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(stamp, sizeof stamp, "mix-%d-%02d-%02d_%02d-%02d-%02d.", start.year, start.month, start.day,
+                  start.hour, start.minute, start.second);
     return stamp + std::string(toString(format));
 }
 
-std::filesystem::path TolvanePaths::newTakeURL(TakeFormat format, SystemTime now) {
-    const auto folder = takes();
+std::filesystem::path TolvanePaths::newTakeURL(TakeFormat format, SystemTime now,
+                                               const std::filesystem::path& folder) {
     const std::string name = takeFileName(format, now);
     auto candidate = folder / name;
     const auto stem = std::filesystem::path(name).stem().string();
     const auto extension = std::filesystem::path(name).extension().string();
     std::error_code error;
-    for (int n = 2; std::filesystem::exists(candidate, error); ++n)
+    // Any entry counts, a dangling link too: the take file is created only where nothing is.
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate, error)); ++n)
         candidate = folder / (stem + "-" + std::to_string(n) + extension);
     return candidate;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/TakeFormat.h"
+#include "support/Calendar.h"
 #include "support/Iso8601.h"
 
 #include <filesystem>
@@ -29,9 +30,16 @@ struct TolvanePaths {
         "mix-YYYY-MM-DD_HH-MM-SS.caf" in the takes folder, in local time. A take is never
         overwritten: when that name exists already, "-2", "-3", … goes before the extension.
     */
-    static std::filesystem::path newTakeURL(TakeFormat format, SystemTime now);
+    static std::filesystem::path newTakeURL(TakeFormat format, SystemTime now) {
+        return newTakeURL(format, now, takes());
+    }
+    /** The same in `folder`, the takes folder the user chose: the name is unique where the take goes. */
+    static std::filesystem::path newTakeURL(TakeFormat format, SystemTime now,
+                                            const std::filesystem::path& folder);
     /** The bare file name for `now`, without the check for an existing file. */
     static std::string takeFileName(TakeFormat format, SystemTime now);
+    /** The bare file name of a take begun at the wall-clock time `start`. */
+    static std::string takeFileName(TakeFormat format, const DateComponents& start);
 };
 
 } // namespace tolvane

@@ -1,9 +1,9 @@
 #include "sources/SourceRanker.h"
 
 #include "support/CanonicalOrder.h"
+#include "support/NumberFormat.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace tolvane::SourceRanker {
 namespace {
@@ -18,14 +18,6 @@ bool isLineLevel(const std::optional<float>& peak) {
 
 bool isHeard(const std::optional<float>& peak) {
     return peak && *peak >= heardDB;
-}
-
-/** The peak as "%.0f" prints it, but without the process locale. */
-std::string wholeDB(float peak) {
-    char text[64];
-    const auto end =
-        std::to_chars(text, text + sizeof text, static_cast<double>(peak), std::chars_format::fixed, 0);
-    return std::string(text, end.ptr);
 }
 
 RankedSource scoreApp(const SourceObservation& o) {
@@ -53,10 +45,10 @@ RankedSource scoreDevice(const SourceObservation& o) {
 
     if (isLineLevel(o.peakDB)) {
         ranked.score += 40;
-        ranked.reasons.push_back("line-level signal, peak " + wholeDB(*o.peakDB) + " dB");
+        ranked.reasons.push_back("line-level signal, peak " + NumberFormat::fixed(*o.peakDB, 0) + " dB");
     } else if (isHeard(o.peakDB)) {
         ranked.score += 10;
-        ranked.reasons.push_back("weak signal, peak " + wholeDB(*o.peakDB) + " dB");
+        ranked.reasons.push_back("weak signal, peak " + NumberFormat::fixed(*o.peakDB, 0) + " dB");
     }
     return ranked;
 }

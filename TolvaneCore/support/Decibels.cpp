@@ -1,7 +1,8 @@
 #include "support/Decibels.h"
 
+#include "support/NumberFormat.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace tolvane {
@@ -30,10 +31,7 @@ std::string Decibels::text(float db) {
     float tenths = std::round(db * 10.0f) / 10.0f;
     if (tenths == 0)
         tenths = 0; // also clears the sign of -0
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(tenths),
-                                   std::chars_format::fixed, 1);
-    return std::string(buffer, end.ptr);
+    return NumberFormat::fixed(tenths, 1);
 }
 
 } // namespace tolvane

@@ -50,4 +50,13 @@ std::string shortest(float value) {
     return shortestReal(value);
 }
 
+std::string fixed(double value, int decimals) {
+    // The largest double has 309 digits before the point.
+    char buffer[400];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                   std::clamp(decimals, 0, 17))
+                         .ptr;
+    return std::string(buffer, end);
+}
+
 } // namespace tolvane::NumberFormat

@@ -19,5 +19,12 @@ std::string grouped(std::int64_t value);
 std::string shortest(double value);
 std::string shortest(float value);
 
+/**
+    `decimals` digits after the point, as printf's "%.*f" writes them in the C locale: rounded to
+    the nearest with exact ties to even (2.5 → "2", 3.5 → "4"), and a negative value that rounds to
+    zero keeps its sign (-0.04 → "-0.0"). Decimals are taken from 0 to 17.
+*/
+std::string fixed(double value, int decimals);
+
 } // namespace NumberFormat
 } // namespace tolvane

@@ -40,10 +40,12 @@ protected:
     /** Runs the capture until it holds `seconds` of audio, running its checks meanwhile, and stops it. */
     CaptureStats record(SourceCapture& source, double seconds) {
         source.capture().start();
-        EXPECT_TRUE(eventually([&] {
-            executor.drain();
-            return source.capture().stats().frames >= static_cast<std::int64_t>(seconds * 48000);
-        }));
+        EXPECT_TRUE(eventually(
+            [&] {
+                executor.drain();
+                return source.capture().stats().frames >= static_cast<std::int64_t>(seconds * 48000);
+            },
+            15));
         return source.stop();
     }
 };

@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "fixtures/model/ModelRig.h"
+#include "fixtures/model/SourceRecords.h"
 #include "recorder/Preflight.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@ std::vector<PreflightFinding> findingsAtPeak(float peakDB) {
                            .peakDB = peakDB,
                            .freeBytes = 412000000000,
                            .bytesPerSecond = 288000});
-}
-
-RankedSource detected(SourceRef ref, std::string name) {
-    RankedSource source;
-    source.observation.ref = std::move(ref);
-    source.observation.name = std::move(name);
-    return source;
 }
 
 /** The text of each trace line after its time stamp. */

@@ -2,6 +2,7 @@
 #include "model/ClockText.h"
 
 #include "fixtures/model/ModelRig.h"
+#include "fixtures/model/SourceRecords.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
 
@@ -12,34 +13,6 @@
 
 using namespace tolvane;
 using namespace tolvane::test;
-
-namespace {
-
-RankedSource detected(SourceRef ref, std::string name) {
-    RankedSource source;
-    source.observation.ref = std::move(ref);
-    source.observation.name = std::move(name);
-    return source;
-}
-
-AudioDevice usbInterface() {
-    AudioDevice device;
-    device.uid = "usb";
-    device.name = "USB Audio Interface (device)";
-    device.inputChannels = 2;
-    return device;
-}
-
-RecorderState runningTake(std::string deviceName) {
-    RecorderState state;
-    state.pid = 4242;
-    state.path = "/home/dj/Music/Tolvane/mix.caf";
-    state.deviceUID = "app:org.mixxx.Mixxx";
-    state.deviceName = std::move(deviceName);
-    return state;
-}
-
-} // namespace
 
 TEST(AppModelQueries, SourceNameTakesTheFirstRuleThatApplies) {
     struct Case {
@@ -63,7 +36,7 @@ TEST(AppModelQueries, SourceNameTakesTheFirstRuleThatApplies) {
     for (const auto& c : cases) {
         ModelRig rig;
         if (c.devicePresent)
-            rig.audio->devices.push_back(usbInterface());
+            rig.audio->devices.push_back(inputDevice("usb", "USB Audio Interface (device)"));
         const auto model = rig.make();
         model->setLastKnownName("Earlier Name");
         model->setSelected(c.selected);
@@ -71,7 +44,7 @@ TEST(AppModelQueries, SourceNameTakesTheFirstRuleThatApplies) {
             model->setSources({detected(SourceRef::app("other"), "Other"),
                                detected(SourceRef::device("usb"), "USB Audio Interface (detected)")});
         if (c.recording)
-            model->setRecorder(runningTake("Mixxx (recorder)"));
+            model->setRecorder(runningTake("app:org.mixxx.Mixxx", "Mixxx (recorder)"));
         EXPECT_EQ(model->sourceName(), c.expected) << c.what;
     }
 }

@@ -3,8 +3,10 @@
 
 #include "model/SystemCaptureFactory.h"
 #include "model/SystemHardwareWatcher.h"
+#include "model/SystemVolumeInfo.h"
 
 #include "capture/CaptureError.h"
+#include "fixtures/TestEnvironment.h"
 #include "platform/audio/sim/SimAudioSystem.h"
 #include "support/ManualExecutor.h"
 
@@ -58,4 +60,19 @@ TEST_F(SystemAdaptersTest, CapturesOpenDevicesDirectlyAndAsSources) {
     EXPECT_THROW(factory.openSource(SourceRef::app("org.mixxx.Mixxx"), std::nullopt, std::nullopt,
                                     std::nullopt, TakeFormat::caf),
                  CaptureError);
+}
+
+TEST(SystemVolumeInfoTest, ReadsTheMachinesFileSystems) {
+    SystemVolumeInfo volumes;
+    const auto folder = test::freshFolder();
+    const auto capacity = volumes.capacity(folder);
+    ASSERT_TRUE(capacity);
+    EXPECT_EQ(capacity->importantUsage, std::nullopt) << "Linux has no purgeable space";
+    ASSERT_TRUE(capacity->available);
+    EXPECT_GT(*capacity->available, 0);
+    EXPECT_EQ(volumes.capacity(folder / "absent"), std::nullopt);
+    EXPECT_TRUE(volumes.exists(folder));
+    EXPECT_FALSE(volumes.exists(folder / "absent"));
+    EXPECT_EQ(volumes.missingVolume("/mnt/tolvane-no-such-drive/Tolvane"), "tolvane-no-such-drive");
+    EXPECT_EQ(volumes.missingVolume(folder), std::nullopt);
 }

@@ -51,6 +51,16 @@ TEST(TolvanePaths, TakeNamesUseLocalTimeAndNeverRepeat) {
     std::ofstream(first).put('x');
     EXPECT_EQ(TolvanePaths::newTakeURL(TakeFormat::caf, at).filename(), "mix-2026-03-02_09-05-03-2.caf");
     EXPECT_EQ(TolvanePaths::newTakeURL(TakeFormat::wav, at).filename(), "mix-2026-03-02_09-05-03.wav");
+
+    // The folder the user chose is the one that must not hold the name yet.
+    const auto chosen = std::filesystem::path(std::getenv("HOME")) / "Sets";
+    std::filesystem::create_directories(chosen);
+    EXPECT_EQ(TolvanePaths::newTakeURL(TakeFormat::caf, at, chosen), chosen / "mix-2026-03-02_09-05-03.caf");
+    std::ofstream(chosen / "mix-2026-03-02_09-05-03.caf").put('x');
+    std::filesystem::create_symlink(chosen / "gone", chosen / "mix-2026-03-02_09-05-03-2.caf");
+    EXPECT_EQ(TolvanePaths::newTakeURL(TakeFormat::caf, at, chosen).filename(),
+              "mix-2026-03-02_09-05-03-3.caf")
+        << "a dangling link takes its name too";
 }
 
 TEST(TolvanePaths, TakeNamesFollowTheTimeZone) {

@@ -4,11 +4,13 @@
 #include "support/Iso8601.h"
 #include "support/NumberFormat.h"
 #include "support/Rounding.h"
+#include "support/TextTrim.h"
 #include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace tolvane;
@@ -67,6 +69,25 @@ TEST(NumberFormat, ShortestFormReadsBackAsTheSameValue) {
     EXPECT_EQ(NumberFormat::shortest(std::numeric_limits<float>::infinity()), "inf");
 }
 
+TEST(NumberFormat, FixedDecimalsAsPrintfInTheCLocale) {
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {{-12.0, 1, "-12.0"},  {-0.04, 1, "-0.0"},
+                 {-12.25, 1, "-12.2"}, {-12.35, 1, "-12.3"},
+                 {2.5, 0, "2"},        {3.5, 0, "4"},
+                 {-59.6, 0, "-60"},    {1e20, 0, "100000000000000000000"},
+                 {0.1, 3, "0.100"},    {std::nan(""), 1, "nan"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(NumberFormat::fixed(c.value, c.decimals), c.text) << c.value;
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*f", c.decimals, c.value);
+        EXPECT_EQ(NumberFormat::fixed(c.value, c.decimals), printed) << c.value;
+    }
+    EXPECT_EQ(NumberFormat::fixed(-std::numeric_limits<double>::max(), 1).size(), 312u);
+}
+
 TEST(Rounding, HalvesGoAwayFromZero) {
     const struct {
         double value;
@@ -79,6 +100,26 @@ TEST(Rounding, HalvesGoAwayFromZero) {
     EXPECT_EQ(Rounding::toCount(std::nan("")), 0);
     EXPECT_EQ(Rounding::toCount(1e300), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(Rounding::toCount(-1e300), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(TextTrim, UnicodeWhiteSpaceAtBothEnds) {
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {"  DJ K\t\n", "DJ K"},
+        {"\u00a0\u2003Ana\u3000", "Ana"},
+        {"\u2028\u2029\u0085x\r\v\f", "x"},
+        {"a  b", "a  b"},
+        {"\u200bword\u200b", "\u200bword\u200b"},
+        {" \xff ", "\xff"},
+        {"", ""},
+        {" \t ", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextTrim::trimmed(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(TextTrim::isBlank(c.text), std::string(c.trimmed).empty()) << c.text;
+    }
 }
 
 TEST(IntegerText, ReadsASignAndDigitsThatFit64Bits) {

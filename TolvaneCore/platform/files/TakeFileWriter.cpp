@@ -1,5 +1,6 @@
 #include "platform/files/TakeFileWriter.h"
 
+#include "support/ErrnoText.h"
 #include "support/UniqueFd.h"
 
 #include <sndfile.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <system_error>
@@ -32,12 +32,6 @@ constexpr std::uint64_t headerAllowance = 64 * 1024;
 // Twice a second, so a take of a process that dies reads back with all but at most its last second
 // even when the disk is slow to take a drain.
 constexpr auto headerInterval = std::chrono::milliseconds(500);
-
-/** Errno's English text; strerror() would follow the process locale. */
-std::string systemText(int error) {
-    const char* text = strerrordesc_np(error);
-    return text ? text : "error " + std::to_string(error);
-}
 
 /**
     libsndfile takes the descriptor over: since 1.0.31 it closes it when opening fails, whatever
@@ -105,9 +99,10 @@ TakeFileWriter::TakeFileWriter(const std::filesystem::path& path, TakeFormat for
         frameBytes);
     reserveFrames_ = static_cast<std::int64_t>(std::max(sampleRate, 0.0) * reserveSeconds);
 
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Exclusive: a take never overwrites a file, not even one made after its name was chosen.
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd)
-        throw Error(Error::Step::create, systemText(errno));
+        throw Error(Error::Step::create, errnoText(errno));
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(sampleRate));
     info.channels = channels;

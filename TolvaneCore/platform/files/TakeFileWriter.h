@@ -50,7 +50,8 @@ public:
     static std::uint64_t dataByteLimit(TakeFormat format);
 
     /**
-        Creates (or empties) the file at `path` and starts the writer thread. `chunkFrames` is
+        Creates the file at `path` and starts the writer thread; a file that is there already is
+        never opened, let alone emptied (Error, "File exists"). `chunkFrames` is
         the most frames the producer hands over in one write(); the ring holds at least two such
         chunks. `dataBytes` caps the sample data; it defaults to the container's own limit.
         Throws Error.

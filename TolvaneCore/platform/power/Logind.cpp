@@ -1,11 +1,10 @@
 #include "platform/power/Logind.h"
 
-#include <systemd/sd-bus.h>
+#include "platform/system/SdBus.h"
+#include "support/ErrnoText.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
 
 namespace tolvane {
 namespace {
@@ -16,45 +15,21 @@ constexpr const char* manager = "org.freedesktop.login1.Manager";
 // A logind that does not answer within this is as good as none; the recorder must not hang on it.
 constexpr std::uint64_t callTimeoutMicroseconds = 5'000'000;
 
-struct BusClose {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-struct MessageUnref {
-    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
-};
-using Bus = std::unique_ptr<sd_bus, BusClose>;
-using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
-
-/** sd_bus_error owns its texts; this frees them on every path. */
-struct CallError {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    ~CallError() { sd_bus_error_free(&error); }
-};
-
-/** Errno's English text; strerror() would follow the process locale. */
-std::string systemText(int error) {
-    const char* text = strerrordesc_np(error);
-    return text ? text : "error " + std::to_string(error);
-}
+using SdBus::Bus;
+using SdBus::CallError;
+using SdBus::Message;
 
 Bus systemBus() {
     sd_bus* raw = nullptr;
     if (const int result = sd_bus_open_system(&raw); result < 0)
-        throw Logind::Unavailable("cannot reach the system bus: " + systemText(-result));
+        throw Logind::Unavailable("cannot reach the system bus: " + errnoText(-result));
     Bus bus(raw);
     sd_bus_set_method_call_timeout(bus.get(), callTimeoutMicroseconds);
     return bus;
 }
 
 [[noreturn]] void refused(const char* method, const CallError& call, int result) {
-    std::string reason = std::string("logind did not answer ") + method + ": ";
-    if (call.error.message != nullptr)
-        reason += call.error.message;
-    else if (call.error.name != nullptr)
-        reason += call.error.name;
-    else
-        reason += systemText(-result);
-    throw Logind::Unavailable(reason);
+    throw Logind::Unavailable(std::string("logind did not answer ") + method + ": " + call.reason(result));
 }
 
 [[noreturn]] void malformed(const char* method) {
@@ -79,7 +54,7 @@ UniqueFd Logind::inhibit(const std::string& what, const std::string& who, const 
     // The message owns its descriptor and closes it with the message: keep a copy of our own.
     UniqueFd held(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
     if (!held)
-        throw Unavailable("cannot keep logind's inhibitor: " + systemText(errno));
+        throw Unavailable("cannot keep logind's inhibitor: " + errnoText(errno));
     return held;
 }
 

@@ -2,6 +2,8 @@
 // ListInhibitors, holding each inhibitor until the caller closes the descriptor it was given, as
 // logind does. Prints "ready" once it owns its name; runs until it is killed.
 
+#include "shared/BusService.h"
+
 #include <systemd/sd-bus.h>
 
 #include <cstdio>
@@ -83,25 +85,6 @@ const sd_bus_vtable managerTable[] = {
 } // namespace
 
 int main() {
-    sd_bus* bus = nullptr;
-    if (sd_bus_open_system(&bus) < 0) {
-        std::fprintf(stderr, "fake-logind: cannot reach the bus\n");
-        return 1;
-    }
-    sd_bus_slot* slot = nullptr;
-    if (sd_bus_add_object_vtable(bus, &slot, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                 managerTable, nullptr) < 0 ||
-        sd_bus_request_name(bus, "org.freedesktop.login1", 0) < 0) {
-        std::fprintf(stderr, "fake-logind: cannot serve logind's name\n");
-        return 1;
-    }
-    std::printf("ready\n");
-    std::fflush(stdout);
-    for (;;) {
-        const int r = sd_bus_process(bus, nullptr);
-        if (r < 0)
-            return 1;
-        if (r == 0 && sd_bus_wait(bus, UINT64_MAX) < 0)
-            return 1;
-    }
+    return tolvane::helpers::serve({"fake-logind", true, "org.freedesktop.login1", "/org/freedesktop/login1",
+                                    "org.freedesktop.login1.Manager", managerTable});
 }

@@ -112,7 +112,8 @@ TEST_F(PulseAudioSystemTest, AMeterGetsFinePiecesARecorderLargeOnesAndTheSampleT
         const auto proc = pulse->createIOProc(mixer, &Pieces::proc, &pieces, c.latency);
         ASSERT_TRUE(proc);
         ASSERT_EQ(pulse->startDevice(mixer, *proc), audioNoError);
-        EXPECT_TRUE(eventually([&] { return pieces.frames >= 48000; }));
+        // A null sink takes up to its old latency, two seconds, to hear of the new one.
+        EXPECT_TRUE(eventually([&] { return pieces.frames >= 48000; }, 15));
         EXPECT_EQ(pulse->stopDevice(mixer, *proc), audioNoError);
         EXPECT_EQ(pulse->destroyIOProc(mixer, *proc), audioNoError);
         const std::int64_t perWakeUp = pieces.frames / std::max<std::int64_t>(pieces.wakeUps, 1);

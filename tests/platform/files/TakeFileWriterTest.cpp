@@ -65,7 +65,6 @@ class TakeFileWriterFormats : public testing::TestWithParam<Container> {};
 TEST_P(TakeFileWriterFormats, WritesTwentyFourBitFramesThatReadBackUnchanged) {
     const auto [format, majorFormat] = GetParam();
     const auto path = test::freshFolder() / "take";
-    std::ofstream(path) << std::string(100000, 'x'); // an existing file is emptied, not appended to
 
     const std::vector<float> samples = ramp(30000, 2);
     {
@@ -145,14 +144,27 @@ INSTANTIATE_TEST_SUITE_P(Containers, TakeFileWriterFormats,
                                          Container{TakeFormat::wav, SF_FORMAT_WAV}),
                          [](const auto& info) { return std::string(toString(info.param.format)); });
 
-TEST(TakeFileWriter, ReportsWhyTheFileCannotBeCreated) {
-    try {
-        TakeFileWriter writer(test::freshFolder() / "missing" / "take.caf", TakeFormat::caf, 2, 48000, 480);
-        FAIL() << "created a file in a missing folder";
-    } catch (const TakeFileWriter::Error& error) {
-        EXPECT_EQ(error.step, TakeFileWriter::Error::Step::create);
-        EXPECT_STREQ(error.what(), "No such file or directory");
+TEST(TakeFileWriter, NeverOverwritesAndSaysWhyTheFileCannotBeCreated) {
+    const auto folder = test::freshFolder();
+    std::ofstream(folder / "earlier.caf") << "an earlier take";
+    std::filesystem::create_symlink(folder / "elsewhere.caf", folder / "link.caf");
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {folder / "missing" / "take.caf", "No such file or directory"},
+        {folder / "earlier.caf", "File exists"},
+        {folder / "link.caf", "File exists"}, // a link, even to nothing, is not followed
+    };
+    for (const auto& [path, reason] : cases) {
+        try {
+            TakeFileWriter writer(path, TakeFormat::caf, 2, 48000, 480);
+            ADD_FAILURE() << "created " << path;
+        } catch (const TakeFileWriter::Error& error) {
+            EXPECT_EQ(error.step, TakeFileWriter::Error::Step::create);
+            EXPECT_STREQ(error.what(), reason) << path;
+        }
     }
+    std::ifstream earlier(folder / "earlier.caf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier take");
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere.caf"));
 }
 
 TEST(TakeFileWriter, CountsDiskWritesThatFail) {

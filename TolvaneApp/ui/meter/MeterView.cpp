@@ -1,0 +1,69 @@
+#include "ui/meter/MeterView.h"
+
+#include "ui/meter/MeterDrawing.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPainter>
+
+namespace tolvane {
+namespace {
+
+/** One element: what the DJ hears is the two levels, not the segments. */
+class MeterAccessible final : public QAccessibleWidget {
+public:
+    explicit MeterAccessible(MeterView* meter) : QAccessibleWidget(meter, QAccessible::Indicator) {}
+
+    QString text(QAccessible::Text kind) const override {
+        const auto* meter = static_cast<const MeterView*>(widget());
+        if (kind == QAccessible::Name)
+            return QStringLiteral("Level meter");
+        if (kind == QAccessible::Value)
+            return MeterDrawing::accessibilityValue(meter->levels());
+        return QAccessibleWidget::text(kind);
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+QAccessibleInterface* meterAccessible(const QString&, QObject* object) {
+    // No meta-object of its own: the meter is recognised by its type.
+    if (auto* meter = dynamic_cast<MeterView*>(object))
+        return new MeterAccessible(meter);
+    return nullptr;
+}
+
+} // namespace
+
+MeterView::MeterView(bool compact, int segments, QWidget* parent)
+    : QWidget(parent), compact_(compact), segments_(segments) {
+    static const bool installed = (QAccessible::installFactory(meterAccessible), true);
+    (void)installed;
+    setFixedHeight(static_cast<int>(MeterLayout::of(compact).height));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Level meter"));
+}
+
+void MeterView::setLevels(const MeterLevels& levels) {
+    if (levels == levels_)
+        return;
+    const QString spoken = MeterDrawing::accessibilityValue(levels_);
+    levels_ = levels;
+    update();
+    if (QAccessible::isActive() && MeterDrawing::accessibilityValue(levels_) != spoken) {
+        QAccessibleValueChangeEvent event(this, MeterDrawing::accessibilityValue(levels_));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QSize MeterView::sizeHint() const {
+    return {compact_ ? 240 : 360, height()};
+}
+
+void MeterView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    MeterDrawing::draw(levels_, compact_, segments_, width()).paint(painter);
+}
+
+} // namespace tolvane

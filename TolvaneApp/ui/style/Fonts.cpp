@@ -1,0 +1,71 @@
+#include "ui/style/Fonts.h"
+
+#include <QFontDatabase>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+constexpr const char* bundledFiles[] = {
+    ":/fonts/Roboto-Regular.ttf",
+    ":/fonts/Roboto-Medium.ttf",
+    ":/fonts/Roboto-Bold.ttf",
+    ":/fonts/RobotoCondensed-Bold.ttf",
+};
+
+QFont::Weight qtWeight(const FontSpec& spec) {
+    if (spec.face != FontFace::system)
+        return QFont::Bold;
+    switch (spec.weight) {
+    case FontWeight::regular:
+        return QFont::Normal;
+    case FontWeight::medium:
+        return QFont::Medium;
+    case FontWeight::semibold:
+        // Roboto has no semibold face: the bold one rather than a medium face thickened by the
+        // rasteriser, which looks different on every machine.
+    case FontWeight::bold:
+        return QFont::Bold;
+    }
+    return QFont::Normal;
+}
+
+QFont fontAt(const FontSpec& spec, int pixels, double letterSpacing) {
+    QFont font(QString::fromLatin1(spec.face == FontFace::condensed ? "Roboto Condensed" : "Roboto"));
+    font.setWeight(qtWeight(spec));
+    font.setPixelSize(std::max(pixels, 1));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    // Hinting would snap glyphs to whole pixels, differently on each screen and at each scale.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace
+
+bool Fonts::registerBundled() {
+    static const bool registered = [] {
+        bool all = true;
+        for (const char* file : bundledFiles)
+            all = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && all;
+        return all;
+    }();
+    return registered;
+}
+
+QFont Fonts::font(const FontSpec& spec) {
+    return fontAt(spec, static_cast<int>(std::lround(spec.size)), spec.letterSpacing);
+}
+
+Fonts::Exact Fonts::exact(const FontSpec& spec) {
+    if (spec.size == std::round(spec.size))
+        return {font(spec), 1};
+    // Sixteen times larger: glyphs scaled down from it keep the fractional size to 1/32 pixel.
+    const int pixels = static_cast<int>(std::lround(spec.size * 16));
+    const double scale = spec.size / pixels;
+    return {fontAt(spec, pixels, spec.letterSpacing / scale), scale};
+}
+
+} // namespace tolvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+/**
+    Programs started to live on by themselves, such as the opener that hands an address to the
+    browser: nothing waits for them and none is left as a zombie, because an intermediate child
+    starts the program and ends at once, and the system adopts it. Blocking but brief; any thread.
+*/
+namespace DetachedProcess {
+
+/**
+    The file that `name` starts: a name with a "/" as it is, else the first of that name along
+    $PATH; only an executable regular file counts. Nothing when there is none.
+*/
+std::optional<std::filesystem::path> find(std::string_view name);
+
+/**
+    Starts the program that find() gives for `name` with `arguments` after the name, as an argument
+    vector (never through a shell), in a session of its own, with the signals as a new program
+    expects them and no descriptors of this process but standard input, output and error. Returns
+    once the program runs; throws std::system_error when it cannot start (ENOENT: none found).
+*/
+void start(std::string_view name, const std::vector<std::string>& arguments);
+
+} // namespace DetachedProcess
+} // namespace tolvane

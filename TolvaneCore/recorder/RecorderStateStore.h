@@ -1,0 +1,35 @@
+#pragma once
+
+#include "recorder/RecorderState.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace tolvane {
+
+/**
+    Reads and writes the recorder's state files and answers which recorder runs now. Stateless;
+    any thread may call. The application polls running() every half second on its main thread:
+    one small read, one kill(), one look at the process table and one lock attempt.
+*/
+struct RecorderStateStore {
+    /**
+        The state in recorder.json when its recorder is alive and holds the lock; none otherwise.
+        A stale file (dead pid, a pid reused by another process, a free lock) counts as none and is
+        left alone: running() never removes or changes a file.
+    */
+    static std::optional<RecorderState> running();
+    /** The state in the file at `path`; none when it is missing, unreadable or does not decode. */
+    static std::optional<RecorderState> read(const std::filesystem::path& path);
+    /**
+        Creates the folder of `path`, encodes the state and replaces the file atomically, so a
+        reader sees the old file or the new one, never half of one. Each step's failure is thrown
+        as it comes (std::filesystem::filesystem_error, JsonError, std::system_error); the old
+        file is then untouched.
+    */
+    static void write(const RecorderState& state, const std::filesystem::path& path);
+    /** Removes recorder.json; a failure, a missing file among them, is ignored. */
+    static void clear();
+};
+
+} // namespace tolvane

@@ -1,0 +1,272 @@
+#include "RecorderTool.h"
+
+#include "StopSignals.h"
+#include "recorder/RecorderStateStore.h"
+#include "recorder/TolvanePaths.h"
+#include "sources/AudioHardware.h"
+#include "sources/AudioProcesses.h"
+#include "support/Decibels.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/statvfs.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+// The application tries the lock for an instant every half second; a start that meets such a try
+// waits it out.
+constexpr auto lockRetryFor = std::chrono::seconds(2);
+constexpr auto lockRetryEvery = std::chrono::milliseconds(20);
+constexpr double publishEvery = 1.0;
+constexpr double bytesPerSample = 3; // 24-bit takes
+
+double monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<std::uint64_t> byteSetting(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return std::nullopt;
+    const std::string_view value = text;
+    std::uint64_t bytes = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), bytes);
+    if (error != std::errc() || end != value.data() + value.size())
+        throw ToolArguments::Error(std::string(name) + " is not a whole number of bytes: \"" + text + "\"");
+    return bytes;
+}
+
+std::optional<RecorderLock> takeLockRetrying() {
+    const auto giveUp = std::chrono::steady_clock::now() + lockRetryFor;
+    for (;;) {
+        if (auto lock = RecorderLock::take(TolvanePaths::lockFile()))
+            return lock;
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return std::nullopt;
+        std::this_thread::sleep_for(lockRetryEvery);
+    }
+}
+
+std::optional<std::uint64_t> freeBytes(const std::filesystem::path& folder) {
+    struct statvfs facts {};
+    if (::statvfs(folder.c_str(), &facts) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(facts.f_bavail) * facts.f_frsize;
+}
+
+/** The take's file: the one asked for, or a new name in the default takes folder. */
+std::filesystem::path takePath(const ToolArguments& arguments) {
+    if (arguments.out) {
+        // Said plainly here; the exclusive creation of the file is what guarantees it.
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(*arguments.out, error)))
+            throw std::runtime_error(arguments.out->string() +
+                                     " exists already; a take never overwrites a file");
+        return *arguments.out;
+    }
+    const auto folder = TolvanePaths::takes();
+    std::filesystem::create_directories(folder);
+    return TolvanePaths::newTakeURL(arguments.format, std::chrono::system_clock::now());
+}
+
+SourceRef sourceToRecord(const ToolArguments& arguments) {
+    if (arguments.source)
+        return *arguments.source;
+    const auto uid = AudioHardware::defaultInputUID();
+    if (!uid)
+        throw std::runtime_error("there is no default input device to record");
+    return SourceRef::device(*uid);
+}
+
+void printSummary(const RecorderState& state) {
+    const CaptureStats& stats = *state.stats;
+    std::printf("take: %s\n", state.path.c_str());
+    std::printf("  ended: %s\n", state.endedBecause ? state.endedBecause->c_str() : "on request");
+    std::printf("  %.1f s: %lld frames of %lld channels at %.0f Hz", stats.seconds(),
+                static_cast<long long>(stats.frames), static_cast<long long>(stats.channels),
+                stats.sampleRate);
+    if (stats.fileFrames)
+        std::printf(", %lld in the file", static_cast<long long>(*stats.fileFrames));
+    std::printf(
+        "\n  peak %.1f dB, %lld gaps losing %lld frames, %lld failed writes, %lld unusable callbacks\n",
+        stats.peakDB(), static_cast<long long>(stats.discontinuities),
+        static_cast<long long>(stats.lostFrames), static_cast<long long>(stats.writeErrors.value_or(0)),
+        static_cast<long long>(stats.droppedCallbacks.value_or(0)));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+RecorderTool::Limits RecorderTool::Limits::fromEnvironment() {
+    Limits limits;
+    if (const auto cap = byteSetting("TOLVANE_TEST_WAV_LIMIT_BYTES"))
+        limits.wavDataBytes = cap;
+    if (const auto floor = byteSetting("TOLVANE_TEST_FREE_SPACE_FLOOR_BYTES"))
+        limits.freeSpaceFloor = std::max(limits.freeSpaceFloor, *floor);
+    return limits;
+}
+
+RecorderTool::RecorderTool(ToolArguments arguments, Limits limits)
+    : arguments_(std::move(arguments)), limits_(limits), ended_(::eventfd(0, EFD_CLOEXEC)) {
+    if (!ended_)
+        throw std::system_error(errno, std::generic_category(), "cannot make an event descriptor");
+}
+
+RecorderTool::~RecorderTool() = default;
+
+int RecorderTool::run(StopSignals& signals) {
+    lock_ = takeLockRetrying();
+    if (!lock_) {
+        std::fputs("another recorder is already running\n", stderr);
+        return 1;
+    }
+    loop_.post([this] { begin(); });
+    pollfd watched[] = {{signals.descriptor(), POLLIN, 0}, {ended_.get(), POLLIN, 0}};
+    for (;;) {
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), "cannot wait for the take's end");
+        }
+        if (watched[1].revents != 0)
+            break;
+        if (watched[0].revents != 0 && signals.take() != 0)
+            loop_.post([this] { finish(std::nullopt); });
+    }
+    // Only now, with last-take.json written: a free lock tells the application the take is over.
+    lock_.reset();
+    return status_.load();
+}
+
+void RecorderTool::begin() {
+    try {
+        const auto path = takePath(arguments_);
+        const SourceRef source = sourceToRecord(arguments_);
+        const auto dataBytes = arguments_.format == TakeFormat::wav ? limits_.wavDataBytes : std::nullopt;
+        capture_ = std::make_unique<SourceCapture>(source, std::nullopt, arguments_.channels, path,
+                                                   arguments_.format, loop_, dataBytes);
+        Capture& capture = capture_->capture();
+        // Posted, not run in place: the end releases the capture whose check is calling.
+        capture.onDeviceLost = [this] {
+            const ProcessTap* tap = capture_ ? capture_->tap() : nullptr;
+            const bool quit = tap && !AudioProcesses::process(tap->process().pid);
+            loop_.post([this, quit] { finish(quit ? "source-quit" : "device-lost"); });
+        };
+        capture.onRateChanged = [this] { loop_.post([this] { finish("rate-changed"); }); };
+        capture.start();
+        sleepGuard_ = SleepGuard::create("recording " + path.filename().string());
+
+        const std::vector<std::int64_t> channels(capture.channels().begin(), capture.channels().end());
+        state_ = RecorderState(static_cast<std::int32_t>(::getpid()), path.string(), source.description(),
+                               capture_->name(), channels, arguments_.format,
+                               std::chrono::system_clock::now(), capture.stats());
+        RecorderStateStore::write(state_, TolvanePaths::stateFile());
+    } catch (const std::exception& error) {
+        fail(error.what());
+        return;
+    }
+    lastGrowth_ = monotonicSeconds();
+    ticks_ = loop_.repeating(publishEvery, [this] { tick(); });
+    std::printf("recording %s (%s) into %s\n", state_.deviceName.c_str(), state_.deviceUID.c_str(),
+                state_.path.c_str());
+    std::fflush(stdout);
+}
+
+void RecorderTool::tick() {
+    if (finished_)
+        return;
+    const CaptureStats stats = capture_->capture().stats();
+    if (auto reason = endReason(stats)) {
+        finish(std::move(reason));
+        return;
+    }
+    state_.stats = stats;
+    try {
+        RecorderStateStore::write(state_, TolvanePaths::stateFile());
+    } catch (const std::exception& error) {
+        // The take goes on; the application keeps the statistics it saw last. Said once, not every second.
+        if (!std::exchange(toldUpdateFailure_, true))
+            std::fprintf(stderr, "cannot update the recorder state: %s\n", error.what());
+    }
+}
+
+std::optional<std::string> RecorderTool::endReason(const CaptureStats& stats) {
+    const double now = monotonicSeconds();
+    if (stats.frames != lastFrames_) {
+        lastFrames_ = stats.frames;
+        lastGrowth_ = now;
+    }
+    if (now - lastGrowth_ >= limits_.stallSeconds)
+        return "input-stalled";
+    if (capture_->capture().fileLimitReached())
+        return "wav-limit";
+    // Checked before the disk is full, so the take file can still be closed whole.
+    const auto available = freeBytes(std::filesystem::path(state_.path).parent_path());
+    if (available && *available < freeSpaceFloor())
+        return "disk-full";
+    return std::nullopt;
+}
+
+std::uint64_t RecorderTool::freeSpaceFloor() const {
+    const Capture& capture = capture_->capture();
+    const double bytesPerSecond =
+        capture.sampleRate() * static_cast<double>(capture.channels().size()) * bytesPerSample;
+    return std::max(limits_.freeSpaceFloor,
+                    static_cast<std::uint64_t>(limits_.freeSpaceSeconds * bytesPerSecond));
+}
+
+void RecorderTool::finish(std::optional<std::string> endedBecause) {
+    if (finished_)
+        return;
+    finished_ = true;
+    ticks_.cancel();
+    state_.stats = capture_->stop();
+    state_.endedBecause = std::move(endedBecause);
+    capture_.reset();
+    sleepGuard_.reset();
+    int status = 0;
+    try {
+        RecorderStateStore::write(state_, TolvanePaths::lastTakeFile());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cannot write the take's final state: %s\n", error.what());
+        status = 1;
+    }
+    printSummary(state_);
+    end(status);
+}
+
+void RecorderTool::fail(const std::string& reason) {
+    finished_ = true;
+    if (capture_) {
+        capture_->stop();
+        const auto file = capture_->capture().fileURL();
+        capture_.reset();
+        // The take never started: the file was made exclusively a moment ago and nobody was told
+        // of it, so it goes rather than lie in the takes folder as an empty take.
+        std::error_code ignored;
+        if (file)
+            std::filesystem::remove(*file, ignored);
+    }
+    sleepGuard_.reset();
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    end(1);
+}
+
+void RecorderTool::end(int status) {
+    status_.store(status);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(ended_.get(), &one, sizeof one);
+}
+
+} // namespace tolvane

@@ -1,0 +1,69 @@
+#include "platform/desktop/DesktopEntry.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+TEST(DesktopEntry, ReadsTheDesktopEntryGroupWithItsValuesUnescaped) {
+    const auto keys = DesktopEntry::read("# written by hand\n"
+                                         "[Other Group]\n"
+                                         "Name=not this one\n"
+                                         "\n"
+                                         "  [Desktop Entry]  \n"
+                                         "Name = Tolvane\n"
+                                         "Comment=two\\nlines\\tand\\\\a\\sspace\\r\n"
+                                         "Lead=\\s spaced\n"
+                                         "Trail=blanks after  \n"
+                                         "Broken=ends in \\\n"
+                                         "Unknown=\\q\n"
+                                         "[Desktop Action New]\n"
+                                         "Exec=not this one either\n");
+    ASSERT_TRUE(keys);
+    const std::map<std::string, std::string> expected{{"Name", "Tolvane"},
+                                                      {"Comment", "two\nlines\tand\\a space\r"},
+                                                      {"Lead", "  spaced"},
+                                                      {"Trail", "blanks after  "}};
+    EXPECT_EQ(*keys, expected);
+
+    EXPECT_FALSE(DesktopEntry::read("[Desktop Entries]\nName=Tolvane\n"));
+    EXPECT_FALSE(DesktopEntry::read(""));
+    EXPECT_EQ(DesktopEntry::read("[Desktop Entry]\n"), (std::map<std::string, std::string>{}));
+}
+
+TEST(DesktopEntry, EscapedValuesReadBackUnchanged) {
+    for (const std::string value :
+         {"plain", " leading space", "back\\slash", "line\nfeed\tand\rreturn", "\\s"}) {
+        const auto keys = DesktopEntry::read("[Desktop Entry]\nKey=" + DesktopEntry::escaped(value) + "\n");
+        ASSERT_TRUE(keys) << value;
+        EXPECT_EQ(keys->at("Key"), value);
+    }
+}
+
+TEST(DesktopEntry, QuotesAnArgumentSoNoCharacterInItIsTakenForSyntax) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/Tolvane", R"("/opt/Tolvane")"},
+        {"/a b/Tolvane", R"("/a b/Tolvane")"},
+        {R"(/say "hi"/$HOME/`id`/\)", R"("/say \"hi\"/\$HOME/\`id\`/\\")"},
+        {"/100%/%U", R"("/100%%/%%U")"},
+        {"/it's;a|b&c>d<e*f?g#h(i)~j", R"("/it's;a|b&c>d<e*f?g#h(i)~j")"},
+    };
+    for (const auto& [argument, quoted] : cases) {
+        EXPECT_EQ(DesktopEntry::quoted(argument), quoted);
+        EXPECT_EQ(DesktopEntry::arguments(quoted), std::vector<std::string>{argument}) << quoted;
+    }
+}
+
+TEST(DesktopEntry, SplitsAnExecValueIntoTheArgumentsTheDesktopStarts) {
+    using Words = std::vector<std::string>;
+    const std::pair<const char*, std::optional<Words>> cases[] = {
+        {"tolvane", Words{"tolvane"}},
+        {"tolvane  --hidden %U", Words{"tolvane", "--hidden"}},
+        {R"("/a b/tolvane" "" x%%y)", Words{"/a b/tolvane", "", "x%y"}},
+        {R"("/a \"b\"/c")", Words{R"(/a "b"/c)"}},
+        {R"("/a\nb")", Words{R"(/a\nb)"}},
+        {R"("/open)", std::nullopt},
+        {"", Words{}},
+    };
+    for (const auto& [exec, expected] : cases)
+        EXPECT_EQ(DesktopEntry::arguments(exec), expected) << exec;
+}
