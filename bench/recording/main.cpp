@@ -1,15 +1,17 @@
 // Usage: bench-recording [seconds per run, default 60]
 // Starts a private PulseAudio daemon (scripts/pulse-test-server) and records its USB mixer
-// stand-in, 48 kHz stereo in 32-bit float, three times for the same span: as a take (a source
-// capture into a CAF file, as the recorder tool records), with parec at its default buffering
-// writing the same float samples to a file, and as a level meter (no file, 10 ms pieces). Prints
-// for each the processor time per minute of audio of the recording process and of the sound
-// server, and the recorder's wake-ups; for the take also the share of the thread its input
-// arrives on (the stream and the capture's own measuring) beside the rest (mostly the file
-// writer). Prints figures only; it asserts nothing.
+// stand-in, 48 kHz stereo in 32-bit float, for the same span each: with the recorder tool into a
+// CAF take; with parec at its default buffering, writing the same float samples to a file; with a
+// source capture into a CAF take in this process, which tells the share of the thread the input
+// arrives on (the stream and the capture's own measuring) from the rest (mostly the file writer);
+// and as a level meter (no file, 10 ms pieces). Prints for each the processor time per minute of
+// audio of the recording process and of the sound server, and the recorder's wake-ups. Prints
+// figures only; it asserts nothing.
 
 #include "capture/SourceCapture.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/files/TakeFileWriter.h"
+#include "recorder/RecorderClient.h"
 #include "support/ManualExecutor.h"
 
 #include <array>
@@ -134,24 +136,27 @@ Figures captureRun(const Daemon& daemon, std::optional<std::filesystem::path> fi
     return figures;
 }
 
-Figures parecRun(const Daemon& daemon, const std::filesystem::path& file, double seconds) {
-    const std::string program = run("command -v parec");
-    std::vector<std::string> texts{program, "--device=test_usb_mixer", "--format=float32le", "--rate=48000",
-                                   "--channels=2"};
+/**
+    Runs a recording program for `seconds`, ends it with SIGINT as a user would, and gives its
+    processor time and the server's. The program's standard output and error go to `output`.
+*/
+Figures programRun(const Daemon& daemon, std::vector<std::string> arguments,
+                   const std::filesystem::path& output, double seconds) {
     std::vector<char*> argv;
-    for (auto& text : texts)
-        argv.push_back(text.data());
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
     const double serverBefore = processorSecondsOf(daemon.pid);
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        throw std::runtime_error("cannot start parec");
+        throw std::runtime_error(std::string("cannot start ") + argv[0]);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     ::kill(pid, SIGINT);
     int status = 0;
@@ -160,6 +165,27 @@ Figures parecRun(const Daemon& daemon, const std::filesystem::path& file, double
     Figures figures;
     figures.recorder = Usage::from(usage);
     figures.server = processorSecondsOf(daemon.pid) - serverBefore;
+    return figures;
+}
+
+Figures toolRun(const Daemon& daemon, const std::filesystem::path& folder, double seconds) {
+    const auto tool = RecorderClient::toolURL();
+    if (!tool)
+        throw std::runtime_error("the recorder tool is not built beside this benchmark");
+    const auto take = folder / "tool.caf";
+    Figures figures =
+        programRun(daemon, {tool->string(), "--device", "test_usb_mixer", "--out", take.string()},
+                   folder / "tool.log", seconds);
+    figures.seconds = static_cast<double>(TakeFileWriter::frameCount(take).value_or(0)) / rate;
+    return figures;
+}
+
+Figures parecRun(const Daemon& daemon, const std::filesystem::path& folder, double seconds) {
+    const auto file = folder / "parec.raw";
+    Figures figures = programRun(daemon,
+                                 {run("command -v parec"), "--device=test_usb_mixer", "--format=float32le",
+                                  "--rate=48000", "--channels=2"},
+                                 file, seconds);
     figures.seconds = static_cast<double>(std::filesystem::file_size(file)) / (2 * sizeof(float) * rate);
     return figures;
 }
@@ -168,25 +194,32 @@ Figures parecRun(const Daemon& daemon, const std::filesystem::path& file, double
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-    std::string folder = (std::filesystem::temp_directory_path() / "tolvane-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr)
+    std::string made = (std::filesystem::temp_directory_path() / "tolvane-bench-XXXXXX").string();
+    if (mkdtemp(made.data()) == nullptr)
         return 1;
+    const std::filesystem::path folder = made;
+    // The recorder tool keeps its state in the user's folders: these runs use folders of their own.
+    for (const char* variable :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        std::filesystem::create_directories(folder / variable);
+        ::setenv(variable, (folder / variable).c_str(), 1);
+    }
     {
-        const Daemon daemon(std::filesystem::path(folder) / "pulse");
+        const Daemon daemon(folder / "pulse");
         ::setenv("PULSE_SERVER", daemon.address.c_str(), 1);
         AudioSystem::shared(); // connected before anything is measured
 
         std::printf("recording: the sound server's 48 kHz stereo input, %.0f s per run\n", seconds);
         std::printf("  %-36s %9s  %9s  %10s\n", "processor time per minute of audio", "recorder", "server",
                     "wake-ups/s");
-        const Figures take = captureRun(daemon, std::filesystem::path(folder) / "take.caf", seconds);
-        print("take into CAF (source capture)", take);
+        print("recorder tool, take into CAF", toolRun(daemon, folder, seconds));
+        print("parec, default buffering", parecRun(daemon, folder, seconds));
+        const Figures take = captureRun(daemon, folder / "take.caf", seconds);
+        print("source capture, take into CAF", take);
         const double minutes = take.seconds / 60;
         std::printf("    of it receiving and measuring      %7.3f s\n", take.delivery / minutes);
         std::printf("    of it writing the file, and the rest %5.3f s\n",
                     (take.recorder.seconds - take.delivery) / minutes);
-        print("parec, default buffering",
-              parecRun(daemon, std::filesystem::path(folder) / "parec.raw", seconds));
         print("level meter (10 ms pieces)", captureRun(daemon, std::nullopt, seconds));
     }
     std::filesystem::remove_all(folder);

@@ -51,10 +51,7 @@ protected:
 };
 
 float filePeak(const std::filesystem::path& path) {
-    float peak = 0;
-    for (const float sample : test::readTake(path).samples)
-        peak = std::max(peak, std::fabs(sample));
-    return peak;
+    return test::peakOf(test::readTake(path).samples);
 }
 
 } // namespace
