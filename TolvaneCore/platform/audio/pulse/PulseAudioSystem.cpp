@@ -97,6 +97,7 @@ PulseAudioSystem::~PulseAudioSystem() {
 
 bool PulseAudioSystem::connect() {
     dropContext();
+    lostTaps_.clear(); // a dropped context answers nothing more
     {
         std::lock_guard lock(mutex_);
         phase_ = Phase::connecting;
@@ -408,15 +409,59 @@ AudioStatus PulseAudioSystem::startRecording(AudioObjectID device, AudioIOProcID
         if (const auto asked = latencies_.find(proc); asked != latencies_.end())
             latency = asked->second;
     }
-    auto stream = std::make_unique<PulseRecordStream>(loop_, context_, procs_, device, [this, device] {
-        changing([&](PulseCatalogue& catalogue, PulseCatalogue::Notices& notices) {
-            catalogue.markLost(device, notices);
-        });
-    });
+    auto stream = std::make_unique<PulseRecordStream>(
+        loop_, context_, procs_, device,
+        [this, device, followed = target.sinkInput] { recordingLost(device, followed); });
     if (const AudioStatus status = stream->open(target, latency, answerTime); status != audioNoError)
         return status;
     recordings_[device] = std::move(stream);
     return audioNoError;
+}
+
+void PulseAudioSystem::recordingLost(AudioObjectID device, std::optional<std::uint32_t> followed) {
+    const auto lose = [&](bool streamGone) {
+        changing([&](PulseCatalogue& catalogue, PulseCatalogue::Notices& notices) {
+            if (streamGone)
+                catalogue.removeSinkInput(*followed, notices);
+            catalogue.markLost(device, notices);
+        });
+    };
+    if (!followed)
+        return lose(false);
+    // The server ends a tap's recording the moment the application's stream goes, but reports the
+    // stream gone only later. Asked now, it answers after that report: so the process has left
+    // the list before the tap reports itself dead, and its owner can tell a quit application from
+    // one that merely moved its stream elsewhere.
+    LostTap& check = lostTaps_.emplace_back(LostTap{this, device, *followed});
+    pa_operation* asking =
+        context_ ? pa_context_get_sink_input_info(context_, *followed, &onLostTapChecked, &check) : nullptr;
+    if (!asking) {
+        lostTaps_.pop_back();
+        return lose(false);
+    }
+    pa_operation_unref(asking);
+}
+
+void PulseAudioSystem::onLostTapChecked(pa_context*, const pa_sink_input_info* info, int last,
+                                        void* userdata) {
+    auto& check = *static_cast<LostTap*>(userdata);
+    PulseAudioSystem& me = *check.system;
+    if (last == 0 && info) {
+        const auto record = pulseSinkInputRecord(*info);
+        me.changing([&](PulseCatalogue& catalogue, PulseCatalogue::Notices& notices) {
+            catalogue.updateSinkInput(record, notices);
+        });
+        return;
+    }
+    const bool gone = last < 0;
+    const AudioObjectID device = check.device;
+    const std::uint32_t sinkInput = check.sinkInput;
+    me.lostTaps_.remove_if([&](const LostTap& entry) { return &entry == &check; });
+    me.changing([&](PulseCatalogue& catalogue, PulseCatalogue::Notices& notices) {
+        if (gone)
+            catalogue.removeSinkInput(sinkInput, notices);
+        catalogue.markLost(device, notices);
+    });
 }
 
 void PulseAudioSystem::stopRecording(AudioObjectID device) {

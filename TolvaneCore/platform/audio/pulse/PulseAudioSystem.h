@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 
 struct pa_context;
 struct pa_server_info;
+struct pa_sink_input_info;
 
 namespace tolvane {
 
@@ -125,6 +127,15 @@ private:
     static void onServerInfo(pa_context* context, const pa_server_info* info, void* self);
     void listEverything();
     void listed();
+    /** A tap's recording that the server ended, waiting for the server's word on its stream. */
+    struct LostTap {
+        PulseAudioSystem* system;
+        AudioObjectID device;
+        std::uint32_t sinkInput;
+    };
+    /** The server ended the device's recording; `followed` is the application stream a tap recorded. */
+    void recordingLost(AudioObjectID device, std::optional<std::uint32_t> followed);
+    static void onLostTapChecked(pa_context* context, const pa_sink_input_info* info, int last, void* check);
 
     // AudioIOProcs' hooks.
     AudioStatus startRecording(AudioObjectID device, AudioIOProcID proc);
@@ -135,6 +146,8 @@ private:
     // Replaced on the loop's thread; read only with the loop's lock held.
     pa_context* context_ = nullptr;
     pa_time_event* retry_ = nullptr;
+    std::list<LostTap>
+        lostTaps_; ///< with the loop's lock held; a list, so each stays where libpulse was told
 
     mutable std::mutex mutex_;
     std::condition_variable phaseChanged_;
@@ -145,8 +158,7 @@ private:
 
     AudioListeners listeners_;
     AudioIOProcs procs_;
-    /** The device's one stream while any of its procedures runs; only the hooks and the destructor touch it.
-     */
+    /** Each device's one stream while any of its procedures runs; the hooks and the destructor only. */
     std::map<AudioObjectID, std::unique_ptr<PulseRecordStream>> recordings_;
 };
 
