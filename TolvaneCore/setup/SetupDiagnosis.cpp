@@ -1,7 +1,7 @@
 #include "setup/SetupDiagnosis.h"
 
 #include "recorder/Preflight.h"
-#include "setup/DecodingError.h"
+#include "setup/DecodingReader.h"
 #include "support/Overloaded.h"
 
 #include <array>

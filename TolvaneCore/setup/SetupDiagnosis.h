@@ -18,7 +18,7 @@ namespace tolvane {
     chosen rig, start playing, set the level, allow audio input, choose a takes folder or pick the
     rig again. Where the rule cannot tell which of several steps is meant, the fix is ambiguous and
     `choiceRequest` writes a question batch for an outside judge. Pure computation on values; any
-    thread may call it. Nothing in the application calls it yet.
+    thread may call it. The application itself does not call it.
 */
 struct SetupDiagnosis {
     /** What fixes the finding. */

@@ -1,6 +1,6 @@
 #include "setup/SetupStep.h"
 
-#include "setup/DecodingError.h"
+#include "setup/DecodingReader.h"
 #include "support/Overloaded.h"
 
 #include <array>

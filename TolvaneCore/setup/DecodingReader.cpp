@@ -1,4 +1,4 @@
-#include "setup/DecodingError.h"
+#include "setup/DecodingReader.h"
 
 #include <limits>
 
