@@ -23,7 +23,7 @@ struct Situation {
     const PreflightFinding& finding;
     const Rig* rig;
     bool sourceIsApp;
-    std::vector<std::int64_t> steps; ///< the rig's cable steps; none without a rig
+    const std::vector<std::int64_t>& steps; ///< the rig's cable steps; none without a rig
 
     bool noSource() const { return finding.title == noSourceTitle(); }
     bool captures(Rig::Capture capture) const { return rig != nullptr && rig->capture == capture; }

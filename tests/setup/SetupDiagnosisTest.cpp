@@ -43,12 +43,11 @@ const Rig* rig(const char* id) {
 }
 
 /** A catalogue rig with every connection already in place: no cable steps. */
-const Rig* cabled(const char* id) {
-    static std::map<std::string, Rig> made;
-    auto [it, fresh] = made.try_emplace(id, *rig(id));
-    for (auto& stop : it->second.path)
+Rig cabled(const char* id) {
+    auto made = *rig(id);
+    for (auto& stop : made.path)
         stop.already = true;
-    return &it->second;
+    return made;
 }
 
 std::string describe(const Fix& fix) {
@@ -86,6 +85,8 @@ TEST(SetupDiagnosis, EachFailedCheckMapsToTheStepThatFixesIt) {
     const auto namedNoSource = noSource({"USB Mic", "Webcam"});
     auto noSourceWarning = noSource();
     noSourceWarning.severity = Severity::warning;
+    const auto producerCabled = cabled("producer");
+    const auto clubCabled = cabled("club");
 
     const struct {
         const char* what;
@@ -109,7 +110,7 @@ TEST(SetupDiagnosis, EachFailedCheckMapsToTheStepThatFixesIt) {
          Fix::step(SetupStep::play("app-only"))},
         {"no source, either capture: play or the last cable", noSource(), rig("producer"), false,
          Fix::ambiguous({SetupStep::play("producer"), SetupStep::plug("producer", 1)})},
-        {"no source, either capture without cables", noSource(), cabled("producer"), true,
+        {"no source, either capture without cables", noSource(), &producerCabled, true,
          Fix::ambiguous({SetupStep::play("producer")})},
         {"no source, input capture: the cable nearest the computer", noSource(), rig("club"), false,
          Fix::step(SetupStep::plug("club", 1))},
@@ -119,7 +120,7 @@ TEST(SetupDiagnosis, EachFailedCheckMapsToTheStepThatFixesIt) {
          Fix::step(SetupStep::plug("turntables", 1))},
         {"no source, input capture, source an app: capture decides", noSource(), rig("standalone"), true,
          Fix::step(SetupStep::plug("standalone", 0))},
-        {"no source, input capture without cables, source an app", noSource(), cabled("club"), true,
+        {"no source, input capture without cables, source an app", noSource(), &clubCabled, true,
          Fix::step(SetupStep::pickRig())},
         {"other source failure, source an app", notConnected(), rig("app-only"), true,
          Fix::step(SetupStep::play("app-only"))},
