@@ -123,8 +123,8 @@ void PulseCatalogue::setDefaultSource(const std::string& name, Notices& notices)
 }
 
 void PulseCatalogue::clear(Notices& notices) {
-    for (const auto& indices : {sources_, sinks_})
-        for (const auto& [index, id] : indices)
+    for (const auto* indices : {&sources_, &sinks_})
+        for (const auto& [index, id] : *indices)
             forget(id, notices);
     sources_.clear();
     sinks_.clear();
