@@ -78,13 +78,6 @@ std::string startError(const SourceRef& source, const std::optional<std::vector<
     return failure;
 }
 
-float peakOf(const std::vector<float>& samples) {
-    float peak = 0;
-    for (const float sample : samples)
-        peak = std::max(peak, std::fabs(sample));
-    return peak;
-}
-
 /** The take holds every frame its statistics count, with the controller's two tones. */
 void expectWholeTake(const std::filesystem::path& path, const CaptureStats& stats) {
     const auto take = test::readTake(path);
@@ -94,8 +87,8 @@ void expectWholeTake(const std::filesystem::path& path, const CaptureStats& stat
     EXPECT_EQ(take.frames, stats.frames);
     EXPECT_EQ(stats.fileFrames, stats.frames);
     EXPECT_FALSE(stats.writeFailed());
-    EXPECT_NEAR(peakOf(take.channel(0)), 0.5f, 1e-3f);
-    EXPECT_NEAR(peakOf(take.channel(1)), 0.25f, 1e-3f);
+    EXPECT_NEAR(test::peakOf(take.channel(0)), 0.5f, 1e-3f);
+    EXPECT_NEAR(test::peakOf(take.channel(1)), 0.25f, 1e-3f);
 }
 
 } // namespace
@@ -224,7 +217,7 @@ TEST(RecorderTool, AKilledToolLeavesAReadableTakeAndNoRunningRecorder) {
     EXPECT_FALSE(std::filesystem::exists(TolvanePaths::lastTakeFile()));
     const auto take = test::readTake(path);
     EXPECT_GE(take.frames, static_cast<long>(rate / 2)) << "all but about the last second survives";
-    EXPECT_NEAR(peakOf(take.channel(0)), 0.5f, 1e-3f);
+    EXPECT_NEAR(test::peakOf(take.channel(0)), 0.5f, 1e-3f);
 
     EXPECT_FALSE(RecorderClient::stop(15));
     EXPECT_FALSE(std::filesystem::exists(TolvanePaths::stateFile()));

@@ -25,6 +25,8 @@ constexpr AudioStatus audioBadObject = fourCharStatus("!obj");
 constexpr AudioStatus audioUnknownProperty = fourCharStatus("who?");
 constexpr AudioStatus audioIllegalOperation = fourCharStatus("nope");
 constexpr AudioStatus audioNotRunning = fourCharStatus("stop");
+/** No sound server answered: the system has no devices or processes to offer. */
+constexpr AudioStatus audioNoSoundServer = fourCharStatus("!srv");
 
 /**
     A value read from the audio layer, or the status of the failed read. Reading the value of a
