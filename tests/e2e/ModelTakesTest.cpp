@@ -256,8 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
             TakeFormat::caf,
             {},
             "The sample rate of DDJ-400 changed, so Tolvane ended the take there. The file plays at the "
-            "right "
-            "speed. Start a new take to keep recording."},
+            "right speed. Start a new take to keep recording."},
         ToolEnd{"source-quit",
                 mixxxScenario(2),
                 SourceRef::app("org.mixxx.Mixxx"),
@@ -270,16 +269,14 @@ INSTANTIATE_TEST_SUITE_P(
                 TakeFormat::caf,
                 {},
                 "DDJ-400 stopped sending audio, so Tolvane ended the take where the audio stopped. Check the "
-                "cable "
-                "or the DJ app, then start a new take."},
+                "cable or the DJ app, then start a new take."},
         ToolEnd{"disk-full",
                 controllerScenario(),
                 SourceRef::device("usb-ddj"),
                 TakeFormat::caf,
                 {{"TOLVANE_TEST_FREE_SPACE_FLOOR_BYTES", "4611686018427387904"}},
                 "The disk ran out of space. Tolvane closed the take while it was still whole. Free some "
-                "space, or "
-                "choose another takes folder in Settings."},
+                "space, or choose another takes folder in Settings."},
         ToolEnd{
             "wav-limit",
             controllerScenario(),

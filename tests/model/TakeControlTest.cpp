@@ -1,5 +1,6 @@
 #include "model/AppModel.h"
 
+#include "capture/CaptureError.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
@@ -219,8 +220,7 @@ TEST_F(TakeControlTest, FinishTakeShowsAtMostOneMessageByTheFirstRuleThatApplies
          unexpectedStop},
         {"write errors beat the reason", finalState(path, "disk-full", 2, 3),
          "Part of this take did not reach the disk, so the file is shorter than your mix. Check the disk "
-         "that "
-         "holds the takes folder."},
+         "that holds the takes folder."},
         {"disk-full", finalState(path, "disk-full"),
          "The disk ran out of space. Tolvane closed the take while it was still whole. Free some space, or "
          "choose another takes folder in Settings."},
@@ -233,12 +233,10 @@ TEST_F(TakeControlTest, FinishTakeShowsAtMostOneMessageByTheFirstRuleThatApplies
          "speed. Start a new take to keep recording."},
         {"input-stalled", finalState(path, "input-stalled"),
          "DDJ-400 stopped sending audio, so Tolvane ended the take where the audio stopped. Check the cable "
-         "or "
-         "the DJ app, then start a new take."},
+         "or the DJ app, then start a new take."},
         {"wav-limit", finalState(path, "wav-limit"),
          "The WAV take reached its 4 GB limit, so Tolvane closed it while it was still whole. CAF, the "
-         "default "
-         "format, has no limit."},
+         "default format, has no limit."},
         {"a reason beats the gaps", finalState(path, "source-quit", 4),
          "DDJ-400 quit, so the take ends there. The file is intact."},
         {"an unknown reason falls to the gaps", finalState(path, "cosmic-rays", 1),
@@ -371,29 +369,37 @@ TEST_F(TakeControlTest, RecordStartsTheTakeInTheBackgroundAndShowsItAtOnce) {
 TEST_F(TakeControlTest, AFailedStartBlamesTheTakesFolderOnlyWhenItCouldNotBeMade) {
     struct Case {
         const char* what;
-        std::function<std::filesystem::path()> folder;
-        std::optional<std::string> toolRefusal;
+        std::filesystem::path folder;
+        std::exception_ptr failure;
         std::string message;
         std::string trace;
     };
     const auto underAFile = fileWith("not a folder", "Music") / "Tolvane";
+    const std::string didNotStart =
+        "The take did not start. Check that USB Interface is connected and playing, "
+        "then press Record again. Details are in recorder.log in Tolvane's support "
+        "folder.";
     const Case cases[] = {
-        {"the folder cannot be made", [&] { return underAFile; }, std::nullopt,
+        {"the takes folder cannot be made", underAFile, nullptr,
          "Tolvane cannot write to " + underAFile.string() +
              ". Connect the drive, or choose another takes folder in Settings.",
          "take: did not start, filesystem error: cannot create directories: Not a directory"},
-        {"the tool cannot open the source", [] { return TolvanePaths::takes(); }, "device not connected: usb",
-         "The take did not start. Check that USB Interface is connected and playing, then press Record "
-         "again. "
-         "Details are in recorder.log in Tolvane's support folder.",
+        {"the support folder cannot be made", TolvanePaths::takes(),
+         std::make_exception_ptr(
+             std::filesystem::filesystem_error("cannot create directories", TolvanePaths::support(),
+                                               std::make_error_code(std::errc::read_only_file_system))),
+         didNotStart,
+         "take: did not start, filesystem error: cannot create directories: Read-only file system"},
+        {"the tool cannot open the source", TolvanePaths::takes(),
+         std::make_exception_ptr(CaptureError("device not connected: usb")), didNotStart,
          "take: did not start, device not connected: usb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         rig.traceSink->lines.clear();
         makeReady();
-        model->setTakesFolder(c.folder());
-        rig.recorder->startFailure = c.toolRefusal;
+        model->setTakesFolder(c.folder);
+        rig.recorder->startFailure = c.failure;
         model->record();
         rig.background->runAll();
         rig.executor.drain();
