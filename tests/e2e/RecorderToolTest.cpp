@@ -341,3 +341,28 @@ TEST(RecorderTool, KeepsTheComputerAwakeWhileItRecords) {
     ASSERT_TRUE(RecorderClient::stop(15));
     EXPECT_EQ(held(), 0);
 }
+
+TEST(RecorderTool, AHangUpEndsTheTakeWholeLikeAStop) {
+    useScenario(controllerScenario());
+    const auto path = newTake("mix-2026-03-14_21-05-09.wav");
+    const RecorderState started =
+        RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::wav, path);
+    pause(0.5);
+    ASSERT_EQ(::kill(started.pid, SIGHUP), 0);
+    ASSERT_TRUE(test::eventually([&] { return !RecorderStateStore::running(); }, 5));
+    const auto last = RecorderStateStore::read(TolvanePaths::lastTakeFile());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->path, path.string());
+    EXPECT_FALSE(last->endedBecause);
+    ASSERT_TRUE(last->stats);
+    expectWholeTake(path, *last->stats);
+}
+
+TEST(RecorderTool, ATakeThatCannotStartLeavesNoFileBehind) {
+    useScenario(R"({"devices": [{"uid": "usb-ddj", "name": "DDJ-400", "inputs": [{"channels": 2}]}],
+        "failures": [{"call": "startDevice", "device": "usb-ddj", "status": 560227702}]})");
+    const auto path = newTake("mix-2026-03-14_21-05-09.caf");
+    EXPECT_EQ(startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path),
+              "cannot start DDJ-400: 560227702");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
