@@ -290,6 +290,7 @@ void AppModel::setMixcloudPrivate(bool value) {
 
 void AppModel::setTakesFolder(std::filesystem::path value) {
     assign(Field::takesFolder, takesFolder_, std::move(value));
+    saveTakesFolder();
 }
 
 void AppModel::setIsAdvanced(bool value) {
@@ -529,8 +530,12 @@ void AppModel::forgetSourceChoices() {
     });
 }
 
-void AppModel::record() {
-    // Starting a take comes with take control.
+void AppModel::stopPlayback() {
+    // Playback comes with its own part of the model.
+}
+
+void AppModel::play(const Take&) {
+    // Playback comes with its own part of the model.
 }
 
 } // namespace tolvane

@@ -49,7 +49,8 @@ public:
     AudioStatus status() const { return status_; }
 
     const T& value() const& { return *value_; }
-    T&& value() && { return std::move(*value_); }
+    /** By value: a reference into a temporary result would dangle, e.g. in a range-for over a read. */
+    T value() && { return std::move(*value_); }
     const T& operator*() const& { return *value_; }
     const T* operator->() const { return &*value_; }
     T valueOr(T fallback) const& { return value_ ? *value_ : std::move(fallback); }
