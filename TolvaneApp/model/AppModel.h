@@ -383,6 +383,26 @@ public:
     /** The name of the removable drive of the takes folder when it is not plugged in. */
     std::optional<std::string> missingTakesVolume() const;
 
+    // Playback and now playing.
+    /**
+        Puts the take on the deck and plays it, or pauses and resumes it when it is on the deck
+        already. Refused with a message while a take records or starts, and with another when the
+        file cannot be played; the take before it has stopped by then.
+    */
+    void play(const Take& take);
+    /** Pauses or resumes the take on the deck; nothing without one. */
+    void togglePause();
+    /** Moves playback to `fraction` of the take, held within 0 and 0.999; the pause stays. */
+    void seek(double fraction);
+    /** Ends playback; a take on the deck goes, with its levels, history and now-playing display. */
+    void stopPlayback();
+    /** The levels the deck shows: the playback's while a take is on the deck, else the pre-take meter's. */
+    const MeterLevels& deckLevels() const;
+    /** One step of playback, 30 a second: the end of the take, the position, levels and history. */
+    void playbackTick();
+    /** Shows the take on the deck in the system's now-playing display, or clears it. */
+    void refreshNowPlaying();
+
     // Install location and login item.
 
     /**
@@ -417,6 +437,9 @@ private:
     void finishDetection(bool explicitRequest, const std::optional<SourceRef>& remembered,
                          std::vector<SourceObservation> observations);
     void chooseSource(bool explicitRequest, const std::optional<SourceRef>& remembered);
+
+    // Playback and now playing.
+    void installRemoteCommands();
 
     // Microphone access.
     void askForMicrophone();
@@ -496,6 +519,9 @@ private:
     TimerHandle playbackTimer_;
     std::optional<TakeTags> playingTags_;
     std::map<std::filesystem::path, double> exporting_;
+
+    // Playback's own state: the remote commands go in once, with the first take played.
+    bool remoteCommandsInstalled_ = false;
 
     // Source detection's own state: the passes under way, and the gear of the last detection that
     // a choice by hand is remembered for. Last, so the passes end first.
