@@ -4,6 +4,7 @@
 
 #include "model/AppModel.h"
 
+#include "model/LevelHistory.h"
 #include "model/TraceMessages.h"
 #include "support/TimeZone.h"
 #include "takes/TakeTagging.h"
@@ -166,11 +167,7 @@ void AppModel::playbackTick() {
     next.clipped = louder >= clipThreshold;
     setPlaybackLevels(next);
 
-    auto history = playbackHistory_;
-    if (!history.empty())
-        history.erase(history.begin());
-    history.push_back(louder);
-    setPlaybackHistory(std::move(history));
+    setPlaybackHistory(LevelHistory::advanced(playbackHistory_, louder));
 }
 
 void AppModel::refreshNowPlaying() {
