@@ -34,8 +34,9 @@ struct Pattern {
 };
 
 constexpr Pattern patterns[] = {
-    // A query or form parameter, its name perhaps with an encoded "_".
-    {"(?:" ENCODED_NAMES R"re()=[^&\s"'<>]*)re"},
+    // A query or form parameter, its name perhaps with an encoded "_". A quoted value right after
+    // "=" is left to the "name = value" pattern below, which masks the quotes and what they hold.
+    {"(?:" ENCODED_NAMES R"re()=(?!["'])[^&\s"'<>]*)re"},
     // The same inside an encoded address: "%3Faccess_token%3D…%26".
     {"(?:" ENCODED_NAMES ")" ENCODED_VALUE},
     // A JSON member with a string value.

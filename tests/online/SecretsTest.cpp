@@ -121,10 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(Secrets, QueryPatternRunsBeforeJsonPattern) {
-    // The first pattern stops at the quote; the JSON member is then no longer whole.
-    EXPECT_EQ(Secrets::redacted(R"({"access_token":"a=1"} access_token="x")"),
-              R"({[redacted]} [redacted]"x")");
+TEST(Secrets, AQuotedValueRightAfterTheNameGoesWithIt) {
+    EXPECT_EQ(Secrets::redacted(R"({"access_token":"a=1"} access_token="x" client_secret='y z')"),
+              R"({[redacted]} [redacted] [redacted])");
 }
 
 TEST(Secrets, BytesOutsideMatchesComeBackExactly) {

@@ -24,8 +24,13 @@ void keychainDelete(Keychain& keychain, std::string_view service) {
 
 void keychainStore(Keychain& keychain, std::string_view service, std::string_view account,
                    std::string_view secret) {
-    keychainDelete(keychain, service);
+    // An item with the same service and account is replaced by the add itself.
     keychain.add(service, account, secret);
+    try {
+        keychain.removeAll(service, account);
+    } catch (const KeychainError&) {
+        // The new account is kept and read first; an old item left over does no harm.
+    }
 }
 
 } // namespace tolvane

@@ -32,8 +32,8 @@ public:
         becoming U+FFFD.
     */
     virtual std::optional<Item> find(std::string_view service) = 0;
-    /** Removes every item of `service`; none is no error. */
-    virtual void removeAll(std::string_view service) = 0;
+    /** Removes every item of `service`, or every one but those of `keptAccount`; none is no error. */
+    virtual void removeAll(std::string_view service, std::optional<std::string_view> keptAccount = {}) = 0;
     /** Adds one item. */
     virtual void add(std::string_view service, std::string_view account, std::string_view secret) = 0;
 };
@@ -48,8 +48,9 @@ std::optional<Keychain::Item> keychainRead(Keychain& keychain, std::string_view 
 void keychainDelete(Keychain& keychain, std::string_view service);
 
 /**
-    Replaces the items of `service` with one holding `account` and `secret`. Throws KeychainError
-    when the item could not be added, so a caller never reports as kept what the keychain lost.
+    Replaces the items of `service` with one holding `account` and `secret`. The new item is added
+    before the others go, so a refused add keeps what the keychain held. Throws KeychainError when
+    the item could not be added, so a caller never reports as kept what the keychain lost.
 */
 void keychainStore(Keychain& keychain, std::string_view service, std::string_view account,
                    std::string_view secret);

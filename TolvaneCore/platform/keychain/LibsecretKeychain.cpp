@@ -119,13 +119,23 @@ std::optional<Keychain::Item> LibsecretKeychain::find(std::string_view service) 
     return Item{account, Utf8::repaired(std::string_view(bytes, length))};
 }
 
-void LibsecretKeychain::removeAll(std::string_view service) {
+void LibsecretKeychain::removeAll(std::string_view service, std::optional<std::string_view> keptAccount) {
     const std::string what = described("remove", service);
     Session session(what);
     const Items items = session.search(std::string(service), true, what);
     for (GList* entry = items.get(); entry; entry = entry->next) {
+        auto* item = static_cast<SecretItem*>(entry->data);
+        if (keptAccount) {
+            const Table itemAttributes(secret_item_get_attributes(item));
+            const auto* account =
+                itemAttributes
+                    ? static_cast<const char*>(g_hash_table_lookup(itemAttributes.get(), "account"))
+                    : nullptr;
+            if (account && std::string_view(account) == *keptAccount)
+                continue;
+        }
         GError* error = nullptr;
-        secret_item_delete_sync(static_cast<SecretItem*>(entry->data), nullptr, &error);
+        secret_item_delete_sync(item, nullptr, &error);
         check(error, what);
     }
 }

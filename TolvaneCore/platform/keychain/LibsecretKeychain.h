@@ -25,7 +25,7 @@ public:
     LibsecretKeychain& operator=(const LibsecretKeychain&) = delete;
 
     std::optional<Item> find(std::string_view service) override;
-    void removeAll(std::string_view service) override;
+    void removeAll(std::string_view service, std::optional<std::string_view> keptAccount = {}) override;
     void add(std::string_view service, std::string_view account, std::string_view secret) override;
 };
 

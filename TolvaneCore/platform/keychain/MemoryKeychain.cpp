@@ -23,10 +23,12 @@ std::optional<Keychain::Item> MemoryKeychain::find(std::string_view service) {
     return Item{*found->account, Utf8::repaired(*found->secret)};
 }
 
-void MemoryKeychain::removeAll(std::string_view service) {
+void MemoryKeychain::removeAll(std::string_view service, std::optional<std::string_view> keptAccount) {
     std::lock_guard lock(mutex_);
     touch();
-    std::erase_if(items_, [&](const StoredItem& item) { return item.service == service; });
+    std::erase_if(items_, [&](const StoredItem& item) {
+        return item.service == service && !(keptAccount && item.account == *keptAccount);
+    });
 }
 
 void MemoryKeychain::add(std::string_view service, std::string_view account, std::string_view secret) {
@@ -34,6 +36,9 @@ void MemoryKeychain::add(std::string_view service, std::string_view account, std
     touch();
     if (refusesAdds_)
         throw KeychainError("the keychain refused to add the item \"" + std::string(service) + "\"");
+    // As the Secret Service does: an item with the same service and account is replaced.
+    std::erase_if(items_,
+                  [&](const StoredItem& item) { return item.service == service && item.account == account; });
     items_.push_back({std::string(service), std::string(account), std::string(secret)});
 }
 

@@ -32,7 +32,7 @@ public:
     MemoryKeychain& operator=(const MemoryKeychain&) = delete;
 
     std::optional<Item> find(std::string_view service) override;
-    void removeAll(std::string_view service) override;
+    void removeAll(std::string_view service, std::optional<std::string_view> keptAccount = {}) override;
     void add(std::string_view service, std::string_view account, std::string_view secret) override;
 
     /** Puts an item in as another program would, with no rule applied. */

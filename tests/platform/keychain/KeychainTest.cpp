@@ -119,11 +119,12 @@ TEST(Keychain, AnItemWithoutAccountOrSecretReadsAsNone) {
     EXPECT_EQ(keychainRead(keychain, "Tolvane Mixcloud"), std::nullopt);
 }
 
-TEST(Keychain, AFailedStoreIsReportedAndAFailedReadIsNone) {
+TEST(Keychain, AFailedStoreIsReportedAndKeepsWhatWasStored) {
     MemoryKeychain keychain;
     keychain.add("Tolvane Mixcloud", "dj", "old");
     keychain.setRefusesAdds(true);
-    EXPECT_THROW(keychainStore(keychain, "Tolvane Mixcloud", "dj", "new"), KeychainError);
+    EXPECT_THROW(keychainStore(keychain, "Tolvane Mixcloud", "dj-two", "new"), KeychainError);
+    EXPECT_EQ(keychainRead(keychain, "Tolvane Mixcloud"), (Item{"dj", "old"}));
 
     keychain.setUnavailable(true);
     EXPECT_EQ(keychainRead(keychain, "Tolvane Mixcloud"), std::nullopt);
