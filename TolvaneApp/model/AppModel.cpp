@@ -530,14 +530,6 @@ void AppModel::forgetSourceChoices() {
     });
 }
 
-void AppModel::stopPlayback() {
-    // Playback comes with its own part of the model.
-}
-
-void AppModel::play(const Take&) {
-    // Playback comes with its own part of the model.
-}
-
 void AppModel::copyAfterTake(const std::filesystem::path&, SystemTime, std::optional<ExportFormat>, bool) {
     // Copies come with their own part of the model.
 }

@@ -488,14 +488,32 @@ public:
     */
     void loadSampleTakes(const std::filesystem::path& folder, bool playing);
 
-    // Playback, copies and update checks come with their own parts of the model; until then these
-    // calls of take control, the takes folder and links do nothing.
+    // Copies and update checks come with their own parts of the model; until then these calls of
+    // take control do nothing.
 
-    void stopPlayback();
-    void play(const Take& take);
     void copyAfterTake(const std::filesystem::path& take, SystemTime recorded,
                        std::optional<ExportFormat> format, bool music);
     void startUpdateChecks();
+
+    // Playback and now playing.
+    /**
+        Puts the take on the deck and plays it, or pauses and resumes it when it is on the deck
+        already. Refused with a message while a take records or starts, and with another when the
+        file cannot be played; the take before it has stopped by then.
+    */
+    void play(const Take& take);
+    /** Pauses or resumes the take on the deck; nothing without one. */
+    void togglePause();
+    /** Moves playback to `fraction` of the take, held within 0 and 0.999; the pause stays. */
+    void seek(double fraction);
+    /** Ends playback; a take on the deck goes, with its levels, history and now-playing display. */
+    void stopPlayback();
+    /** The levels the deck shows: the playback's while a take is on the deck, else the pre-take meter's. */
+    const MeterLevels& deckLevels() const;
+    /** One step of playback, 30 a second: the end of the take, the position, levels and history. */
+    void playbackTick();
+    /** Shows the take on the deck in the system's now-playing display, or clears it. */
+    void refreshNowPlaying();
 
     // Install location and login item.
 
@@ -531,6 +549,9 @@ private:
     void finishDetection(bool explicitRequest, const std::optional<SourceRef>& remembered,
                          std::vector<SourceObservation> observations);
     void chooseSource(bool explicitRequest, const std::optional<SourceRef>& remembered);
+
+    // Playback and now playing.
+    void installRemoteCommands();
 
     // Microphone access.
     void askForMicrophone();
@@ -622,6 +643,9 @@ private:
     // so that a start outcome arriving after its take was seen to end does not bring it back.
     double stopTimeout_ = defaultStopTimeout;
     std::optional<RecorderState> lastEndedTake_;
+
+    // Playback's own state: the remote commands go in once, with the first take played.
+    bool remoteCommandsInstalled_ = false;
 
     // Source detection's own state: the passes under way, and the gear of the last detection that
     // a choice by hand is remembered for. Last, so the passes end first.
