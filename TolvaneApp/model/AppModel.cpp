@@ -530,12 +530,4 @@ void AppModel::forgetSourceChoices() {
     });
 }
 
-void AppModel::stopPlayback() {
-    // Playback comes with its own part of the model.
-}
-
-void AppModel::play(const Take&) {
-    // Playback comes with its own part of the model.
-}
-
 } // namespace tolvane

@@ -490,12 +490,6 @@ public:
     */
     void loadSampleTakes(const std::filesystem::path& folder, bool playing);
 
-    // Playback comes with its own part of the model; until then these calls of take control, the
-    // takes folder and links do nothing.
-
-    void stopPlayback();
-    void play(const Take& take);
-
     // Copies and exports.
     /** The folder inside the takes folder that copies go to. */
     static constexpr const char* copiesFolderName = "Copies";
@@ -593,6 +587,26 @@ public:
     /** The alert for a result; a quiet check shows only an available release. */
     void presentUpdateResult(const UpdateCheck& result, bool userInitiated);
 
+    // Playback and now playing.
+    /**
+        Puts the take on the deck and plays it, or pauses and resumes it when it is on the deck
+        already. Refused with a message while a take records or starts, and with another when the
+        file cannot be played; the take before it has stopped by then.
+    */
+    void play(const Take& take);
+    /** Pauses or resumes the take on the deck; nothing without one. */
+    void togglePause();
+    /** Moves playback to `fraction` of the take, held within 0 and 0.999; the pause stays. */
+    void seek(double fraction);
+    /** Ends playback; a take on the deck goes, with its levels, history and now-playing display. */
+    void stopPlayback();
+    /** The levels the deck shows: the playback's while a take is on the deck, else the pre-take meter's. */
+    const MeterLevels& deckLevels() const;
+    /** One step of playback, 30 a second: the end of the take, the position, levels and history. */
+    void playbackTick();
+    /** Shows the take on the deck in the system's now-playing display, or clears it. */
+    void refreshNowPlaying();
+
     // Install location and login item.
 
     /**
@@ -648,6 +662,9 @@ private:
     // Update checks.
     /** Runs one check in the background; `then` gets the result on the executor while the model lives. */
     void runUpdateCheck(std::function<void(AppModel&, const UpdateCheck&)> then);
+
+    // Playback and now playing.
+    void installRemoteCommands();
 
     // Microphone access.
     void askForMicrophone();
@@ -739,6 +756,9 @@ private:
     // so that a start outcome arriving after its take was seen to end does not bring it back.
     double stopTimeout_ = defaultStopTimeout;
     std::optional<RecorderState> lastEndedTake_;
+
+    // Playback's own state: the remote commands go in once, with the first take played.
+    bool remoteCommandsInstalled_ = false;
 
     // Source detection's own state: the passes under way, and the gear of the last detection that
     // a choice by hand is remembered for. Last, so the passes end first.
