@@ -649,9 +649,8 @@ private:
     /** Opens the take's entry in `exporting`, at 0. */
     void beginJob(const std::filesystem::path& take);
     void endJob(const std::filesystem::path& take);
-    /** A progress callback for any thread: `scale` times the fraction plus `offset`, to the take's entry. */
-    std::function<void(double)> progressOf(const std::filesystem::path& take, double offset = 0,
-                                           double scale = 1);
+    /** A progress callback for any thread that hands the fraction to the take's entry. */
+    std::function<void(double)> progressOf(const std::filesystem::path& take);
     void finishExport(const std::filesystem::path& take, const std::filesystem::path& destination,
                       const Outcome<std::monostate>& result);
 

@@ -249,12 +249,11 @@ void AppModel::endJob(const std::filesystem::path& take) {
     setExporting(std::move(entries));
 }
 
-std::function<void(double)> AppModel::progressOf(const std::filesystem::path& take, double offset,
-                                                 double scale) {
-    return [&executor = executor_, weak = weak_from_this(), take, offset, scale](double fraction) {
-        executor.post([weak, take, value = offset + scale * fraction] {
+std::function<void(double)> AppModel::progressOf(const std::filesystem::path& take) {
+    return [&executor = executor_, weak = weak_from_this(), take](double fraction) {
+        executor.post([weak, take, fraction] {
             if (const auto model = weak.lock())
-                model->updateProgress(value, take);
+                model->updateProgress(fraction, take);
         });
     };
 }
