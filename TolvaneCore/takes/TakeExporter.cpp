@@ -11,6 +11,7 @@
 #include "support/UniqueFd.h"
 #include "support/Uuid.h"
 #include "takes/ExportCancelled.h"
+#include "takes/ReadAhead.h"
 #include "takes/SegmentedAac.h"
 
 #include <algorithm>
@@ -97,22 +98,19 @@ std::unique_ptr<CopyWriter> makeWriter(ExportFormat format, const fs::path& path
     throw std::invalid_argument("unknown export format");
 }
 
-/** The take read front to back on the caller's thread, through one writer. */
+/** The take read front to back, a chunk ahead of one writer on the caller's thread. */
 void exportOnOneThread(PcmReader& take, CopyWriter& writer, const TakeExporter::Progress& progress,
                        const std::stop_token& stop, const std::string& takeName) {
-    const auto& facts = take.facts();
-    std::vector<std::vector<float>> buffers(static_cast<std::size_t>(facts.channels),
-                                            std::vector<float>(TakeExporter::chunkFrames));
-    std::vector<float*> channels;
-    for (auto& buffer : buffers)
-        channels.push_back(buffer.data());
+    const auto length = take.facts().frames;
+    ReadAhead chunks(take, TakeExporter::chunkFrames);
+    std::vector<const float*> channels;
     std::int64_t written = 0;
     for (;;) {
         if (stop.stop_requested())
             throw ExportCancelled();
         std::int64_t n = 0;
         try {
-            n = take.read(channels.data(), TakeExporter::chunkFrames);
+            n = chunks.next(channels);
         } catch (const AudioFileError&) {
             throw CaptureError("read error in " + takeName);
         }
@@ -120,8 +118,8 @@ void exportOnOneThread(PcmReader& take, CopyWriter& writer, const TakeExporter::
             break;
         writer.write(channels.data(), n);
         written += n;
-        if (facts.frames >= 1 && progress)
-            progress(std::min(static_cast<double>(written) / static_cast<double>(facts.frames), 1.0));
+        if (length >= 1 && progress)
+            progress(std::min(static_cast<double>(written) / static_cast<double>(length), 1.0));
     }
     writer.finish();
 }

@@ -16,10 +16,11 @@ namespace tolvane {
     file beside the destination and renames it into place once it is complete.
 
     An export blocks its caller from start to end: run it off the main thread. The take is only ever
-    read. Until the rename, a file already at the destination stays as it was; a failed or cancelled
-    export removes its working file and leaves nothing else behind. A long AAC export may encode
-    independent segments of the take on several threads and join them without a seam; the progress
-    callback is still called on the caller's thread only.
+    read, by a helper thread a chunk ahead of the encoder. Until the rename, a file already at the
+    destination stays as it was; a failed or cancelled export removes its working file and leaves
+    nothing else behind. A long AAC export may encode independent segments of the take on several
+    threads and join them without a seam; the progress callback is still called on the caller's
+    thread only.
 
     Errors: CaptureError with the words the user reads (for a destination that is the take, a take
     that cannot be opened or read, a copy that cannot be created, encoded, written or finished);

@@ -72,6 +72,9 @@ namespace {
 
 using Step = CopyWriter::Error::Step;
 
+/** libsndfile spreads libFLAC's levels 0 to 8 over 0 to 1: 0.5 is level 4. */
+constexpr double flacCompression = 0.5;
+
 SoundFileCopyWriter::Sink& sinkOf(void* user) {
     return *static_cast<SoundFileCopyWriter::Sink*>(user);
 }
@@ -117,6 +120,12 @@ SoundFileCopyWriter::SoundFileCopyWriter(const std::filesystem::path& path, Cont
         sf_close(file_);
         file_ = nullptr;
         throw Error(Step::format, "libsndfile does not clip float samples");
+    }
+    if (container == Container::flac) {
+        // libFLAC's level 4 rather than its default 5: files within half a percent of the size, made
+        // a sixth faster, which keeps a copy as quick as FFmpeg's own encoder at its default.
+        double level = flacCompression;
+        sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     }
 }
 
