@@ -10,6 +10,7 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
 # The windowed application: Qt Widgets, and the Roboto faces it embeds in place of the display and
 # system fonts.
@@ -30,4 +31,6 @@ if(TOLVANE_BUILD_TESTS)
     # Debian builds cpp-httplib as a library beside its header, with TLS and compression on; the
     # test servers must use the same definitions.
     pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+    # The keyring fixture waits for the Secret Service on its private bus through GIO.
+    pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 endif()

@@ -248,7 +248,16 @@ void RecorderTool::finish(std::optional<std::string> endedBecause) {
 
 void RecorderTool::fail(const std::string& reason) {
     finished_ = true;
-    capture_.reset();
+    if (capture_) {
+        capture_->stop();
+        const auto file = capture_->capture().fileURL();
+        capture_.reset();
+        // The take never started: the file was made exclusively a moment ago and nobody was told
+        // of it, so it goes rather than lie in the takes folder as an empty take.
+        std::error_code ignored;
+        if (file)
+            std::filesystem::remove(*file, ignored);
+    }
     sleepGuard_.reset();
     std::fprintf(stderr, "%s\n", reason.c_str());
     end(1);

@@ -13,11 +13,13 @@ StopSignals::StopSignals() {
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
+    // A closed terminal (scripts/run) ends the take whole instead of killing it mid-write.
+    sigaddset(&stops, SIGHUP);
     if (const int error = ::pthread_sigmask(SIG_BLOCK, &stops, nullptr); error != 0)
-        throw std::system_error(error, std::generic_category(), "cannot block SIGINT and SIGTERM");
+        throw std::system_error(error, std::generic_category(), "cannot block SIGINT, SIGTERM and SIGHUP");
     descriptor_.reset(::signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK));
     if (!descriptor_)
-        throw std::system_error(errno, std::generic_category(), "cannot watch SIGINT and SIGTERM");
+        throw std::system_error(errno, std::generic_category(), "cannot watch SIGINT, SIGTERM and SIGHUP");
 }
 
 int StopSignals::take() {

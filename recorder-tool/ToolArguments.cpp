@@ -31,7 +31,8 @@ std::vector<int> channelList(const std::string& text) {
 const char* ToolArguments::usage() {
     return "usage: tolvane (--app ID | --device UID | --default-input) [--channels N,N] [--format caf|wav]\n"
            "               [--out PATH]\n"
-           "Records one source into a take file until SIGINT or SIGTERM, or until the take cannot go on.\n"
+           "Records one source into a take file until SIGINT, SIGTERM or SIGHUP, or until the take cannot go "
+           "on.\n"
            "Without --out the take goes into the default takes folder. While it records it holds\n"
            "recorder.lock and keeps recorder.json current in the support folder; when it ends it\n"
            "writes last-take.json there and prints the take's statistics.\n"

@@ -3,6 +3,7 @@
 #include "capture/CaptureError.h"
 #include "capture/IOState.h"
 #include "capture/ProcessTap.h"
+#include "platform/audio/AudioStatusText.h"
 #include "platform/files/TakeFileWriter.h"
 #include "sources/AudioHardware.h"
 
@@ -44,6 +45,13 @@ std::unique_ptr<TakeFileWriter> createFile(const std::filesystem::path& path, Ta
     }
 }
 
+/** The message for a device that cannot be found, with the reason when it lies beyond the device. */
+std::string notConnected(AudioSystem& audio, const std::string& uid) {
+    const AudioStatus why = audio.deviceForUID(uid).status();
+    const std::string text = "device not connected: " + uid;
+    return why == audioNoSoundServer ? text + " (" + audioStatusText(why) + ")" : text;
+}
+
 } // namespace
 
 /**
@@ -63,7 +71,7 @@ Capture::Capture(const std::string& deviceUID, std::optional<std::vector<int>> c
     const std::optional<AudioObjectID> id = AudioHardware::deviceID(deviceUID);
     auto described = id ? AudioHardware::describeWithStreams(*id) : std::nullopt;
     if (!described)
-        throw CaptureError("device not connected: " + deviceUID);
+        throw CaptureError(notConnected(audio_, deviceUID));
     deviceID_ = *id;
     device_ = std::move(described->device);
 
@@ -90,7 +98,10 @@ Capture::~Capture() {
 void Capture::start() {
     if (running_)
         return;
-    const AudioResult<AudioIOProcID> proc = audio_.createIOProc(deviceID_, &IOState::ioProc, io_.get());
+    // A take needs no low latency, and large pieces cost the recorder far fewer wake-ups.
+    const AudioLatency latency = fileURL_ ? AudioLatency::relaxed : AudioLatency::low;
+    const AudioResult<AudioIOProcID> proc =
+        audio_.createIOProc(deviceID_, &IOState::ioProc, io_.get(), latency);
     if (!proc) {
         procID_.reset();
         throw CaptureError("cannot create the IOProc: " + std::to_string(proc.status()));

@@ -23,9 +23,14 @@ std::string TolvanePaths::takeFileName(TakeFormat format, SystemTime now) {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
+    return takeFileName(format, DateComponents{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                               local.tm_hour, local.tm_min, local.tm_sec});
+}
+
+std::string TolvanePaths::takeFileName(TakeFormat format, const DateComponents& start) {
     char stamp[96];
-    std::snprintf(stamp, sizeof stamp, "mix-%d-%02d-%02d_%02d-%02d-%02d.", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(stamp, sizeof stamp, "mix-%d-%02d-%02d_%02d-%02d-%02d.", start.year, start.month, start.day,
+                  start.hour, start.minute, start.second);
     return stamp + std::string(toString(format));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/TakeFormat.h"
+#include "support/Calendar.h"
 #include "support/Iso8601.h"
 
 #include <filesystem>
@@ -37,6 +38,8 @@ struct TolvanePaths {
                                             const std::filesystem::path& folder);
     /** The bare file name for `now`, without the check for an existing file. */
     static std::string takeFileName(TakeFormat format, SystemTime now);
+    /** The bare file name of a take begun at the wall-clock time `start`. */
+    static std::string takeFileName(TakeFormat format, const DateComponents& start);
 };
 
 } // namespace tolvane

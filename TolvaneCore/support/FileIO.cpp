@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <limits>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -112,6 +113,26 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path, std:
         static_cast<std::uintmax_t>(info.st_size) > maxBytes)
         return std::nullopt;
     return readOpened(fd, maxBytes);
+}
+
+std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view suffix) {
+    const std::string base = path.string() + std::string(suffix);
+    for (int n = 1;; ++n) {
+        const std::string target = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL)
+            throwErrno(errno, "cannot move " + path.string() + " aside");
+        // A file system without RENAME_NOREPLACE: look first, with a small race against other writers.
+        struct stat taken {};
+        if (::lstat(target.c_str(), &taken) == 0)
+            continue;
+        if (::rename(path.c_str(), target.c_str()) != 0)
+            throwErrno(errno, "cannot move " + path.string() + " aside");
+        return target;
+    }
 }
 
 } // namespace tolvane::FileIO

@@ -29,5 +29,12 @@ std::optional<std::string> readAll(const std::filesystem::path& path);
 */
 std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t maxBytes);
 
+/**
+    Renames `path` to its name plus `suffix` in the same folder, or, when that name is taken, plus
+    `suffix` and "-2", "-3", …: a file kept aside never replaces another. Returns the new location;
+    throws std::system_error when the rename fails.
+*/
+std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view suffix);
+
 } // namespace FileIO
 } // namespace tolvane

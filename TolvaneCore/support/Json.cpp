@@ -152,4 +152,20 @@ JsonValue parse(std::string_view text) {
     }
 }
 
+std::optional<JsonValue> parseObject(std::string_view text) {
+    JsonValue value = JsonValue::parse(text, nullptr, false);
+    if (!value.is_object())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> textMember(const JsonValue& object, std::string_view key) {
+    if (!object.is_object())
+        return std::nullopt;
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
 } // namespace tolvane::Json

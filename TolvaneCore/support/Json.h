@@ -67,5 +67,13 @@ std::string pretty(const JsonValue& value);
 /** Parses a whole document; malformed text throws JsonError. */
 JsonValue parse(std::string_view text);
 
+/**
+    For answers from servers, read leniently: the document when it is an object, and nothing for
+    any other document or for malformed text.
+*/
+std::optional<JsonValue> parseObject(std::string_view text);
+/** The member `key` of an object when it is a text; nothing when it is missing or of another kind. */
+std::optional<std::string> textMember(const JsonValue& object, std::string_view key);
+
 } // namespace Json
 } // namespace tolvane

@@ -35,6 +35,16 @@ const Shape shapes[] = {
      }},
     {"query tokens", [](std::size_t n) { return repeated("?access_token=0123456789abcdef&x=1\n", n); }},
     {"invalid UTF-8", [](std::size_t n) { return repeated("\xff\xc3 access_token", n); }},
+    {"one long query", [](std::size_t n) { return "?" + repeated("a=1&", n); }},
+    {"question marks", [](std::size_t n) { return std::string(n, '?'); }},
+    {"encoded values", [](std::size_t n) { return "access_token%3D" + repeated("%2F", n) + " tail"; }},
+    {"escaped JSON value", [](std::size_t n) { return "\\\"access_token\\\":\\\"" + repeated("\\n", n); }},
+    {"multipart lines",
+     [](std::size_t n) { return "name=\"client_secret\"\r\n\r\n" + repeated("line\r\n", n) + "--B--"; }},
+    {"multipart headers",
+     [](std::size_t n) { return "name=\"client_secret\"\r\n" + repeated("line\r\n", n); }},
+    {"escaped blanks", [](std::size_t n) { return "\\\"access_token\\\"" + repeated("\\n", n); }},
+    {"authorization values", [](std::size_t n) { return repeated("Authorization: Bearer ", n); }},
 };
 
 } // namespace

@@ -49,6 +49,7 @@ TEST(AudioStatusText, FourPrintableBytesReadAsCharactersWithTheirNumber) {
                                              "c")),
               std::to_string(fourCharStatus("ab\x7f"
                                             "c")));
+    EXPECT_EQ(audioStatusText(audioNoSoundServer), "no sound server could be reached");
 }
 
 TEST_F(TapTest, TheScopeAndTheOutputsChooseBetweenMixdownAndDeviceStream) {

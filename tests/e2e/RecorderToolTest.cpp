@@ -78,13 +78,6 @@ std::string startError(const SourceRef& source, const std::optional<std::vector<
     return failure;
 }
 
-float peakOf(const std::vector<float>& samples) {
-    float peak = 0;
-    for (const float sample : samples)
-        peak = std::max(peak, std::fabs(sample));
-    return peak;
-}
-
 /** The take holds every frame its statistics count, with the controller's two tones. */
 void expectWholeTake(const std::filesystem::path& path, const CaptureStats& stats) {
     const auto take = test::readTake(path);
@@ -94,8 +87,8 @@ void expectWholeTake(const std::filesystem::path& path, const CaptureStats& stat
     EXPECT_EQ(take.frames, stats.frames);
     EXPECT_EQ(stats.fileFrames, stats.frames);
     EXPECT_FALSE(stats.writeFailed());
-    EXPECT_NEAR(peakOf(take.channel(0)), 0.5f, 1e-3f);
-    EXPECT_NEAR(peakOf(take.channel(1)), 0.25f, 1e-3f);
+    EXPECT_NEAR(test::peakOf(take.channel(0)), 0.5f, 1e-3f);
+    EXPECT_NEAR(test::peakOf(take.channel(1)), 0.25f, 1e-3f);
 }
 
 } // namespace
@@ -224,7 +217,7 @@ TEST(RecorderTool, AKilledToolLeavesAReadableTakeAndNoRunningRecorder) {
     EXPECT_FALSE(std::filesystem::exists(TolvanePaths::lastTakeFile()));
     const auto take = test::readTake(path);
     EXPECT_GE(take.frames, static_cast<long>(rate / 2)) << "all but about the last second survives";
-    EXPECT_NEAR(peakOf(take.channel(0)), 0.5f, 1e-3f);
+    EXPECT_NEAR(test::peakOf(take.channel(0)), 0.5f, 1e-3f);
 
     EXPECT_FALSE(RecorderClient::stop(15));
     EXPECT_FALSE(std::filesystem::exists(TolvanePaths::stateFile()));
@@ -366,4 +359,29 @@ TEST(RecorderTool, KeepsTheComputerAwakeWhileItRecords) {
     EXPECT_EQ(held(), 1);
     ASSERT_TRUE(RecorderClient::stop(15));
     EXPECT_EQ(held(), 0);
+}
+
+TEST(RecorderTool, AHangUpEndsTheTakeWholeLikeAStop) {
+    useScenario(controllerScenario());
+    const auto path = newTake("mix-2026-03-14_21-05-09.wav");
+    const RecorderState started =
+        RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::wav, path);
+    pause(0.5);
+    ASSERT_EQ(::kill(started.pid, SIGHUP), 0);
+    ASSERT_TRUE(test::eventually([&] { return !RecorderStateStore::running(); }, 5));
+    const auto last = RecorderStateStore::read(TolvanePaths::lastTakeFile());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->path, path.string());
+    EXPECT_FALSE(last->endedBecause);
+    ASSERT_TRUE(last->stats);
+    expectWholeTake(path, *last->stats);
+}
+
+TEST(RecorderTool, ATakeThatCannotStartLeavesNoFileBehind) {
+    useScenario(R"({"devices": [{"uid": "usb-ddj", "name": "DDJ-400", "inputs": [{"channels": 2}]}],
+        "failures": [{"call": "startDevice", "device": "usb-ddj", "status": 560227702}]})");
+    const auto path = newTake("mix-2026-03-14_21-05-09.caf");
+    EXPECT_EQ(startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path),
+              "cannot start DDJ-400: 560227702");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -29,15 +29,15 @@ struct TraceRig {
 };
 
 /** Sets TZ for one test and puts the old value back. */
-class TimeZone {
+class ProcessTimeZone {
 public:
-    explicit TimeZone(const char* zone) {
+    explicit ProcessTimeZone(const char* zone) {
         if (const char* old = std::getenv("TZ"))
             old_ = old;
         ::setenv("TZ", zone, 1);
         ::tzset();
     }
-    ~TimeZone() {
+    ~ProcessTimeZone() {
         if (old_)
             ::setenv("TZ", old_->c_str(), 1);
         else
@@ -64,7 +64,7 @@ TEST(TraceLog, WithoutTheSwitchNothingIsMadeOrWritten) {
 }
 
 TEST(TraceLog, WritesTheTimeAndTheMaskedMessageByteForByte) {
-    const TimeZone farFromUtc("Pacific/Chatham");
+    const ProcessTimeZone farFromUtc("Pacific/Chatham");
     const struct {
         const char* message;
         const char* line;

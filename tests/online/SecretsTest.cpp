@@ -60,7 +60,59 @@ INSTANTIATE_TEST_SUITE_P(
         RedactionCase{"token at the very start", "access_token=abc", "[redacted]"},
         RedactionCase{"token at the very end", "see ?access_token=", "see ?[redacted]"},
         RedactionCase{"non-ASCII around", "Café ?access_token=ünï&ö=1", "Café ?[redacted]&ö=1"},
-        RedactionCase{"name without equals sign", "access_token is missing", "access_token is missing"}),
+        RedactionCase{"name without equals sign", "access_token is missing", "access_token is missing"},
+        RedactionCase{"refresh token in a form", "grant_type=refresh_token&refresh_token=r1&x=1",
+                      "grant_type=refresh_token&[redacted]&x=1"},
+        RedactionCase{"refresh token in JSON", R"({"refresh_token":"r1","expires_in":3600})",
+                      R"({[redacted],"expires_in":3600})"},
+        RedactionCase{"JSON inside a JSON string", R"({"body":"{\"access_token\":\"abc\",\"n\":1}"})",
+                      R"({"body":"{[redacted],\"n\":1}"})"},
+        RedactionCase{"escaped JSON with escapes in the value",
+                      R"({"body":"{\"client_secret\" : \"a\\\"b\\\\\u00e9\\nc\"} tail"})",
+                      R"({"body":"{[redacted]} tail"})"},
+        RedactionCase{"escaped JSON across escaped lines", R"("{\n  \"refresh_token\":\n  \"r\"\n}")",
+                      R"("{\n  [redacted]\n}")"},
+        RedactionCase{"bearer header", "Authorization: Bearer abc.DEF-1_2~3+4/5=\r\nAccept: */*",
+                      "Authorization: [redacted]\r\nAccept: */*"},
+        RedactionCase{"basic header", "authorization:basic dXNlcjpwYXNz", "authorization:[redacted]"},
+        RedactionCase{"bearer in JSON", R"({"Authorization": "Bearer abc", "n": 1})",
+                      R"({"Authorization": "[redacted]", "n": 1})"},
+        RedactionCase{"bearer in escaped JSON", R"("{\"Authorization\":\"Bearer abc\"}")",
+                      R"("{\"Authorization\":\"[redacted]\"}")"},
+        RedactionCase{"basic as a word", "Basic plan, Bearer bonds", "Basic plan, Bearer bonds"},
+        RedactionCase{"code in a request line", "GET /mixcloud?state=S1&code=abc HTTP/1.1",
+                      "GET /mixcloud?state=S1&[redacted] HTTP/1.1"},
+        RedactionCase{"code first in a query", "http://127.0.0.1:5000/mixcloud?code=abc&state=S1",
+                      "http://127.0.0.1:5000/mixcloud?[redacted]&state=S1"},
+        RedactionCase{"every code of a query", "/cb?code=a&code=b", "/cb?[redacted]&[redacted]"},
+        RedactionCase{
+            "token exchange address",
+            "https://www.mixcloud.com/oauth/access_token?client_id=i&redirect_uri=http%3A%2F%2F127.0.0.1"
+            "%3A5000%2Fmixcloud&client_secret=s&code=c",
+            "https://www.mixcloud.com/oauth/access_token?client_id=i&redirect_uri=http%3A%2F%2F127.0.0.1"
+            "%3A5000%2Fmixcloud&[redacted]&[redacted]"},
+        RedactionCase{"code outside a query", "exit code=1, error_code=2 at ?x=1&error_code=3",
+                      "exit code=1, error_code=2 at ?x=1&error_code=3"},
+        RedactionCase{"encoded address in a query",
+                      "?next=https%3A%2F%2Fh%2Fcb%3Faccess_token%3Dabc%2526d%26code%3Dxyz%26x%3D1 end",
+                      "?next=https%3A%2F%2Fh%2Fcb%3F[redacted]%26[redacted]%26x%3D1 end"},
+        RedactionCase{"encoded underscore", "access%5Ftoken=abc&x=1 client%5fsecret=s",
+                      "[redacted]&x=1 [redacted]"},
+        RedactionCase{"key colon value", "access_token: abc\nclient_secret:s3", "[redacted]\n[redacted]"},
+        RedactionCase{"key equals value with blanks", "client_secret = s3 refresh_token\t=\t'r 1' rest",
+                      "[redacted] [redacted] rest"},
+        RedactionCase{"key colon quoted value", R"(access_token : "a b" rest)", "[redacted] rest"},
+        RedactionCase{"key colon at line end", "access_token:\nnext", "access_token:\nnext"},
+        RedactionCase{"multipart field",
+                      "--B\r\nContent-Disposition: form-data; name=\"access_token\"\r\n\r\nt0k3n\r\n--B\r\n"
+                      "Content-Disposition: form-data; name=\"name\"\r\n\r\nMy Mix\r\n--B--\r\n",
+                      "--B\r\nContent-Disposition: form-data; [redacted]\r\n--B\r\n"
+                      "Content-Disposition: form-data; name=\"name\"\r\n\r\nMy Mix\r\n--B--\r\n"},
+        RedactionCase{
+            "multipart field with headers and lines",
+            "--B\nContent-Disposition: form-data; name=client_secret\nContent-Type: text/plain\n\nline "
+            "1\nline 2\n--B--",
+            "--B\nContent-Disposition: form-data; [redacted]\n--B--"}),
     [](const testing::TestParamInfo<RedactionCase>& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -69,10 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(Secrets, QueryPatternRunsBeforeJsonPattern) {
-    // The first pattern stops at the quote; the JSON member is then no longer whole.
-    EXPECT_EQ(Secrets::redacted(R"({"access_token":"a=1"} access_token="x")"),
-              R"({[redacted]} [redacted]"x")");
+TEST(Secrets, AQuotedValueRightAfterTheNameGoesWithIt) {
+    EXPECT_EQ(Secrets::redacted(R"({"access_token":"a=1"} access_token="x" client_secret='y z')"),
+              R"({[redacted]} [redacted] [redacted])");
 }
 
 TEST(Secrets, BytesOutsideMatchesComeBackExactly) {
@@ -100,8 +151,26 @@ TEST(Secrets, HoldsOnLongTexts) {
         Secrets::redacted("{\"client_secret\"" + moreBlanks + ":" + moreBlanks + "\"s3cr3t\"}");
     EXPECT_EQ(masked.find("s3cr3t"), std::string::npos);
 
-    // A long log tail of many lines, each with a token, and an unterminated JSON value.
+    // Long values of the other forms are masked whole, with what follows them kept.
+    std::string query = "GET /mixcloud?";
+    while (query.size() < 256 * 1024)
+        query += "a=1&";
+    EXPECT_EQ(Secrets::redacted(query + "code=abc HTTP/1.1"), query + "[redacted] HTTP/1.1");
+    std::string escapes;
+    while (escapes.size() < 256 * 1024)
+        escapes += "\\n";
+    EXPECT_EQ(Secrets::redacted("{\"b\":\"{\\\"access_token\\\":\\\"" + escapes + "\\\"}\"}"),
+              "{\"b\":\"{[redacted]}\"}");
     std::string lines;
+    while (lines.size() < 256 * 1024)
+        lines += "secret line\r\n";
+    EXPECT_EQ(Secrets::redacted("name=\"refresh_token\"\r\n\r\n" + lines + "--B--\r\n"),
+              "[redacted]\r\n--B--\r\n");
+    EXPECT_EQ(Secrets::redacted("?next=%3Faccess_token%3D" + filler + "%26x%3D1"),
+              "?next=%3F[redacted]%26x%3D1");
+
+    // A long log tail of many lines, each with a token, and an unterminated JSON value.
+    lines.clear();
     std::string expected;
     while (lines.size() < 256 * 1024) {
         lines += "GET /upload/?access_token=0123456789abcdef&x=1\n";

@@ -63,5 +63,5 @@ TEST(PulseTestServer, ListsItsNullSinks) {
         pa_mainloop_iterate(list.loop, 1, nullptr);
 
     ASSERT_FALSE(list.failed) << pa_strerror(pa_context_errno(list.context));
-    EXPECT_EQ(list.sinks, (std::vector<std::string>{"test_sink_1", "test_sink_2"}));
+    EXPECT_EQ(list.sinks, (std::vector<std::string>{"test_sink_1", "test_sink_2", "test_mixer_feed"}));
 }

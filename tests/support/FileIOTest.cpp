@@ -74,3 +74,23 @@ TEST(FileIO, MissingFolderThrowsSystemError) {
     const auto path = test::freshFolder() / "no-such-folder" / "state.json";
     EXPECT_THROW(FileIO::writeAtomically(path, "x"), std::system_error);
 }
+
+TEST(FileIO, MovingAsideNeverReplacesAnEarlierFile) {
+    const auto folder = test::freshFolder();
+    const auto log = folder / "log.json";
+    for (const char* contents : {"first", "second", "third"}) {
+        FileIO::writeAtomically(log, contents);
+        FileIO::moveAside(log, ".unreadable");
+    }
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(FileIO::readAll(folder / "log.json.unreadable"), "first");
+    EXPECT_EQ(FileIO::readAll(folder / "log.json.unreadable-2"), "second");
+    EXPECT_EQ(FileIO::readAll(folder / "log.json.unreadable-3"), "third");
+
+    try {
+        FileIO::moveAside(log, ".unreadable");
+        FAIL() << "a missing file cannot be moved";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}

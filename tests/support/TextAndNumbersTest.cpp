@@ -4,6 +4,7 @@
 #include "support/Iso8601.h"
 #include "support/NumberFormat.h"
 #include "support/Rounding.h"
+#include "support/TextTrim.h"
 #include "support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,26 @@ TEST(Rounding, HalvesGoAwayFromZero) {
     EXPECT_EQ(Rounding::toCount(std::nan("")), 0);
     EXPECT_EQ(Rounding::toCount(1e300), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(Rounding::toCount(-1e300), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(TextTrim, UnicodeWhiteSpaceAtBothEnds) {
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {"  DJ K\t\n", "DJ K"},
+        {"\u00a0\u2003Ana\u3000", "Ana"},
+        {"\u2028\u2029\u0085x\r\v\f", "x"},
+        {"a  b", "a  b"},
+        {"\u200bword\u200b", "\u200bword\u200b"},
+        {" \xff ", "\xff"},
+        {"", ""},
+        {" \t ", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextTrim::trimmed(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(TextTrim::isBlank(c.text), std::string(c.trimmed).empty()) << c.text;
+    }
 }
 
 TEST(IntegerText, ReadsASignAndDigitsThatFit64Bits) {

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioBackends.h"
 
+#include "platform/audio/pulse/PulseAudioSystem.h"
 #include "platform/audio/sim/SimAudioSystem.h"
 
 #include <cstdio>
@@ -20,8 +21,7 @@ std::unique_ptr<AudioSystem> AudioBackends::makeProcessSystem() {
             std::_Exit(EXIT_FAILURE);
         }
     }
-    // Until the sound server's backend exists, the process sees a machine without audio hardware.
-    return std::make_unique<SimAudioSystem>();
+    return std::make_unique<PulseAudioSystem>();
 }
 
 } // namespace tolvane

@@ -39,6 +39,14 @@ struct AudioTimeStamp {
 */
 using AudioIOProc = void (*)(void* context, const AudioBufferList& input, const AudioTimeStamp& inputTime);
 
+/**
+    How soon an I/O procedure needs its input once it was captured. A level meter shows 30
+    readings a second and wants it in pieces of about 10 ms; a recorder can take pieces of a good
+    part of a second, which costs the machine far fewer wake-ups and leaves the sound server more
+    room under load. A backend that delivers in fixed periods may ignore it.
+*/
+enum class AudioLatency { low, relaxed };
+
 /** Names one I/O procedure of a device; never 0. */
 using AudioIOProcID = std::uint32_t;
 

@@ -42,7 +42,7 @@ AudioStatus AudioIOProcs::start(AudioObjectID device, AudioIOProcID proc) {
         if (entry.started.load())
             return audioNoError;
         if (hooks_.deviceStarting && !anyStarted(device))
-            if (const auto status = hooks_.deviceStarting(device); status != audioNoError)
+            if (const auto status = hooks_.deviceStarting(device, proc); status != audioNoError)
                 return status;
         entry.started.store(true);
         return audioNoError;

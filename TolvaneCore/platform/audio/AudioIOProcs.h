@@ -27,8 +27,9 @@ namespace tolvane {
     neither may be called from inside a procedure (it would wait for itself).
 
     The backend learns when a device needs its input through the hooks given at construction:
-    `deviceStarting` runs before the first started procedure of a device starts, and a failure it
-    returns leaves the procedure stopped and becomes start()'s answer; `deviceStopped` runs once
+    `deviceStarting` runs before the first started procedure of a device starts, is told which
+    procedure that is (whose needs then shape the device's input), and a failure it returns leaves
+    the procedure stopped and becomes start()'s answer; `deviceStopped` runs once
     the last started procedure of a device has been stopped or destroyed and no call of it runs.
     They run on the controlling thread with the table's mutex held, so the switches never overlap;
     they may wait for the audio thread, since deliver() never takes that mutex, but must not call
@@ -41,7 +42,7 @@ namespace tolvane {
 class AudioIOProcs {
 public:
     struct Hooks {
-        std::function<AudioStatus(AudioObjectID device)> deviceStarting;
+        std::function<AudioStatus(AudioObjectID device, AudioIOProcID proc)> deviceStarting;
         std::function<void(AudioObjectID device)> deviceStopped;
     };
 

@@ -25,6 +25,8 @@ constexpr AudioStatus audioBadObject = fourCharStatus("!obj");
 constexpr AudioStatus audioUnknownProperty = fourCharStatus("who?");
 constexpr AudioStatus audioIllegalOperation = fourCharStatus("nope");
 constexpr AudioStatus audioNotRunning = fourCharStatus("stop");
+/** No sound server answered: the system has no devices or processes to offer. */
+constexpr AudioStatus audioNoSoundServer = fourCharStatus("!srv");
 
 /**
     A value read from the audio layer, or the status of the failed read. Reading the value of a
@@ -47,7 +49,8 @@ public:
     AudioStatus status() const { return status_; }
 
     const T& value() const& { return *value_; }
-    T&& value() && { return std::move(*value_); }
+    /** By value: a reference into a temporary result would dangle, e.g. in a range-for over a read. */
+    T value() && { return std::move(*value_); }
     const T& operator*() const& { return *value_; }
     const T* operator->() const { return &*value_; }
     T valueOr(T fallback) const& { return value_ ? *value_ : std::move(fallback); }

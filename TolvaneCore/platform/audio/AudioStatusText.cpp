@@ -5,6 +5,8 @@
 namespace tolvane {
 
 std::string audioStatusText(AudioStatus status) {
+    if (status == audioNoSoundServer)
+        return "no sound server could be reached";
     const auto bits = static_cast<std::uint32_t>(status);
     std::string characters;
     for (int shift = 24; shift >= 0; shift -= 8) {

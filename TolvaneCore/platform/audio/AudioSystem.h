@@ -28,7 +28,8 @@ using AudioListenerID = std::uint64_t;
     server's (one interleaved stream per device, sample time counted from delivered frames,
     monitors are not input devices) and SimAudioSystem for tests.
 
-    I/O procedures: createIOProc() registers a callback with its context, startDevice() makes it
+    I/O procedures: createIOProc() registers a callback with its context and how soon it needs
+    its input (the first started procedure of a device decides for all), startDevice() makes it
     run, stopDevice() and destroyIOProc() return only when no call of it runs any more and none
     will start. Neither may be called from inside the callback. The context must outlive the
     procedure.
@@ -74,8 +75,8 @@ public:
     virtual AudioResult<std::vector<AudioObjectID>> processOutputDevices(AudioObjectID process) = 0;
 
     // I/O procedures.
-    virtual AudioResult<AudioIOProcID> createIOProc(AudioObjectID device, AudioIOProc proc,
-                                                    void* context) = 0;
+    virtual AudioResult<AudioIOProcID> createIOProc(AudioObjectID device, AudioIOProc proc, void* context,
+                                                    AudioLatency latency) = 0;
     virtual AudioStatus startDevice(AudioObjectID device, AudioIOProcID proc) = 0;
     virtual AudioStatus stopDevice(AudioObjectID device, AudioIOProcID proc) = 0;
     virtual AudioStatus destroyIOProc(AudioObjectID device, AudioIOProcID proc) = 0;

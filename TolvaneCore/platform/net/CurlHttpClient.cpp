@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpAddress.h"
 #include "platform/net/HttpError.h"
+#include "platform/net/HttpRedirect.h"
 
 #include <curl/curl.h>
 
@@ -26,8 +27,6 @@ namespace {
 
 using Code = HttpError::Code;
 using SteadyClock = std::chrono::steady_clock;
-
-constexpr int maxRedirects = 16;
 
 void initializeCurl() {
     static std::once_flag once;
@@ -121,11 +120,7 @@ Code codeOf(CURLcode result, bool loopback) {
     }
 }
 
-bool isRedirect(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-/** One request to one address: the unit between two redirects. */
+/** One request to one address: the unit between two redirects. `request` is this hop's own. */
 class Hop {
 public:
     struct Answer {
@@ -139,8 +134,7 @@ public:
         const HttpClient::Progress& progress, std::optional<SteadyClock::time_point> deadline)
         : request_(request), options_(options), progress_(progress), deadline_(deadline) {}
 
-    Answer run(const std::string& url, const HttpAddress& address, const std::string& method, bool withBody,
-               const std::stop_token& stop);
+    Answer run(const HttpAddress& address, const std::stop_token& stop);
 
 private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
@@ -149,7 +143,7 @@ private:
     static int onTransfer(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent);
     static curl_socket_t onOpenSocket(void* self, curlsocktype, curl_sockaddr* address);
 
-    void setUpBody(CURL* easy, const std::string& method, bool withBody);
+    void setUpBody(CURL* easy);
     void waitForTransfer(CURLM* multi, const std::stop_token& stop);
     [[noreturn]] void fail(CURLcode result, bool loopback) const;
     void touched() { lastActivity_ = SteadyClock::now(); }
@@ -224,12 +218,13 @@ curl_socket_t Hop::onOpenSocket(void* self, curlsocktype, curl_sockaddr* address
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-void Hop::setUpBody(CURL* easy, const std::string& method, bool withBody) {
+void Hop::setUpBody(CURL* easy) {
+    const std::string& method = request_.method;
     if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         return;
     }
-    const bool hasBody = withBody && (request_.bodyFile || !request_.body.empty());
+    const bool hasBody = request_.bodyFile || !request_.body.empty();
     if (method == "GET" && !hasBody) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         return;
@@ -253,8 +248,8 @@ void Hop::setUpBody(CURL* easy, const std::string& method, bool withBody) {
     }
 }
 
-Hop::Answer Hop::run(const std::string& url, const HttpAddress& address, const std::string& method,
-                     bool withBody, const std::stop_token& stop) {
+Hop::Answer Hop::run(const HttpAddress& address, const std::stop_token& stop) {
+    const std::string& url = request_.url;
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!easy || !multi)
@@ -303,7 +298,7 @@ Hop::Answer Hop::run(const std::string& url, const HttpAddress& address, const s
         addHeader("Content-Type:");
     addHeader("Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-    setUpBody(e, method, withBody);
+    setUpBody(e);
 
     {
         MultiMembership membership(multi.get(), e);
@@ -378,28 +373,18 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, std::stop_token st
         deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                             std::chrono::duration<double>(request.timeout));
 
-    std::string url = request.url;
-    std::string method = request.method;
-    bool withBody = true;
+    HttpRequest hop = request;
     bool cameFromHttps = false;
     for (int redirects = 0;; ++redirects) {
-        const HttpAddress address = HttpAddress::checked(url, cameFromHttps);
+        const HttpAddress address = HttpAddress::checked(hop.url, cameFromHttps);
         cameFromHttps = cameFromHttps || address.scheme == "https";
-        Hop::Answer answer =
-            Hop(request, options_, progress, deadline).run(url, address, method, withBody, stop);
-        if (!isRedirect(answer.status) || answer.location.empty())
+        Hop::Answer answer = Hop(hop, options_, progress, deadline).run(address, stop);
+        if (!HttpRedirect::isRedirect(answer.status) || answer.location.empty())
             return HttpResponse{static_cast<int>(answer.status), std::move(answer.body),
                                 std::move(answer.effectiveURL)};
-        if (redirects == maxRedirects)
+        if (redirects == HttpRedirect::maxRedirects)
             throw HttpError(Code::httpTooManyRedirects, "the server redirected too many times");
-        // As browsers do: 303 turns any request into a GET, 301 and 302 turn a POST into one;
-        // 307 and 308 repeat the request as it was.
-        if ((answer.status == 303 && method != "HEAD") ||
-            ((answer.status == 301 || answer.status == 302) && method == "POST")) {
-            method = "GET";
-            withBody = false;
-        }
-        url = std::move(answer.location);
+        hop = HttpRedirect::next(hop, answer.status, answer.location);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -13,13 +14,19 @@ namespace {
 
 using Code = HttpError::Code;
 
-std::optional<HttpAddress> parsed(const std::string& url) {
+void lowercase(std::string& text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+}
+
+} // namespace
+
+std::optional<HttpAddress> HttpAddress::parse(const std::string& url) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
     if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return std::nullopt;
-    const auto part = [&](CURLUPart which) -> std::optional<std::string> {
+    const auto part = [&](CURLUPart which, unsigned int flags = 0) -> std::optional<std::string> {
         char* text = nullptr;
-        if (curl_url_get(handle.get(), which, &text, 0) != CURLUE_OK)
+        if (curl_url_get(handle.get(), which, &text, flags) != CURLUE_OK)
             return std::nullopt;
         std::string value(text);
         curl_free(text);
@@ -27,17 +34,16 @@ std::optional<HttpAddress> parsed(const std::string& url) {
     };
     auto scheme = part(CURLUPART_SCHEME);
     auto host = part(CURLUPART_HOST);
+    const auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!scheme || !host)
         return std::nullopt;
-    std::transform(scheme->begin(), scheme->end(), scheme->begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return HttpAddress{*scheme, *host};
+    lowercase(*scheme);
+    lowercase(*host);
+    return HttpAddress{*scheme, *host, port ? std::atoi(port->c_str()) : 0};
 }
 
-} // namespace
-
 HttpAddress HttpAddress::checked(const std::string& url, bool cameFromHttps) {
-    const auto address = parsed(url);
+    const auto address = parse(url);
     if (!address)
         throw HttpError(Code::badURL, "the address is not a valid URL", url);
     if (address->scheme == "https")

@@ -48,7 +48,8 @@ struct HttpResponse {
     called on worker threads, never on the executor; several sends may run at once.
 
     Every backend keeps the same rules: https only, plain http only to 127.0.0.1; redirects are
-    followed (at most 16), but never from https down to http; certificates are always checked. A
+    followed (at most 16) as HttpRedirect says, never from https down to http, and without the
+    credential headers once they leave the origin; certificates are always checked. A
     transport failure throws HttpError; a body file that cannot be opened throws
     std::system_error. A status of any value is an answer, not a failure.
 */

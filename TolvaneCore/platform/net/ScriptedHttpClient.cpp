@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpAddress.h"
 #include "platform/net/HttpError.h"
+#include "platform/net/HttpRedirect.h"
 
 #include <fstream>
 #include <iterator>
@@ -38,7 +39,12 @@ void ScriptedHttpClient::fail(const HttpError& error) {
 
 void ScriptedHttpClient::handle(Handler handler) {
     std::lock_guard lock(mutex_);
-    steps_.push_back(std::move(handler));
+    steps_.push_back(Step{std::move(handler), 0, {}});
+}
+
+void ScriptedHttpClient::redirect(int status, std::string location) {
+    std::lock_guard lock(mutex_);
+    steps_.push_back(Step{nullptr, status, std::move(location)});
 }
 
 void ScriptedHttpClient::setFallback(Handler handler) {
@@ -49,30 +55,41 @@ void ScriptedHttpClient::setFallback(Handler handler) {
 HttpResponse ScriptedHttpClient::send(const HttpRequest& request, std::stop_token stop, Progress progress) {
     if (stop.stop_requested())
         throw HttpError(HttpError::Code::cancelled, "the request was cancelled");
-    const HttpAddress address = HttpAddress::checked(request.url, false);
-    Sent sent{request, bodyOf(request)};
-    const auto total = static_cast<std::int64_t>(sent.body.size());
-    Handler step;
-    {
-        std::lock_guard lock(mutex_);
-        sent_.push_back(std::move(sent));
-        if (!steps_.empty()) {
-            step = std::move(steps_.front());
-            steps_.pop_front();
-        } else {
-            step = fallback_;
+    HttpRequest hop = request;
+    bool cameFromHttps = HttpAddress::checked(hop.url, false).scheme == "https";
+    for (int redirects = 0;; ++redirects) {
+        Sent sent{hop, bodyOf(hop)};
+        const auto total = static_cast<std::int64_t>(sent.body.size());
+        const Step step = take(std::move(sent));
+        if (!step.handler && step.redirectStatus == 0)
+            throw HttpError(HttpError::Code::cannotConnectToHost, "no scripted answer is left");
+        if (progress && total >= 1)
+            progress(total, total);
+        if (step.redirectStatus != 0) {
+            if (redirects == HttpRedirect::maxRedirects)
+                throw HttpError(HttpError::Code::httpTooManyRedirects,
+                                "the server redirected too many times");
+            hop = HttpRedirect::next(hop, step.redirectStatus, step.location);
+            cameFromHttps = HttpAddress::checked(hop.url, cameFromHttps).scheme == "https" || cameFromHttps;
+            continue;
         }
+        HttpResponse response = step.handler(hop);
+        if (!response.finalURL.empty() && response.finalURL != hop.url)
+            HttpAddress::checked(response.finalURL, cameFromHttps);
+        if (response.body.size() > hop.maxResponseBytes)
+            throw HttpError(HttpError::Code::dataLengthExceedsMaximum, "the answer is larger than allowed");
+        return response;
     }
-    if (!step)
-        throw HttpError(HttpError::Code::cannotConnectToHost, "no scripted answer is left");
-    if (progress && total >= 1)
-        progress(total, total);
-    HttpResponse response = step(request);
-    if (!response.finalURL.empty() && response.finalURL != request.url)
-        HttpAddress::checked(response.finalURL, address.scheme == "https");
-    if (response.body.size() > request.maxResponseBytes)
-        throw HttpError(HttpError::Code::dataLengthExceedsMaximum, "the answer is larger than allowed");
-    return response;
+}
+
+ScriptedHttpClient::Step ScriptedHttpClient::take(Sent sent) {
+    std::lock_guard lock(mutex_);
+    sent_.push_back(std::move(sent));
+    if (steps_.empty())
+        return Step{fallback_, 0, {}};
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    return step;
 }
 
 std::vector<ScriptedHttpClient::Sent> ScriptedHttpClient::sent() const {

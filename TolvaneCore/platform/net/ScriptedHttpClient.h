@@ -11,10 +11,12 @@ namespace tolvane {
 
 /**
     A stand-in for the network in tests and in the application's sample mode. Each send() takes
-    the next step of the script, in the order the steps were added: an answer, a failure, or a
-    handler that builds the answer from the request. When the script has run out, the fallback
-    handler answers, or send() fails with HttpError cannotConnectToHost. Every request is kept,
-    with the bytes of its body file as they were when it was sent. A stop already requested, or
+    the next step of the script, in the order the steps were added: an answer, a failure, a
+    handler that builds the answer from the request, or a redirect, which the client follows as the
+    real one does (HttpRedirect), so the next step answers the follow-up request. When the script
+    has run out, the fallback handler answers, or send() fails with HttpError cannotConnectToHost.
+    Every request is kept, each redirect hop as its own, with the bytes of its body file as they
+    were when it was sent. A stop already requested, or
     an address the real client refuses, fails the send with HttpError and uses no step; an
     answer the real client could not have taken (a final address against the rules, a body over
     the request's cap) fails it as the real client would. Thread-safe; handlers run on the
@@ -41,6 +43,8 @@ public:
     void fail(const HttpError& error);
     /** Lets `handler` answer the next request; it may throw. */
     void handle(Handler handler);
+    /** Answers the next request with the redirect `status` to `location`, which is then followed. */
+    void redirect(int status, std::string location);
     /** Answers every request once the script has run out. */
     void setFallback(Handler handler);
 
@@ -51,8 +55,18 @@ public:
     std::size_t pending() const;
 
 private:
+    /** A handler, or a redirect to follow. */
+    struct Step {
+        Handler handler;
+        int redirectStatus = 0;
+        std::string location;
+    };
+
+    /** Keeps `sent` and gives the step that answers it. */
+    Step take(Sent sent);
+
     mutable std::mutex mutex_;
-    std::deque<Handler> steps_;
+    std::deque<Step> steps_;
     Handler fallback_;
     std::vector<Sent> sent_;
 };

@@ -110,8 +110,8 @@ TEST(AudioIOProcs, HooksSwitchTheDeviceAtItsFirstStartAndLastStop) {
     std::vector<std::string> switches;
     AudioStatus refusal = audioNoError;
     AudioIOProcs procs(
-        {[&](AudioObjectID device) {
-             switches.push_back("starting " + std::to_string(device));
+        {[&](AudioObjectID device, AudioIOProcID proc) {
+             switches.push_back("starting " + std::to_string(device) + " with " + std::to_string(proc));
              return refusal;
          },
          [&](AudioObjectID device) { switches.push_back("stopped " + std::to_string(device)); }});
@@ -131,7 +131,9 @@ TEST(AudioIOProcs, HooksSwitchTheDeviceAtItsFirstStartAndLastStop) {
     procs.destroy(deck, a);
     procs.stop(mic, c);
     procs.destroy(mic, c);
-    EXPECT_EQ(switches, (std::vector<std::string>{"starting 10", "starting 11", "stopped 10", "stopped 11"}));
+    EXPECT_EQ(switches, (std::vector<std::string>{"starting 10 with " + std::to_string(a),
+                                                  "starting 11 with " + std::to_string(c), "stopped 10",
+                                                  "stopped 11"}));
 
     switches.clear();
     refusal = audioNotRunning;
@@ -144,7 +146,8 @@ TEST(AudioIOProcs, HooksSwitchTheDeviceAtItsFirstStartAndLastStop) {
     refusal = audioNoError;
     EXPECT_EQ(procs.start(deck, refused), audioNoError);
     EXPECT_EQ(procs.deliver(deck, frame.list, {}), 1u);
-    EXPECT_EQ(switches, (std::vector<std::string>{"starting 10", "starting 10"}))
+    const auto again = "starting 10 with " + std::to_string(refused);
+    EXPECT_EQ(switches, (std::vector<std::string>{again, again}))
         << "no stop for a device that never started";
 }
 

@@ -97,7 +97,9 @@ TEST(SimAudioScenario, ParsesAndBuildsTheMachine) {
     EXPECT_EQ(sim.processOutputDevices(mixxx).value(),
               std::vector<AudioObjectID>{objects.devices.at("speakers")});
     EXPECT_EQ(sim.applicationName(4242).value(), "Mixxx");
-    EXPECT_EQ(sim.createIOProc(objects.devices.at("speakers"), &Tally::proc, nullptr).status(), 1852797029);
+    EXPECT_EQ(
+        sim.createIOProc(objects.devices.at("speakers"), &Tally::proc, nullptr, AudioLatency::low).status(),
+        1852797029);
 }
 
 TEST(SimAudioScenario, RefusesMalformedScenarios) {
@@ -134,7 +136,7 @@ TEST(SimAudioScenario, PlaysInRealTimeWithEventsAndTaps) {
     std::atomic<bool> micLost{false};
     ASSERT_TRUE(sim->addPropertyListener(mic, AudioProperty::deviceIsAlive, main, [&] { micLost = true; }));
     Tally deck;
-    const auto proc = sim->createIOProc(ddj, &Tally::proc, &deck).value();
+    const auto proc = sim->createIOProc(ddj, &Tally::proc, &deck, AudioLatency::low).value();
     ASSERT_EQ(sim->startDevice(ddj, proc), audioNoError);
 
     // A tap on the playing application, as the tap side builds it.
@@ -146,7 +148,7 @@ TEST(SimAudioScenario, PlaysInRealTimeWithEventsAndTaps) {
         {"Tolvane: Mixxx", "tolvane-tap-6F1A", true, false, true, {}, {{tap.uuid, true}}});
     ASSERT_TRUE(aggregate);
     Tally app;
-    const auto appProc = sim->createIOProc(*aggregate, &Tally::proc, &app).value();
+    const auto appProc = sim->createIOProc(*aggregate, &Tally::proc, &app, AudioLatency::low).value();
     ASSERT_EQ(sim->startDevice(*aggregate, appProc), audioNoError);
 
     EXPECT_TRUE(
@@ -233,7 +235,7 @@ TEST(SimAudioScenario, AnApplicationThatQuitsSilencesAndKillsTheAggregateOfItsTa
     ASSERT_TRUE(
         sim->addPropertyListener(*aggregate, AudioProperty::deviceIsAlive, main, [&] { dead = true; }));
     Tally app;
-    const auto proc = sim->createIOProc(*aggregate, &Tally::proc, &app).value();
+    const auto proc = sim->createIOProc(*aggregate, &Tally::proc, &app, AudioLatency::low).value();
     ASSERT_EQ(sim->startDevice(*aggregate, proc), audioNoError);
 
     EXPECT_TRUE(eventually([&] { return !sim->processForPID(4242); }));

@@ -103,8 +103,8 @@ TEST(SimAudioSystem, IOProceduresFollowTheDevice) {
     SimAudioSystem sim;
     const auto id = sim.addDevice(interface());
     Counter counter;
-    EXPECT_EQ(sim.createIOProc(99, &Counter::proc, &counter).status(), audioBadObject);
-    const auto proc = sim.createIOProc(id, &Counter::proc, &counter);
+    EXPECT_EQ(sim.createIOProc(99, &Counter::proc, &counter, AudioLatency::low).status(), audioBadObject);
+    const auto proc = sim.createIOProc(id, &Counter::proc, &counter, AudioLatency::low);
     ASSERT_TRUE(proc);
 
     SimAudioBuffers buffers({2}, 64);
@@ -155,7 +155,7 @@ TEST(SimAudioSystem, JournalShowsTeardownOrder) {
     EXPECT_EQ(sim.aggregateDescription(device), aggregate);
 
     sim.clearJournal();
-    const auto proc = *sim.createIOProc(device, &Counter::proc, nullptr);
+    const auto proc = *sim.createIOProc(device, &Counter::proc, nullptr, AudioLatency::low);
     const auto alive = *sim.addPropertyListener(device, AudioProperty::deviceIsAlive, main, [] {});
     sim.startDevice(device, proc);
     sim.stopDevice(device, proc);

@@ -121,6 +121,50 @@ TEST_F(CurlHttpClientTest, FollowsRedirectsToTheFinalAddress) {
     EXPECT_EQ(client->send(get(rig.httpURL("/up"))).finalURL, rig.httpsURL("/new"));
 }
 
+TEST_F(CurlHttpClientTest, KeepsCredentialsWithinTheOrigin) {
+    // A second rig is a second origin: the same host on other ports.
+    HttpTestRig other;
+    const auto landing = [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("landed", "text/plain");
+    };
+    rig.on("GET", "/landing", landing);
+    other.on("GET", "/landing", landing);
+    rig.on("GET", "/here",
+           [&](const httplib::Request&, httplib::Response& response) { response.set_redirect("/landing"); });
+    rig.on("GET", "/away", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(other.httpsURL("/landing"));
+    });
+    // Plain http on loopback going up to https is another origin too.
+    rig.on("GET", "/up", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(rig.httpsURL("/landing"));
+    });
+
+    HttpRequest request = get(rig.httpsURL("/here"));
+    request.headers = {{"Authorization", "Bearer t0k3n"}, {"Cookie", "session=s"}, {"Accept", "text/plain"}};
+    EXPECT_EQ(client->send(request).body, "landed");
+    request.url = rig.httpsURL("/away");
+    EXPECT_EQ(client->send(request).body, "landed");
+    request.url = rig.httpURL("/up");
+    EXPECT_EQ(client->send(request).body, "landed");
+
+    const auto header = [](const RigRequest& r, const char* name) {
+        const auto found = r.headers.find(name);
+        return found == r.headers.end() ? std::string("(none)") : found->second;
+    };
+    const auto here = rig.requests();
+    ASSERT_EQ(here.size(), 5u);
+    EXPECT_EQ(header(here[1], "Authorization"), "Bearer t0k3n");
+    EXPECT_EQ(header(here[1], "Cookie"), "session=s");
+    EXPECT_EQ(header(here[4], "Authorization"), "(none)");
+    EXPECT_EQ(header(here[4], "Cookie"), "(none)");
+    EXPECT_EQ(header(here[4], "Accept"), "text/plain");
+    const auto there = other.requests();
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_EQ(header(there[0], "Authorization"), "(none)");
+    EXPECT_EQ(header(there[0], "Cookie"), "(none)");
+    EXPECT_EQ(header(there[0], "Accept"), "text/plain");
+}
+
 TEST_F(CurlHttpClientTest, NeverGoesDownToPlainHttp) {
     rig.on("GET", "/down", [&](const httplib::Request&, httplib::Response& response) {
         response.set_redirect(rig.httpURL("/target"));

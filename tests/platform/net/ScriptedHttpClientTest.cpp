@@ -78,6 +78,39 @@ TEST(ScriptedHttpClient, RunsOutIntoTheFallbackOrAFailure) {
     EXPECT_EQ(client.send(to("https://x/")).status, 204);
 }
 
+TEST(ScriptedHttpClient, FollowsRedirectsAsTheRealClientDoes) {
+    ScriptedHttpClient client;
+    client.redirect(307, "/upload/again");
+    client.redirect(302, "https://cdn.example/landing");
+    client.answer(200, "landed");
+
+    HttpRequest upload = to("https://api.example/upload/");
+    upload.method = "POST";
+    upload.body = "payload";
+    upload.headers = {{"Authorization", "Bearer t0k3n"}, {"Accept", "application/json"}};
+    const auto answer = client.send(upload);
+    EXPECT_EQ(answer.body, "landed");
+    EXPECT_EQ(answer.finalURL, "https://cdn.example/landing");
+
+    const auto sent = client.sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].request.url, "https://api.example/upload/again");
+    EXPECT_EQ(sent[1].request.method, "POST");
+    EXPECT_EQ(sent[1].body, "payload");
+    EXPECT_EQ(sent[1].request.headers, upload.headers);
+    EXPECT_EQ(sent[2].request.method, "GET");
+    EXPECT_EQ(sent[2].body, "");
+    const std::vector<std::pair<std::string, std::string>> withoutToken = {{"Accept", "application/json"}};
+    EXPECT_EQ(sent[2].request.headers, withoutToken);
+
+    // The address rules hold on every hop.
+    client.redirect(302, "http://api.example/plain");
+    EXPECT_EQ(codeOf(client, to("https://api.example/a")), Code::secureConnectionRequired);
+    for (int i = 0; i <= 16; ++i)
+        client.redirect(302, "/loop");
+    EXPECT_EQ(codeOf(client, to("https://api.example/a")), Code::httpTooManyRedirects);
+}
+
 // A stand-in that answered what the real client refuses would hide faults of its callers.
 TEST(ScriptedHttpClient, KeepsTheRulesOfTheRealClient) {
     ScriptedHttpClient client;

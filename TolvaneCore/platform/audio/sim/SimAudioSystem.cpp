@@ -493,8 +493,8 @@ AudioResult<std::vector<AudioObjectID>> SimAudioSystem::processOutputDevices(Aud
 
 // ---- I/O procedures ----
 
-AudioResult<AudioIOProcID> SimAudioSystem::createIOProc(AudioObjectID device, AudioIOProc proc,
-                                                        void* context) {
+AudioResult<AudioIOProcID> SimAudioSystem::createIOProc(AudioObjectID device, AudioIOProc proc, void* context,
+                                                        AudioLatency) {
     {
         std::lock_guard lock(mutex_);
         record(SimCall::createIOProc, device);

@@ -204,7 +204,9 @@ public:
     AudioResult<std::string> applicationName(std::int32_t pid) override;
     AudioResult<bool> processIsRunningOutput(AudioObjectID process) override;
     AudioResult<std::vector<AudioObjectID>> processOutputDevices(AudioObjectID process) override;
-    AudioResult<AudioIOProcID> createIOProc(AudioObjectID device, AudioIOProc proc, void* context) override;
+    /** The simulation delivers whatever the test hands it, so `latency` changes nothing. */
+    AudioResult<AudioIOProcID> createIOProc(AudioObjectID device, AudioIOProc proc, void* context,
+                                            AudioLatency latency) override;
     AudioStatus startDevice(AudioObjectID device, AudioIOProcID proc) override;
     AudioStatus stopDevice(AudioObjectID device, AudioIOProcID proc) override;
     AudioStatus destroyIOProc(AudioObjectID device, AudioIOProcID proc) override;

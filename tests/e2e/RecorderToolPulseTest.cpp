@@ -1,0 +1,137 @@
+// The recorder tool recording real sound from a private PulseAudio daemon: a USB mixer's input,
+// and one application while another plays through the same sink, launched and stopped through the
+// recorder client.
+
+#include "fixtures/CaptureFailure.h"
+#include "fixtures/Eventually.h"
+#include "fixtures/PulseTestServer.h"
+#include "fixtures/TakeReader.h"
+#include "fixtures/TestEnvironment.h"
+#include "fixtures/TonePlayer.h"
+#include "recorder/RecorderClient.h"
+#include "recorder/RecorderStateStore.h"
+#include "recorder/TolvanePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+using namespace tolvane;
+
+namespace {
+
+constexpr double rate = 48000;
+using Tone = test::TonePlayer::Tone;
+
+/**
+    A private daemon that every recorder this test launches reaches (through PULSE_SERVER), with a
+    tone playing into the mixer's input, and two applications playing into one sink: "Deck", whose
+    level tells it apart, and another.
+*/
+class RecorderToolOnPulse : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::PulseTestServer::installed())
+            GTEST_SKIP() << "PulseAudio is not installed: this test needs a private pulseaudio daemon";
+        server.emplace();
+        mixerTone.emplace("test_mixer_feed", "org.tolvane.test.tone", "Tone", Tone{1000, 0.5f, 60});
+        deck.emplace("test_sink_1", "org.tolvane.test.deck", "Deck", Tone{1000, 0.3f, 60});
+        other.emplace("test_sink_1", "org.tolvane.test.other", "Other", Tone{440, 0.6f, 60});
+        ASSERT_TRUE(test::eventually([&] { return playing() == 3; }, 10));
+    }
+
+    int playing() const {
+        std::istringstream lines(server->pactl({"list", "short", "sink-inputs"}));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.empty() ? 0 : 1;
+        return count;
+    }
+
+    std::optional<test::PulseTestServer> server;
+    std::optional<test::TonePlayer> mixerTone, deck, other;
+};
+
+struct Source {
+    SourceRef ref;
+    std::string name;
+    float level;
+};
+
+const Source mixer{SourceRef::device("test_usb_mixer"), "Test USB Mixer", 0.5f};
+const Source deckApp{SourceRef::app("org.tolvane.test.deck"), "Deck", 0.3f};
+
+} // namespace
+
+TEST_F(RecorderToolOnPulse, RecordsAWholeTakeFromADeviceAndFromOneApplication) {
+    for (const Source& source : {mixer, deckApp}) {
+        SCOPED_TRACE(source.name);
+        const auto path = test::freshFolder("takes") / "take.caf";
+        const RecorderState started = RecorderClient::start(source.ref, std::nullopt, TakeFormat::caf, path);
+        EXPECT_EQ(started.deviceName, source.name);
+        EXPECT_TRUE(test::eventually(
+            [] {
+                const auto now = RecorderStateStore::running();
+                return now && now->stats && now->stats->frames >= 1.5 * rate;
+            },
+            15));
+
+        const auto last = RecorderClient::stop(15);
+        ASSERT_TRUE(last);
+        EXPECT_FALSE(last->endedBecause);
+        ASSERT_TRUE(last->stats);
+        EXPECT_GE(last->stats->frames, 1.5 * rate);
+        EXPECT_EQ(last->stats->fileFrames, last->stats->frames);
+        EXPECT_FALSE(last->stats->writeFailed());
+        EXPECT_NEAR(last->stats->peak, source.level, 0.01f);
+        const auto take = test::readTake(path);
+        EXPECT_EQ(take.sampleRate, 48000);
+        EXPECT_EQ(take.frames, last->stats->frames);
+        EXPECT_NEAR(test::peakOf(take.channel(0)), source.level, 0.01f);
+    }
+}
+
+TEST_F(RecorderToolOnPulse, EndsTheTakeByItselfWhenItsSourceGoes) {
+    struct Case {
+        Source source;
+        std::function<void()> takeAway;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {mixer,
+         [&] {
+             server->pactl({"unload-module", "module-remap-source"});
+         },
+         "device-lost"},
+        {deckApp, [&] { deck.reset(); }, "source-quit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const auto path = test::freshFolder("takes") / "take.caf";
+        RecorderClient::start(c.source.ref, std::nullopt, TakeFormat::caf, path);
+        ASSERT_TRUE(test::eventually(
+            [] {
+                const auto now = RecorderStateStore::running();
+                return now && now->stats && now->stats->frames > 0;
+            },
+            15));
+        c.takeAway();
+        ASSERT_TRUE(test::eventually([] { return !RecorderStateStore::running(); }, 15));
+        const auto last = RecorderStateStore::read(TolvanePaths::lastTakeFile());
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->endedBecause, c.reason);
+        ASSERT_TRUE(last->stats);
+        EXPECT_EQ(test::readTake(path).frames, last->stats->frames) << "what came before is kept";
+    }
+}
+
+TEST(RecorderToolWithoutSoundServer, SaysThatNoneCouldBeReached) {
+    ::setenv("PULSE_SERVER", ("unix:" + (test::freshFolder() / "no-server").string()).c_str(), 1);
+    const auto path = test::freshFolder("takes") / "never.caf";
+    EXPECT_EQ(test::captureFailureOf(
+                  [&] { RecorderClient::start(mixer.ref, std::nullopt, TakeFormat::caf, path); }),
+              "device not connected: test_usb_mixer (no sound server could be reached)");
+}
