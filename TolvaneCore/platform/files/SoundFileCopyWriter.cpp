@@ -41,20 +41,13 @@ struct SoundFileCopyWriter::Sink {
         return done;
     }
 
+    /** libsndfile hardly reads back what it writes; one read call serves it, short or not. */
     sf_count_t read(char* into, sf_count_t count) {
-        sf_count_t done = 0;
-        while (done < count) {
-            const ssize_t n = ::read(fd.get(), into + done, static_cast<std::size_t>(count - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n < 0)
-                    fail();
-                break;
-            }
-            done += n;
-        }
-        return done;
+        ssize_t n = 0;
+        do
+            n = ::read(fd.get(), into, static_cast<std::size_t>(count));
+        while (n < 0 && errno == EINTR);
+        return n < 0 ? fail() : static_cast<sf_count_t>(n);
     }
 
     sf_count_t seek(sf_count_t offset, int whence) {

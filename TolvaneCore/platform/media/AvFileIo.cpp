@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <sys/stat.h>
@@ -41,36 +42,33 @@ AvFileIo::~AvFileIo() {
     avio_context_free(&context_);
 }
 
+int AvFileIo::failed() {
+    const int error = errno;
+    if (error_ == 0)
+        error_ = error;
+    return AVERROR(error);
+}
+
 int AvFileIo::readPacket(void* opaque, std::uint8_t* buffer, int size) {
     auto& io = ioOf(opaque);
-    for (;;) {
-        const ssize_t n = ::read(io.fd_, buffer, static_cast<std::size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (io.error_ == 0)
-                io.error_ = errno;
-            return AVERROR(errno);
-        }
-        return n == 0 ? AVERROR_EOF : static_cast<int>(n);
-    }
+    ssize_t n = 0;
+    do
+        n = ::read(io.fd_, buffer, static_cast<std::size_t>(size));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return io.failed();
+    return n == 0 ? AVERROR_EOF : static_cast<int>(n);
 }
 
 int AvFileIo::writePacket(void* opaque, std::uint8_t* buffer, int size) {
     auto& io = ioOf(opaque);
-    int done = 0;
-    while (done < size) {
+    for (int done = 0; done < size;) {
         const ssize_t n = ::write(io.fd_, buffer + done, static_cast<std::size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (io.error_ == 0)
-                io.error_ = errno;
-            return AVERROR(errno);
-        }
-        done += static_cast<int>(n);
+        if (n < 0 && errno != EINTR)
+            return io.failed();
+        done += static_cast<int>(std::max<ssize_t>(n, 0));
     }
-    return done;
+    return size;
 }
 
 std::int64_t AvFileIo::seek(void* opaque, std::int64_t offset, int whence) {
@@ -81,12 +79,7 @@ std::int64_t AvFileIo::seek(void* opaque, std::int64_t offset, int whence) {
         return ::fstat(io.fd_, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
     }
     const off_t at = ::lseek(io.fd_, static_cast<off_t>(offset), whence);
-    if (at < 0) {
-        if (io.error_ == 0)
-            io.error_ = errno;
-        return AVERROR(errno);
-    }
-    return at;
+    return at < 0 ? io.failed() : at;
 }
 
 } // namespace tolvane

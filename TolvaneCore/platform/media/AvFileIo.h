@@ -29,6 +29,8 @@ public:
     int error() const { return error_; }
 
 private:
+    /** Keeps errno when it is the first failure; FFmpeg's code for it. */
+    int failed();
     static int readPacket(void* opaque, std::uint8_t* buffer, int size);
     static int writePacket(void* opaque, std::uint8_t* buffer, int size);
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence);
