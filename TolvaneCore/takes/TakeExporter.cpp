@@ -40,21 +40,22 @@ fs::path resolved(const fs::path& path) {
 bool sameFile(const fs::path& take, const fs::path& destination) {
     if (resolved(take).native() == resolved(destination).native())
         return true;
-    struct stat a {
-    }, b{};
-    return ::stat(take.c_str(), &a) == 0 && ::stat(destination.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    struct stat takeFile {};
+    struct stat destinationFile {};
+    return ::stat(take.c_str(), &takeFile) == 0 && ::stat(destination.c_str(), &destinationFile) == 0 &&
+           takeFile.st_dev == destinationFile.st_dev && takeFile.st_ino == destinationFile.st_ino;
 }
 
 /**
     The copy while it is made: a hidden file beside the destination, so the rename that puts it in
     place stays on one file system. Its name ends in neither "caf" nor "wav", so a takes listing of
-    the folder never shows it. Removed unless it was renamed into place.
+    the folder never shows it, and stays short whatever the destination is called. Removed unless it
+    was renamed into place.
 */
 class WorkingFile {
 public:
     explicit WorkingFile(const fs::path& destination)
-        : path_(destination.parent_path() / ("." + destination.filename().string() + "." + Uuid::random())) {}
+        : path_(destination.parent_path() / (".tolvane-export-" + Uuid::random())) {}
     ~WorkingFile() {
         if (!placed_)
             ::unlink(path_.c_str());
