@@ -290,6 +290,7 @@ void AppModel::setMixcloudPrivate(bool value) {
 
 void AppModel::setTakesFolder(std::filesystem::path value) {
     assign(Field::takesFolder, takesFolder_, std::move(value));
+    saveTakesFolder();
 }
 
 void AppModel::setIsAdvanced(bool value) {
@@ -529,8 +530,12 @@ void AppModel::forgetSourceChoices() {
     });
 }
 
-void AppModel::record() {
-    // Starting a take comes with take control.
+void AppModel::copyAfterTake(const std::filesystem::path&, SystemTime, std::optional<ExportFormat>, bool) {
+    // Copies come with their own part of the model.
+}
+
+void AppModel::startUpdateChecks() {
+    // Update checks come with their own part of the model.
 }
 
 } // namespace tolvane

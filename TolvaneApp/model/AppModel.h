@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DeckState.h"
 #include "model/ListeningPass.h"
 #include "model/MeterLevels.h"
 #include "model/Services.h"
@@ -308,8 +309,62 @@ public:
     void forgetSourceChoices();
 
     // Take control.
-    /** The Record action; it comes with take control and does nothing until then. */
+
+    /** The status line's text and the severity it is coloured by. */
+    struct StatusLine {
+        std::string text;
+        PreflightFinding::Severity severity = PreflightFinding::Severity::ok;
+        bool operator==(const StatusLine&) const = default;
+    };
+
+    /** How long a stop waits for the recorder tool to finish its take. */
+    static constexpr double defaultStopTimeout = 15;
+
+    /**
+        Once, right after make(): polls the recorder at once (a take left running by an earlier run
+        shows straight away), lists the takes, polls every half second, watches the device list and
+        starts the update checks. The timer and the watch hold the model weakly.
+    */
+    void start();
+    /**
+        Reads the running take. `recorder` is assigned only when the take appeared or went, or its
+        pid, path, presence of statistics or frame count moved; `menuBarElapsed` only when its text
+        moved. A take that was seen and is gone now gets the end-of-take work, once: the takes
+        listed again, the newest take revealed when revealAfterTake is on, finishTake(), and the
+        copy when the file is still there.
+    */
+    void pollRecorder();
+    /** Turns last-take.json into at most one message about the take at `path` that has just ended. */
+    void finishTake(const std::string& path);
+    /**
+        The Record action. Silent while a take runs or starts; otherwise leaves the takes page and
+        stops playback, then refuses with a message when there is no source (or notes the press
+        and begins listening while the source cannot be known yet), when the source is not
+        connected, or when the preflight blocks. Else `starting` turns on and the take is started
+        in the background; the outcome comes back to the executor.
+    */
     void record();
+    /** Stops the running take; records when none runs. Never asks. */
+    void toggleTake();
+    /**
+        Asks the running take to end, in the background, and polls once the stop has returned;
+        the poll then does the end-of-take work. A take still finalizing at the time-out gets a
+        message, and a later poll finishes it. Nothing marks the take as stopping: calling again
+        sends another stop.
+    */
+    void stopTake();
+    DeckState deckState() const;
+    /** The findings in one line: the worst of them, or "Ready. " and the level's title when all are ok. */
+    StatusLine statusLine() const;
+    /** The device list changed: detects again, once the microphone question is settled. */
+    void hardwareChanged();
+    /**
+        The application shell calls this each time the application becomes active (its handler
+        holding the model weakly): the microphone permission is read again.
+    */
+    void applicationBecameActive();
+    /** Shortens the stop's wait for tests; the application keeps defaultStopTimeout. */
+    void setStopTimeout(double seconds) { stopTimeout_ = seconds; }
 
     // Source detection and selection.
     /**
@@ -383,6 +438,83 @@ public:
     /** The name of the removable drive of the takes folder when it is not plugged in. */
     std::optional<std::string> missingTakesVolume() const;
 
+    // Takes folder, takes list and overviews.
+
+    /**
+        Stores the takes folder (forgetting it when it is the default one), gives up the access held
+        to the folder stored at start-up once another folder is chosen, and lists the takes again.
+        Runs after every assignment of takesFolder; nothing in sample mode.
+    */
+    void saveTakesFolder();
+    /** Lists the takes folder again, leaving out the take being recorded; nothing in sample mode. */
+    void reloadTakes();
+    /**
+        Loads the take's overview in the background unless it is loaded or loading already. A take
+        whose overview cannot be read is traced and may be asked for again; nothing in sample mode.
+    */
+    void loadOverview(const Take& take);
+    /** Shows the newest take in the file manager, or opens the takes folder (made first) without one. */
+    void showTakesFolder();
+    /** The take made last; the first listed among equal dates; none without takes. */
+    std::optional<Take> newestTake() const;
+    /**
+        Moves the take file to the trash, stopping its playback first when it is on the deck, and
+        lists the takes again; a failure is shown and leaves the list as it was.
+    */
+    void trashTake(const std::filesystem::path& take);
+
+    // Links.
+
+    /**
+        Acts on a `tolvane:` link (its host names the action) when allowsURLControl is on; while it
+        is off every link is refused with a message. Every link is traced first.
+    */
+    void handleLink(const std::string& link);
+
+    // Sample state.
+
+    /**
+        A model in sample mode for the snapshots: a detected interface and a DJ app, the interface
+        chosen, its findings, and levels with a history that looks like music (none when `silent`).
+        It writes no preferences, lists no folder and loads nothing in the background.
+    */
+    static std::shared_ptr<AppModel> sampleModel(Services services, Executor& executor, Clock& clock,
+                                                 bool advanced, bool silent);
+    /** Puts a made-up take on the deck, part-way through; no player runs. */
+    void showSamplePlayback();
+    /**
+        Lists the take files of `folder` with their overviews, computed here on the calling thread;
+        with `playing`, the newest goes on the deck at 40 %.
+    */
+    void loadSampleTakes(const std::filesystem::path& folder, bool playing);
+
+    // Copies and update checks come with their own parts of the model; until then these calls of
+    // take control do nothing.
+
+    void copyAfterTake(const std::filesystem::path& take, SystemTime recorded,
+                       std::optional<ExportFormat> format, bool music);
+    void startUpdateChecks();
+
+    // Playback and now playing.
+    /**
+        Puts the take on the deck and plays it, or pauses and resumes it when it is on the deck
+        already. Refused with a message while a take records or starts, and with another when the
+        file cannot be played; the take before it has stopped by then.
+    */
+    void play(const Take& take);
+    /** Pauses or resumes the take on the deck; nothing without one. */
+    void togglePause();
+    /** Moves playback to `fraction` of the take, held within 0 and 0.999; the pause stays. */
+    void seek(double fraction);
+    /** Ends playback; a take on the deck goes, with its levels, history and now-playing display. */
+    void stopPlayback();
+    /** The levels the deck shows: the playback's while a take is on the deck, else the pre-take meter's. */
+    const MeterLevels& deckLevels() const;
+    /** One step of playback, 30 a second: the end of the take, the position, levels and history. */
+    void playbackTick();
+    /** Shows the take on the deck in the system's now-playing display, or clears it. */
+    void refreshNowPlaying();
+
     // Install location and login item.
 
     /**
@@ -418,9 +550,19 @@ private:
                          std::vector<SourceObservation> observations);
     void chooseSource(bool explicitRequest, const std::optional<SourceRef>& remembered);
 
+    // Playback and now playing.
+    void installRemoteCommands();
+
     // Microphone access.
     void askForMicrophone();
     void microphoneAnswered(bool granted);
+
+    // Take control.
+    void startTake(std::filesystem::path folder, TakeFormat format, SourceRef source,
+                   std::optional<std::vector<int>> channels);
+    void takeStarted(const SourceRef& source, const std::filesystem::path& folder,
+                     const Outcome<RecorderState>& outcome);
+    void endOfTake(const RecorderState& ended);
 
     Services services_;
     Executor& executor_;
@@ -496,6 +638,14 @@ private:
     TimerHandle playbackTimer_;
     std::optional<TakeTags> playingTags_;
     std::map<std::filesystem::path, double> exporting_;
+
+    // Take control's own state: the stop's wait, and the last take whose end-of-take work was done,
+    // so that a start outcome arriving after its take was seen to end does not bring it back.
+    double stopTimeout_ = defaultStopTimeout;
+    std::optional<RecorderState> lastEndedTake_;
+
+    // Playback's own state: the remote commands go in once, with the first take played.
+    bool remoteCommandsInstalled_ = false;
 
     // Source detection's own state: the passes under way, and the gear of the last detection that
     // a choice by hand is remembered for. Last, so the passes end first.

@@ -24,7 +24,7 @@ public:
         double duration = 0;                              ///< seconds
         double elapsed = 0;                               ///< seconds
         double rate = 0;                                  ///< 0 when paused, else 1
-        std::optional<std::vector<std::uint8_t>> artwork; ///< PNG, only when it decodes as an image
+        std::optional<std::vector<std::uint8_t>> artwork; ///< PNG, shown only when it decodes as an image
     };
 
     struct RemoteCommands {

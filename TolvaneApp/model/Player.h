@@ -1,33 +1,13 @@
 #pragma once
 
+#include "platform/playback/AudioPlayer.h"
+
 namespace tolvane {
 
 /**
-    An audio player holding one take file, opened by the PlayerFactory. Its meter reports the raw
-    peak of the samples played since the previous updateMeters(), without smoothing. Called on the
-    executor; destroying it stops playback.
+    The player port is the core's player itself: PulsePlayer on the sound server, SimulatedPlayer on
+    virtual time, and the tests' fakes, all called on the executor; destroying one stops it.
 */
-class Player {
-public:
-    virtual ~Player() = default;
-
-    virtual bool prepareToPlay() = 0;
-    /** False when playback cannot start. */
-    virtual bool play() = 0;
-    virtual void pause() = 0;
-    virtual void stop() = 0;
-
-    /** Seconds from the start of the file. */
-    virtual double currentTime() const = 0;
-    virtual void setCurrentTime(double seconds) = 0;
-    virtual double duration() const = 0;
-    /** False once the file has played to its end, and while paused or stopped. */
-    virtual bool isPlaying() const = 0;
-    virtual int numberOfChannels() const = 0;
-
-    virtual void updateMeters() = 0;
-    /** The peak of the channel (from 0) at the last updateMeters(), in dB full scale. */
-    virtual float peakPower(int channel) const = 0;
-};
+using Player = AudioPlayer;
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 
 #include "model/AppModel.h"
 
+#include "model/LevelHistory.h"
 #include "model/TraceMessages.h"
 #include "support/Decibels.h"
 
@@ -134,11 +135,7 @@ void AppModel::meterTick() {
     next.clipped = now < clipUntil_;
     setLevels(next);
 
-    auto history = history_;
-    if (!history.empty())
-        history.erase(history.begin());
-    history.push_back(peak);
-    setHistory(std::move(history));
+    setHistory(LevelHistory::advanced(history_, peak));
 
     setWindowPeak(std::max({windowPeak_, left, right}));
     if (secondsSince(now, windowStart_) >= preflightWindowSeconds) {

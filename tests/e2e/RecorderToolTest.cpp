@@ -5,6 +5,7 @@
 #include "fixtures/ChildProcess.h"
 #include "fixtures/Eventually.h"
 #include "fixtures/PrivateBus.h"
+#include "fixtures/SimulatedMachine.h"
 #include "fixtures/TakeReader.h"
 #include "fixtures/TestEnvironment.h"
 #include "platform/power/Logind.h"
@@ -28,38 +29,11 @@
 #include <unistd.h>
 
 using namespace tolvane;
+using namespace tolvane::test;
 
 namespace {
 
 constexpr double rate = 48000;
-
-/** A stereo DJ controller playing two tones, and `events` (a JSON array) on its timeline. */
-std::string controllerScenario(const std::string& events = "[]") {
-    return R"({"devices": [{"uid": "usb-ddj", "name": "DDJ-400", "inputs": [{"channels": 2}],
-        "sampleRate": 48000, "defaultInput": true,
-        "signals": [{"kind": "tone", "frequency": 440, "level": 0.5},
-                    {"kind": "tone", "frequency": 880, "level": 0.25}]}],
-        "events": )" +
-           events + "}";
-}
-
-/** Mixxx playing the same two tones through the speakers; it quits after `quitAt` seconds. */
-std::string mixxxScenario(double quitAt) {
-    return R"({"devices": [{"uid": "speakers", "name": "Speakers", "outputs": [{"channels": 2}]}],
-        "processes": [{"pid": 4242, "bundleID": "org.mixxx.Mixxx", "name": "Mixxx", "playing": true,
-            "outputs": ["speakers"],
-            "signals": [{"kind": "tone", "frequency": 440, "level": 0.5},
-                        {"kind": "tone", "frequency": 880, "level": 0.25}]}],
-        "events": [{"at": )" +
-           std::to_string(quitAt) + R"(, "process": 4242, "kind": "quit"}]})";
-}
-
-/** The simulated machine every recorder this test launches sees. */
-void useScenario(const std::string& json) {
-    const auto file = test::freshFolder("scenario") / "machine.json";
-    FileIO::writeAtomically(file, json);
-    ::setenv("TOLVANE_SIM_AUDIO", file.c_str(), 1);
-}
 
 std::filesystem::path newTake(const std::string& name) {
     return test::freshFolder("takes") / name;

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -45,14 +44,9 @@ std::string bytesOf(const fs::path& path) {
     return FileIO::readAll(path).value_or("<missing>");
 }
 
-/** A short take: a different tone in each channel at a quarter of full scale. */
-test::Signal tones(int channels, std::int64_t frames, double rate) {
-    test::Signal signal = test::silence(channels, frames);
-    for (int c = 0; c < channels; ++c)
-        for (std::int64_t f = 0; f < frames; ++f)
-            signal[c][f] =
-                static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * (440.0 + 557 * c) * f / rate));
-    return signal;
+/** A short take: 440 Hz at a quarter of full scale. */
+test::Signal quarterTone(int channels, std::int64_t frames, double rate) {
+    return test::tone(channels, frames, rate, 440, 0.25f);
 }
 
 fs::path writeTake(const test::Signal& signal, double rate, const std::string& name = "mix.caf",
@@ -224,7 +218,7 @@ TEST_P(AacCopies, DecodeToTheTakesLengthAndLevelInStep) {
     const auto options = p.segmented ? inSegments() : oneThread();
     if (p.segmented && !TakeExporter::plan(ExportFormat::aac, frames, options).segmented())
         GTEST_SKIP() << "this computer has a single core: AAC is encoded on one thread";
-    const auto signal = tones(p.channels, frames, p.rate);
+    const auto signal = quarterTone(p.channels, frames, p.rate);
     const auto take = writeTake(signal, p.rate);
     const auto copy = test::freshFolder("copies") / "mix.m4a";
 
@@ -242,8 +236,8 @@ TEST_P(AacCopies, DecodeToTheTakesLengthAndLevelInStep) {
     EXPECT_LT(decoded.size(), original.size() + 1024u * p.channels);
     EXPECT_NEAR(20 * std::log10(rms(decoded, 0, original.size()) / rms(original, 0, original.size())), 0,
                 0.1);
-    // Shifted by even a single frame, the tones would differ by more: the copy is in step with the take
-    // all along, seams between segments included. The first windows hold the tones' abrupt onset,
+    // Shifted by even a single frame, the tone would differ by more: the copy is in step with the take
+    // all along, seams between segments included. The first windows hold the tone's abrupt onset,
     // which AAC smears.
     const std::size_t window = 2048u * p.channels;
     for (std::size_t from = 2 * window; from + window <= original.size(); from += window)
@@ -298,7 +292,7 @@ TEST_P(ExportProgress, RisesAfterEachChunkAndEndsAtOne) {
     const auto options = p.segmented ? inSegments() : oneThread();
     if (p.segmented && !TakeExporter::plan(p.format, frames, options).segmented())
         GTEST_SKIP() << "this computer has a single core: AAC is encoded on one thread";
-    const auto take = writeTake(tones(2, frames, 48000), 48000);
+    const auto take = writeTake(quarterTone(2, frames, 48000), 48000);
     const auto thread = std::this_thread::get_id();
     std::vector<double> calls;
 
@@ -337,7 +331,7 @@ TEST(TakeExporter, AnEmptyTakeGivesAnEmptyCopyWithoutProgress) {
 }
 
 TEST(TakeExporter, ReplacesAnOlderCopy) {
-    const auto take = writeTake(tones(2, 4800, 48000), 48000);
+    const auto take = writeTake(quarterTone(2, 4800, 48000), 48000);
     const auto copy = test::freshFolder("copies") / "mix.flac";
     FileIO::writeAtomically(copy, "an older copy");
 
@@ -401,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Midway, CancelledExports,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TakeExporter, AnExportStoppedBeforeItStartsWritesNothing) {
-    const auto take = writeTake(tones(2, 4800, 48000), 48000);
+    const auto take = writeTake(quarterTone(2, 4800, 48000), 48000);
     const auto folder = test::freshFolder("copies");
     std::stop_source stop;
     stop.request_stop();
@@ -413,7 +407,7 @@ TEST(TakeExporter, AnExportStoppedBeforeItStartsWritesNothing) {
 }
 
 TEST(TakeExporter, RefusesToWriteOntoTheTakeByAnyName) {
-    const auto take = writeTake(tones(2, 4800, 48000), 48000, "mix.wav", AudioFormat::wav24);
+    const auto take = writeTake(quarterTone(2, 4800, 48000), 48000, "mix.wav", AudioFormat::wav24);
     const auto folder = take.parent_path();
     const auto takeBytes = bytesOf(take);
     fs::create_symlink(take, folder / "link.wav");
@@ -435,7 +429,7 @@ TEST(TakeExporter, RefusesToWriteOntoTheTakeByAnyName) {
 }
 
 TEST(TakeExporter, CopiesThatCannotBeCreatedSayWhy) {
-    const auto take = writeTake(tones(2, 4800, 48000), 48000);
+    const auto take = writeTake(quarterTone(2, 4800, 48000), 48000);
     const auto readOnly = test::freshFolder("read-only");
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
     const struct {
@@ -458,7 +452,7 @@ TEST(TakeExporter, CopiesThatCannotBeCreatedSayWhy) {
 
 TEST(TakeExporter, TakesThatCannotBeReadAreNamed) {
     const auto folder = test::freshFolder("takes");
-    test::writeAudio(folder / "unfinished.wav", tones(2, 48000, 48000), 48000, AudioFormat::wav24);
+    test::writeAudio(folder / "unfinished.wav", quarterTone(2, 48000, 48000), 48000, AudioFormat::wav24);
     // The recorder died before it first brought the header up to date: the samples are there, the
     // length is not.
     test::rewriteWavDataSize(folder / "unfinished.wav", 0);
@@ -555,7 +549,7 @@ TEST(TakeExporter, WavCopiesStopShortOfFourBillionBytes) {
 
 TEST(TakeExporter, TellsAacFromEverythingElse) {
     SKIP_WITHOUT_FFMPEG();
-    const auto take = writeTake(tones(2, 9600, 48000), 48000);
+    const auto take = writeTake(quarterTone(2, 9600, 48000), 48000);
     const auto folder = test::freshFolder("copies");
     TakeExporter::exportTake(take, folder / "aac.m4a", ExportFormat::aac);
     TakeExporter::exportTake(take, folder / "alac.m4a", ExportFormat::alac);

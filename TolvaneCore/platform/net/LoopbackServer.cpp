@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,14 @@ constexpr std::size_t maxDrainedBytes = 65536;
 }
 
 enum class Phase { reading, replying, draining, closed };
+
+/** Whether the peer of a connected local socket runs as this process's user. */
+bool peerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+           peer.uid == ::geteuid();
+}
 
 } // namespace
 
@@ -59,11 +69,42 @@ LoopbackServer::Listening LoopbackServer::listenOnLoopback(std::string_view purp
     return listening;
 }
 
+LoopbackServer::Listening LoopbackServer::listenOnSocketFile(std::string_view purpose,
+                                                             const std::filesystem::path& socket) {
+    const std::string name(purpose);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    if (path.empty() || path.size() >= sizeof address.sun_path)
+        throw std::system_error(std::make_error_code(std::errc::filename_too_long),
+                                "cannot place the " + name + " listener at " + path);
+    path.copy(address.sun_path, path.size());
+    Listening listening;
+    listening.sameUserOnly = true;
+    listening.fd = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!listening.fd)
+        throwErrno("cannot open the " + name + " listener");
+    if (::bind(listening.fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        throwErrno("cannot bind the " + name + " listener to " + path);
+    // Binding made the file with the umask's mode; the peer check holds whatever the mode is.
+    if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(listening.fd.get(), SOMAXCONN) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        throw std::system_error(error, std::generic_category(), "cannot listen for the " + name);
+    }
+    return listening;
+}
+
 LoopbackServer::LoopbackServer(std::string_view purpose, std::uint16_t port, Limits limits, Handler handler)
     : LoopbackServer(purpose, listenOnLoopback(purpose, port), limits, std::move(handler)) {}
 
+LoopbackServer::LoopbackServer(std::string_view purpose, const std::filesystem::path& socket, Limits limits,
+                               Handler handler)
+    : LoopbackServer(purpose, listenOnSocketFile(purpose, socket), limits, std::move(handler)) {}
+
 LoopbackServer::LoopbackServer(std::string_view purpose, Listening listening, Limits limits, Handler handler)
-    : limits_(limits), handler_(std::move(handler)), listen_(std::move(listening.fd)), port_(listening.port) {
+    : limits_(limits), handler_(std::move(handler)), sameUserOnly_(listening.sameUserOnly),
+      listen_(std::move(listening.fd)), port_(listening.port) {
     wake_ = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (!wake_)
         throwErrno("cannot make the " + std::string(purpose) + " listener's wake-up");
@@ -137,6 +178,8 @@ void LoopbackServer::accept(std::vector<Connection>& connections) {
         UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!fd)
             return;
+        if (sameUserOnly_ && !peerIsThisUser(fd.get()))
+            continue;
         Connection connection;
         connection.fd = std::move(fd);
         connection.deadline = SteadyClock::now() + limit;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,9 +16,10 @@
 namespace tolvane {
 
 /**
-    A small stream server on 127.0.0.1 for a local peer such as a browser coming back from a
-    sign-in: every connection gets one bounded read and one reply, both decided by the owner's
-    handler, and is then closed.
+    A small stream server for a local peer, such as a browser coming back from a sign-in on
+    127.0.0.1, or a second start of the application on a socket in the file system that only the
+    same user may use: every connection gets one bounded read and one reply, both decided by the
+    owner's handler, and is then closed.
 
     A connection is read until the handler answers or its input ends: the peer stops sending, or
     `Limits::maxRequestBytes` have arrived. The reply is sent, the sending side shut, and whatever
@@ -58,6 +60,14 @@ public:
         listener in errors: "sign-in" gives "cannot open the sign-in listener".
     */
     LoopbackServer(std::string_view purpose, std::uint16_t port, Limits limits, Handler handler);
+    /**
+        Listens on a new socket file at `socket` (mode 0600), which must not exist yet, and serves
+        only peers running as this process's user: the kernel's word on who connected
+        (SO_PEERCRED) is checked at accept and any other peer is closed unread. The owner keeps the
+        folder private and removes the file once the server has ended. port() is 0.
+    */
+    LoopbackServer(std::string_view purpose, const std::filesystem::path& socket, Limits limits,
+                   Handler handler);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -72,10 +82,12 @@ private:
     struct Listening {
         UniqueFd fd;
         std::uint16_t port = 0;
+        bool sameUserOnly = false;
     };
     struct Connection;
 
     static Listening listenOnLoopback(std::string_view purpose, std::uint16_t port);
+    static Listening listenOnSocketFile(std::string_view purpose, const std::filesystem::path& socket);
     LoopbackServer(std::string_view purpose, Listening listening, Limits limits, Handler handler);
 
     void wake();
@@ -90,6 +102,7 @@ private:
 
     const Limits limits_;
     const Handler handler_;
+    const bool sameUserOnly_;
     UniqueFd listen_;
     UniqueFd wake_;
     std::uint16_t port_ = 0;

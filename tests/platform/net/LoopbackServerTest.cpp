@@ -1,6 +1,7 @@
 #include "platform/net/LoopbackServer.h"
 
 #include "fixtures/LoopbackPeer.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,13 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -104,6 +110,65 @@ TEST_F(LoopbackServerTest, ListensOnTheLoopbackAddressOnlyAtThePortItIsGiven) {
     EXPECT_EQ(LoopbackPeer(port()).exchange("ping\n"), "got ping");
     // The whole of 127/8 reaches this host; a listener on any address would answer here too.
     EXPECT_FALSE(LoopbackPeer(port(), "127.0.0.2").connected());
+}
+
+/**
+    Connects to `socket` as another user in a child process and sends a line; the exit status is 0
+    when the connection ended without an answer, 1 when an answer came, 2 when it could not connect.
+*/
+int exchangeAsNobody(const std::filesystem::path& socket) {
+    sockaddr_un to{};
+    to.sun_family = AF_UNIX;
+    socket.string().copy(to.sun_path, sizeof to.sun_path - 1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+            ::_exit(2);
+        ::send(fd, "ping\n", 5, MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        char answer[16];
+        ::_exit(::recv(fd, answer, sizeof answer, 0) > 0 ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(LoopbackServerTest, OnASocketFileServesOnlyPeersOfTheSameUser) {
+    const auto folder = freshFolder("shared");
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const auto socket = folder / "test.socket";
+    server = std::make_unique<LoopbackServer>("test", socket, LoopbackServer::Limits{},
+                                              [this](std::string_view received, bool ended) {
+                                                  calls.add(received, ended);
+                                                  return lineReply(received, ended);
+                                              });
+    EXPECT_EQ(port(), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(socket.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(LoopbackPeer(socket).exchange("ping\n"), "got ping");
+    try {
+        LoopbackServer("test", socket, {}, lineReply);
+        ADD_FAILURE() << "a second listener on one socket file";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::address_in_use);
+    }
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's peer needs root to become that user";
+    // Even a socket anybody may reach and open serves nobody else.
+    const auto tmp = std::filesystem::temp_directory_path();
+    for (const auto& above : {tmp, tmp.parent_path()})
+        std::filesystem::permissions(above, std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add);
+    std::filesystem::permissions(socket, std::filesystem::perms::all);
+    EXPECT_EQ(exchangeAsNobody(socket), 0);
+    EXPECT_EQ(calls.all().size(), 1u) << "another user's request reached the handler";
 }
 
 TEST_F(LoopbackServerTest, ReadsOnUntilTheHandlerHasTheWholeRequest) {

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "support/UniqueFd.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+class LoopbackServer;
+
+/**
+    How a `tolvane:` link reaches the running application: the running one listens on a socket
+    in the user's runtime folder ($XDG_RUNTIME_DIR/Tolvane/links.socket), and a second start that
+    was given a link hands it over with send() and ends.
+
+    Only the same user takes part: the folder is made 0700 and must belong to the user, the socket
+    file is 0600, and the listener serves only peers running as the user (LoopbackServer checks
+    each peer's uid). A link is one bounded read: a peer that sends more than maxLinkBytes, or
+    nothing, is closed without an answer. One listener per user: it holds a lock file beside the
+    socket for its whole life, so a socket left behind by a run that crashed is replaced and a live
+    one never is.
+
+    Threads: `onLink` runs on the listener's own thread, one link at a time, and must not throw;
+    it posts the link to the executor. Destroying the listener ends it, removes the socket file and
+    returns once no `onLink` call runs. send() may be called from any thread and waits at most its
+    time-out. Not copyable.
+*/
+class LinkHandover {
+public:
+    /** Longer links are refused: nothing the application answers to comes near it. */
+    static constexpr std::size_t maxLinkBytes = 4096;
+
+    using OnLink = std::function<void(std::string link)>;
+
+    /** Another run of the application takes the links already. */
+    struct Busy : std::runtime_error {
+        Busy() : std::runtime_error("another Tolvane takes the links already") {}
+    };
+
+    /**
+        Listens for links. Throws Busy when another listener of this user runs, and
+        std::system_error when the runtime folder is not set or not the user's own, or when the
+        lock or the socket cannot be made.
+    */
+    explicit LinkHandover(OnLink onLink);
+    ~LinkHandover();
+    LinkHandover(const LinkHandover&) = delete;
+    LinkHandover& operator=(const LinkHandover&) = delete;
+
+    /** $XDG_RUNTIME_DIR/Tolvane, read afresh; empty when the variable is unset or not absolute. */
+    static std::filesystem::path folder();
+    static std::filesystem::path socketPath();
+
+    /**
+        Hands `link` to the running application and waits for its answer; true once it has taken
+        the link. False when no application listens, the link is empty or too long, or no answer
+        came within `timeoutSeconds`.
+    */
+    static bool send(std::string_view link, double timeoutSeconds = 2);
+
+private:
+    std::filesystem::path socket_;
+    UniqueFd lock_;
+    std::unique_ptr<LoopbackServer> server_;
+};
+
+} // namespace tolvane

@@ -1,0 +1,387 @@
+// The application model recording through the real recorder tool: the model on an executor thread of
+// its own with the real core, the tool launched as a process of its own, both on the simulated
+// machine of the scenario file, and the messages read back from the real trace.
+
+#include "fixtures/Eventually.h"
+#include "fixtures/SimulatedMachine.h"
+#include "fixtures/TakeReader.h"
+#include "fixtures/TestEnvironment.h"
+#include "fixtures/model/FakeAppInfo.h"
+#include "fixtures/model/FakeDesktopServices.h"
+#include "fixtures/model/FakeExporter.h"
+#include "fixtures/model/FakeKeychain.h"
+#include "fixtures/model/FakeMixcloudService.h"
+#include "fixtures/model/FakeNowPlaying.h"
+#include "fixtures/model/FakePlayerFactory.h"
+#include "fixtures/model/FakePrompts.h"
+#include "fixtures/model/FakeTagger.h"
+#include "model/AppModel.h"
+#include "model/AutostartLoginItem.h"
+#include "model/FeedUpdateService.h"
+#include "model/ProcessEnvironment.h"
+#include "model/StandardPreferences.h"
+#include "model/SystemAudioCatalogue.h"
+#include "model/SystemCaptureFactory.h"
+#include "model/SystemHardwareWatcher.h"
+#include "model/SystemMicrophoneAuthority.h"
+#include "model/SystemRecorderLink.h"
+#include "model/SystemTakesLibrary.h"
+#include "model/SystemTraceSink.h"
+#include "model/SystemVolumeInfo.h"
+#include "model/ThreadPoolRunner.h"
+#include "platform/net/CurlHttpClient.h"
+#include "recorder/RecorderClient.h"
+#include "recorder/RecorderStateStore.h"
+#include "recorder/TolvanePaths.h"
+#include "support/FileIO.h"
+#include "support/LoopExecutor.h"
+#include "support/PreferencesFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <future>
+#include <map>
+#include <sstream>
+#include <thread>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+/**
+    One run of the application's model: the real services of the core, and fakes only for the
+    dialogs, the desktop and the services that have no real side yet (player, now playing,
+    keychain, Mixcloud, exporter and tagger, app info). Everything the model does runs on its own
+    executor thread; on() runs a step there and waits for it.
+*/
+class LiveModel {
+public:
+    explicit LiveModel(const std::function<void(AppModel&)>& arrange = {}) {
+        Services services;
+        services.preferences = std::make_shared<PreferencesFile>(StandardPreferences::file());
+        services.recorder = std::make_shared<SystemRecorderLink>();
+        services.audio = std::make_shared<SystemAudioCatalogue>();
+        services.captures = std::make_shared<SystemCaptureFactory>(executor_);
+        services.hardware = std::make_shared<SystemHardwareWatcher>(executor_);
+        services.microphone = std::make_shared<SystemMicrophoneAuthority>(executor_);
+        services.prompts = std::make_shared<FakePrompts>();
+        services.desktop = desktop;
+        services.players = std::make_shared<FakePlayerFactory>();
+        services.nowPlaying = std::make_shared<FakeNowPlaying>();
+        services.keychain = std::make_shared<FakeKeychain>();
+        services.loginItem = std::make_shared<AutostartLoginItem>(binaryDir() / "bin" / "Tolvane");
+        services.mixcloud = std::make_shared<FakeMixcloudService>();
+        services.updates = std::make_shared<FeedUpdateService>(std::make_shared<CurlHttpClient>());
+        services.exporter = std::make_shared<FakeExporter>();
+        services.tagger = std::make_shared<FakeTagger>();
+        services.takes = std::make_shared<SystemTakesLibrary>(services.preferences);
+        services.traceSink = std::make_shared<SystemTraceSink>();
+        services.environment = std::make_shared<ProcessEnvironment>();
+        services.app = std::make_shared<FakeAppInfo>();
+        services.volumes = std::make_shared<SystemVolumeInfo>();
+        services.background = background_;
+        onExecutor([&] {
+            model_ = AppModel::make(std::move(services), executor_, SystemClock::shared());
+            if (arrange)
+                arrange(*model_);
+            model_->start();
+        });
+    }
+
+    ~LiveModel() {
+        onExecutor([&] { model_.reset(); });
+    }
+
+    /** Runs `step` on the model's executor and gives what it returns. */
+    template <class Step>
+    std::invoke_result_t<Step, AppModel&> on(Step step) {
+        return onExecutor([&] { return step(*model_); });
+    }
+
+    /** Whether `holds` comes true of the model within `seconds`. */
+    template <class Condition>
+    bool eventually(Condition holds, double seconds = 10) {
+        return test::eventually([&] { return on([&](AppModel& model) { return holds(model); }); }, seconds);
+    }
+
+    std::shared_ptr<FakeDesktopServices> desktop = std::make_shared<FakeDesktopServices>();
+
+private:
+    template <class Step>
+    std::invoke_result_t<Step> onExecutor(Step step) {
+        std::packaged_task<std::invoke_result_t<Step>()> task(std::move(step));
+        auto result = task.get_future();
+        executor_.post([&task] { task(); });
+        return result.get();
+    }
+
+    // The executor outlives the jobs: the pool waits for them when it ends.
+    LoopExecutor executor_;
+    std::shared_ptr<ThreadPoolRunner> background_ = std::make_shared<ThreadPoolRunner>();
+    std::shared_ptr<AppModel> model_;
+};
+
+/** Every message the models showed, in order, from the trace. */
+std::vector<std::string> shownMessages() {
+    std::vector<std::string> messages;
+    std::istringstream lines(FileIO::readAll(TolvanePaths::traceLog()).value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        const auto text = line.substr(line.find(' ') + 1);
+        if (text.starts_with("message: "))
+            messages.push_back(text.substr(9));
+    }
+    return messages;
+}
+
+bool traced(const std::string& text) {
+    return FileIO::readAll(TolvanePaths::traceLog()).value_or("").find(text) != std::string::npos;
+}
+
+/** The scenario for the model and every tool it launches, with the trace on. */
+void useMachine(const std::string& scenario) {
+    useScenario(scenario);
+    ::setenv("TOLVANE_TRACE", "1", 1);
+}
+
+/** A model that has chosen `source`, with the microphone question settled. */
+std::function<void(AppModel&)> chosen(const SourceRef& source) {
+    return [source](AppModel& model) {
+        model.setAccessDecided(true);
+        model.selectSource(source, true);
+    };
+}
+
+/** Records until the take has frames; gives the take's state. */
+RecorderState recordUntilFramesArrive(LiveModel& live) {
+    live.on([](AppModel& model) { model.record(); });
+    EXPECT_TRUE(live.eventually([](AppModel& model) {
+        return model.recorder() && model.recorder()->stats && model.recorder()->stats->frames > 0;
+    }));
+    return live.on([](AppModel& model) { return model.recorder().value_or(RecorderState{}); });
+}
+
+bool listed(AppModel& model, const std::string& path) {
+    for (const auto& take : model.takes())
+        if (take.url == path)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ModelTakes, RecordWithoutASourceListensThenRecordsUntilStoppedAndListsTheTake) {
+    // A controller that plays nothing yet: a steady test tone would never be picked by itself.
+    useMachine(R"({"devices": [{"uid": "usb-ddj", "name": "DDJ-400", "sampleRate": 48000,
+        "inputs": [{"channels": 2, "terminal": "line"}]}]})");
+    LiveModel live;
+    // No source yet: the press waits for the first detection, which picks the controller.
+    live.on([](AppModel& model) { model.record(); });
+    ASSERT_TRUE(live.eventually([](AppModel& model) { return model.recorder() && model.recorder()->stats; }));
+    EXPECT_EQ(live.on([](AppModel& model) { return model.selected(); }), SourceRef::device("usb-ddj"));
+    EXPECT_TRUE(live.on([](AppModel& model) { return model.deckState().is<DeckState::Recording>(); }));
+    const auto first = live.on([](AppModel& model) { return model.recorder()->stats->frames; });
+    EXPECT_TRUE(live.eventually([&](AppModel& model) {
+        return model.recorder() && model.recorder()->stats->frames > first;
+    })) << "the frames grow from poll to poll";
+    const std::string path = live.on([](AppModel& model) { return model.recorder()->path; });
+    EXPECT_FALSE(live.on([&](AppModel& model) { return listed(model, path); })) << "not while recording";
+
+    live.on([](AppModel& model) { model.toggleTake(); });
+    ASSERT_TRUE(live.eventually([](AppModel& model) { return !model.recorder(); }));
+    EXPECT_TRUE(live.on([&](AppModel& model) { return listed(model, path); }));
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), TolvanePaths::takes());
+    EXPECT_GT(readTake(path).frames, 0);
+    EXPECT_EQ(live.on([](AppModel& model) { return model.errorMessage(); }), std::nullopt);
+    EXPECT_TRUE(shownMessages().empty());
+    EXPECT_TRUE(traced("take: started, " + path));
+}
+
+namespace {
+
+/** A take the tool ends by itself, and the message the model shows for it. */
+struct ToolEnd {
+    const char* code;
+    std::string scenario;
+    SourceRef source;
+    TakeFormat format;
+    std::map<std::string, std::string> environment;
+    std::string message;
+};
+
+void PrintTo(const ToolEnd& end, std::ostream* out) {
+    *out << end.code;
+}
+
+} // namespace
+
+class ModelTakesEnd : public testing::TestWithParam<ToolEnd> {};
+
+TEST_P(ModelTakesEnd, ByTheToolWithTheReasonNamingTheSourceOfTheTake) {
+    const ToolEnd& end = GetParam();
+    useMachine(end.scenario);
+    for (const auto& [name, value] : end.environment)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    LiveModel live([&](AppModel& model) {
+        chosen(end.source)(model);
+        model.setFormat(end.format);
+    });
+    // Some of these end within a second, before a poll has seen the take grow.
+    live.on([](AppModel& model) { model.record(); });
+    ASSERT_TRUE(live.eventually([](AppModel& model) { return model.errorMessage().has_value(); }, 15));
+    EXPECT_FALSE(live.on([](AppModel& model) { return model.recorder().has_value(); }));
+    EXPECT_EQ(shownMessages(), std::vector<std::string>{end.message});
+    const auto last = RecorderStateStore::read(TolvanePaths::lastTakeFile());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->endedBecause, end.code);
+    EXPECT_TRUE(traced("take: started, " + last->path));
+    EXPECT_TRUE(live.on([&](AppModel& model) { return listed(model, last->path); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ModelTakesEnd,
+    testing::Values(
+        ToolEnd{"device-lost",
+                controllerScenario(R"([{"at": 1.5, "device": "usb-ddj", "kind": "lost"}])"),
+                SourceRef::device("usb-ddj"),
+                TakeFormat::caf,
+                {},
+                "DDJ-400 was disconnected. The take ends where the device left, and the file is intact."},
+        ToolEnd{
+            "rate-changed",
+            controllerScenario(R"([{"at": 1.5, "device": "usb-ddj", "kind": "rate", "sampleRate": 44100}])"),
+            SourceRef::device("usb-ddj"),
+            TakeFormat::caf,
+            {},
+            "The sample rate of DDJ-400 changed, so Tolvane ended the take there. The file plays at the "
+            "right speed. Start a new take to keep recording."},
+        ToolEnd{"source-quit",
+                mixxxScenario(2),
+                SourceRef::app("org.mixxx.Mixxx"),
+                TakeFormat::caf,
+                {},
+                "Mixxx quit, so the take ends there. The file is intact."},
+        ToolEnd{"input-stalled",
+                controllerScenario(R"([{"at": 1.5, "device": "usb-ddj", "kind": "stall", "seconds": 60}])"),
+                SourceRef::device("usb-ddj"),
+                TakeFormat::caf,
+                {},
+                "DDJ-400 stopped sending audio, so Tolvane ended the take where the audio stopped. Check the "
+                "cable or the DJ app, then start a new take."},
+        ToolEnd{"disk-full",
+                controllerScenario(),
+                SourceRef::device("usb-ddj"),
+                TakeFormat::caf,
+                {{"TOLVANE_TEST_FREE_SPACE_FLOOR_BYTES", "4611686018427387904"}},
+                "The disk ran out of space. Tolvane closed the take while it was still whole. Free some "
+                "space, or choose another takes folder in Settings."},
+        ToolEnd{
+            "wav-limit",
+            controllerScenario(),
+            SourceRef::device("usb-ddj"),
+            TakeFormat::wav,
+            {{"TOLVANE_TEST_WAV_LIMIT_BYTES", std::to_string(11 * 48000 * 2 * 3)}},
+            "The WAV take reached its 4 GB limit, so Tolvane closed it while it was still whole. CAF, the "
+            "default format, has no limit."}),
+    [](const testing::TestParamInfo<ToolEnd>& info) {
+        std::string name = info.param.code;
+        std::erase(name, '-');
+        return name;
+    });
+
+TEST(ModelTakes, AKilledToolIsReportedAsAnUnexpectedStopAndItsTakeKept) {
+    useMachine(controllerScenario());
+    LiveModel live(chosen(SourceRef::device("usb-ddj")));
+    const auto take = recordUntilFramesArrive(live);
+    ASSERT_EQ(::kill(take.pid, SIGKILL), 0);
+    ASSERT_TRUE(live.eventually([](AppModel& model) { return !model.recorder(); }));
+    EXPECT_EQ(shownMessages(),
+              std::vector<std::string>{"The recorder stopped unexpectedly. The take up to that "
+                                       "moment is in your takes folder."});
+    EXPECT_TRUE(live.on([&](AppModel& model) { return listed(model, take.path); }));
+    EXPECT_GT(readTake(take.path).frames, 0);
+}
+
+TEST(ModelTakes, ATakeOutlivesItsModelAndTheNextModelStopsAndFinishesIt) {
+    useMachine(controllerScenario());
+    const auto reveal = [](AppModel& model) { model.setRevealAfterTake(true); };
+    std::shared_ptr<FakeDesktopServices> firstDesktop;
+    RecorderState take;
+    {
+        LiveModel first([&](AppModel& model) {
+            chosen(SourceRef::device("usb-ddj"))(model);
+            reveal(model);
+        });
+        firstDesktop = first.desktop;
+        take = recordUntilFramesArrive(first);
+    }
+    ASSERT_TRUE(RecorderStateStore::running()) << "the take goes on without a model";
+
+    LiveModel second(reveal);
+    const auto shown = second.on([](AppModel& model) { return model.recorder(); });
+    ASSERT_TRUE(shown) << "the first poll shows the take";
+    EXPECT_EQ(shown->path, take.path);
+    second.on([](AppModel& model) { model.toggleTake(); });
+    ASSERT_TRUE(second.eventually([](AppModel& model) { return !model.recorder(); }));
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // a few more polls
+    EXPECT_EQ(second.on([&](AppModel&) { return second.desktop->revealed; }),
+              (std::vector<std::vector<std::filesystem::path>>{{take.path}}));
+    EXPECT_TRUE(firstDesktop->revealed.empty());
+    EXPECT_TRUE(shownMessages().empty());
+}
+
+TEST(ModelTakes, ATakeThatEndedWhileNoModelRanGivesNoMessage) {
+    useMachine(controllerScenario());
+    const auto path = TolvanePaths::takes() / "earlier.caf";
+    std::filesystem::create_directories(path.parent_path());
+    RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(RecorderClient::stop(15));
+
+    LiveModel live([](AppModel& model) { model.setRevealAfterTake(true); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // a few polls
+    EXPECT_TRUE(live.on([&](AppModel& model) { return listed(model, path.string()); }));
+    EXPECT_EQ(live.on([](AppModel& model) { return model.errorMessage(); }), std::nullopt);
+    EXPECT_TRUE(live.desktop->revealed.empty());
+}
+
+TEST(ModelTakes, AToolThatCannotOpenTheSourceGivesTheDidNotStartMessageAndItsReason) {
+    useMachine(controllerScenario());
+    LiveModel live(chosen(SourceRef::device("usb-ddj")));
+    // The controller goes away between the model's checks and the tool's start: the tool's machine
+    // has no such device.
+    live.on([](AppModel& model) {
+        EXPECT_TRUE(model.isPresent(SourceRef::device("usb-ddj")));
+        useScenario(R"({"devices": []})");
+    });
+    live.on([](AppModel& model) { model.record(); });
+    ASSERT_TRUE(live.eventually([](AppModel& model) { return !model.starting(); }, 20));
+    EXPECT_FALSE(live.on([](AppModel& model) { return model.recorder().has_value(); }));
+    EXPECT_EQ(
+        shownMessages(),
+        std::vector<std::string>{"The take did not start. Check that DDJ-400 is connected and playing, then "
+                                 "press Record again. Details are in recorder.log in Tolvane's support "
+                                 "folder."});
+    EXPECT_TRUE(traced("take: did not start, device not connected: usb-ddj"));
+    EXPECT_NE(FileIO::readAll(TolvanePaths::recorderLog()).value_or("").find("device not connected: usb-ddj"),
+              std::string::npos);
+}
+
+TEST(ModelTakes, AStopThatOutlastsItsWaitIsSavedAndFinishedByALaterPoll) {
+    useMachine(controllerScenario());
+    LiveModel live([](AppModel& model) {
+        chosen(SourceRef::device("usb-ddj"))(model);
+        model.setStopTimeout(0);
+    });
+    const auto take = recordUntilFramesArrive(live);
+    live.on([](AppModel& model) { model.toggleTake(); });
+    ASSERT_TRUE(live.eventually([](AppModel& model) { return !model.recorder(); }));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(shownMessages(),
+              std::vector<std::string>{"The take is still being saved. Wait a few seconds: it "
+                                       "appears in your takes when it is done."});
+    EXPECT_TRUE(live.on([&](AppModel& model) { return listed(model, take.path); }));
+    EXPECT_EQ(RecorderStateStore::read(TolvanePaths::lastTakeFile())->path, take.path);
+}

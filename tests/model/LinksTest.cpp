@@ -1,0 +1,119 @@
+#include "model/AppModel.h"
+
+#include "fixtures/model/ModelRig.h"
+#include "fixtures/model/SourceRecords.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+using Field = AppModel::Field;
+
+/** The text after the time of each trace line. */
+std::vector<std::string> traceTexts(const ModelRig& rig) {
+    std::vector<std::string> texts;
+    for (const auto& line : rig.traceSink->lines)
+        texts.push_back(line.substr(line.find(' ') + 1, line.size() - line.find(' ') - 2));
+    return texts;
+}
+
+/** A model that could record from a connected interface, with links allowed or not. */
+std::shared_ptr<AppModel> readyModel(ModelRig& rig, bool allowed) {
+    arrangeDevice(rig, inputDevice("usb", "USB Interface"));
+    rig.preferences->set("allowsURLControl", allowed);
+    auto model = rig.make();
+    model->setAccessDecided(true);
+    model->setSources({detected(SourceRef::device("usb"), "USB Interface", -8.0f)});
+    model->setSelected(SourceRef::device("usb"));
+    return model;
+}
+
+} // namespace
+
+TEST(Links, WhileNotAllowedEveryLinkIsRefusedNamingWhatItAskedFor) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"tolvane://record", "record"}, {"tolvane://stop-playback?now=1", "stop-playback"},
+        {"tolvane://dance", "dance"},   {"tolvane://Re%63ord", "Re%63ord"},
+        {"tolvane:record", "act"},      {"tolvane://", "act"},
+        {"not a link", "act"},
+    };
+    for (const auto& [link, asked] : cases) {
+        ModelRig rig;
+        rig.traceOn();
+        const auto model = readyModel(rig, false);
+        model->setShowsTakes(true);
+        model->handleLink(link);
+        EXPECT_EQ(model->errorMessage(), "A link asked Tolvane to " + asked +
+                                             ". Links are ignored until you allow them in Settings.");
+        EXPECT_EQ(traceTexts(rig).front(), "link: " + link + ", allowed false");
+        EXPECT_FALSE(model->starting()) << link;
+        EXPECT_TRUE(model->showsTakes()) << link;
+    }
+}
+
+TEST(Links, WhenAllowedTheHostNamesTheAction) {
+    struct Case {
+        std::string link;
+        std::function<void(AppModel&)> arrange;
+        std::function<bool(AppModel&, ModelRig&)> done;
+    };
+    const auto recording = [](AppModel& model) { model.setRecorder(runningTake("usb", "USB Interface")); };
+    const auto nothing = [](AppModel&) {};
+    const auto stopAsked = [](AppModel&, ModelRig& rig) { return rig.background->pending() == 1; };
+    const auto untouched = [](AppModel& model, ModelRig& rig) {
+        return rig.background->pending() == 0 && !model.starting() && model.showsTakes() &&
+               !model.isAdvanced();
+    };
+    const Case cases[] = {
+        {"tolvane://record", nothing, [](AppModel& model, ModelRig&) { return model.starting(); }},
+        {"tolvane://toggle", nothing, [](AppModel& model, ModelRig&) { return model.starting(); }},
+        {"tolvane://toggle", recording, stopAsked},
+        {"tolvane://stop", recording, stopAsked},
+        {"tolvane://stop", nothing, untouched},
+        {"tolvane://deck", nothing, [](AppModel& model, ModelRig&) { return !model.showsTakes(); }},
+        {"tolvane://takes", [](AppModel& model) { model.setShowsTakes(false); },
+         [](AppModel& model, ModelRig&) { return model.showsTakes(); }},
+        {"tolvane://advanced", nothing,
+         [](AppModel& model, ModelRig& rig) {
+             return model.isAdvanced() && !model.showsTakes() &&
+                    rig.memoryPreferences().writes("isAdvanced") == 1;
+         }},
+        {"tolvane://simple", [](AppModel& model) { model.setIsAdvanced(true); },
+         [](AppModel& model, ModelRig& rig) {
+             return !model.isAdvanced() && !model.showsTakes() &&
+                    rig.memoryPreferences().writes("isAdvanced") == 2;
+         }},
+        {"tolvane://play", nothing, untouched},
+        {"tolvane://RECORD", nothing, untouched},
+        {"tolvane://rec%6Frd", nothing, untouched},
+        {"tolvane:record", nothing, untouched},
+        {"tolvane://dance", nothing, untouched},
+    };
+    for (const auto& c : cases) {
+        ModelRig rig;
+        rig.traceOn();
+        const auto model = readyModel(rig, true);
+        model->setShowsTakes(true);
+        c.arrange(*model);
+        model->handleLink(c.link);
+        EXPECT_TRUE(c.done(*model, rig)) << c.link;
+        EXPECT_EQ(model->errorMessage(), std::nullopt) << c.link;
+        EXPECT_EQ(traceTexts(rig).front(), "link: " + c.link + ", allowed true");
+    }
+}
+
+TEST(Links, ALayoutThatIsAlreadyShownTellsNoObserverButIsStoredAgain) {
+    ModelRig rig;
+    const auto model = readyModel(rig, true);
+    model->setIsAdvanced(true);
+    int told = 0;
+    const auto layout = model->observe(Field::isAdvanced, [&] { ++told; });
+    const auto page = model->observe(Field::showsTakes, [&] { ++told; });
+    model->handleLink("tolvane://advanced");
+    model->handleLink("tolvane://deck");
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(rig.memoryPreferences().writes("isAdvanced"), 2u);
+}
