@@ -56,7 +56,7 @@ struct SegmentedAac {
         of its own made from `take`, and writes the joined packets to `muxer` on the caller's thread.
         `done` is called on the caller's thread with the frames encoded so far, never decreasing.
         Stops with ExportCancelled when `stop` is asked; passes on the first error of any worker
-        (AudioFileError, CopyWriter::Error) once every worker has ended.
+        (AudioFileError, AudioWriteError) once every worker has ended.
     */
     static void encode(const PcmReader& take, const std::vector<Segment>& segments, int threads,
                        M4aMuxer& muxer, const std::function<void(std::int64_t)>& done, std::stop_token stop);

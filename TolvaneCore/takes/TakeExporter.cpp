@@ -3,7 +3,7 @@
 #include "capture/CaptureError.h"
 #include "platform/files/CopyWriter.h"
 #include "platform/files/PcmReader.h"
-#include "platform/files/SoundFileCopyWriter.h"
+#include "platform/files/SoundFileWriter.h"
 #include "platform/media/AacProbe.h"
 #include "platform/media/M4aCopyWriter.h"
 #include "platform/media/M4aMuxer.h"
@@ -86,11 +86,11 @@ std::unique_ptr<CopyWriter> makeWriter(ExportFormat format, const fs::path& path
     const int channels = static_cast<int>(facts.channels);
     switch (format) {
     case ExportFormat::wav:
-        return std::make_unique<SoundFileCopyWriter>(path, SoundFileCopyWriter::Container::wav, channels,
-                                                     facts.sampleRate);
+        return std::make_unique<SoundFileWriter>(path, SoundFileWriter::Format::wav24, channels,
+                                                 facts.sampleRate);
     case ExportFormat::flac:
-        return std::make_unique<SoundFileCopyWriter>(path, SoundFileCopyWriter::Container::flac, channels,
-                                                     facts.sampleRate);
+        return std::make_unique<SoundFileWriter>(path, SoundFileWriter::Format::flac24, channels,
+                                                 facts.sampleRate);
     case ExportFormat::alac:
         return std::make_unique<M4aCopyWriter>(path, M4aEncoder::Codec::alac, channels, facts.sampleRate);
     case ExportFormat::aac:
@@ -147,15 +147,15 @@ void exportInSegments(const PcmReader& take, const fs::path& path, const TakeExp
 }
 
 /** The words the user reads for a copy that could not be written. */
-CaptureError worded(const CopyWriter::Error& error, ExportFormat format, const std::string& copyName) {
+CaptureError worded(const AudioWriteError& error, ExportFormat format, const std::string& copyName) {
     switch (error.step) {
-    case CopyWriter::Error::Step::create:
+    case AudioWriteError::Step::create:
         return CaptureError("cannot create " + copyName + ": " + error.what());
-    case CopyWriter::Error::Step::format:
+    case AudioWriteError::Step::format:
         return CaptureError("cannot convert to " + std::string(label(format)) + " on this computer");
-    case CopyWriter::Error::Step::write:
+    case AudioWriteError::Step::write:
         return CaptureError(std::string("write error: ") + error.what());
-    case CopyWriter::Error::Step::finish:
+    case AudioWriteError::Step::finish:
         break;
     }
     return CaptureError("cannot finish " + copyName + ": " + error.what());
@@ -217,7 +217,7 @@ void TakeExporter::exportTake(const fs::path& take, const fs::path& destination,
             const auto writer = makeWriter(format, working.path(), facts);
             exportOnOneThread(*reader, *writer, progress, options.stop, takeName);
         }
-    } catch (const CopyWriter::Error& error) {
+    } catch (const AudioWriteError& error) {
         throw worded(error, format, copyName);
     }
     working.place(destination);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/files/AudioWriteError.h"
+
 #include <cstdint>
-#include <stdexcept>
-#include <string>
 
 namespace tolvane {
 
@@ -13,34 +13,20 @@ namespace tolvane {
     let alone emptied) and is complete only after finish(); a writer ended without it leaves a file
     that is not, which its owner removes.
 
-    One owner, one thread. Errors are CopyWriter::Error.
+    One owner, one thread. Errors are AudioWriteError.
 */
 class CopyWriter {
 public:
-    /** The copy could not be written; `step` says where, what() says why in the system's or library's words.
-     */
-    class Error : public std::runtime_error {
-    public:
-        enum class Step {
-            create, ///< the file could not be created
-            format, ///< the format cannot take this rate or channel count, or its encoder is missing
-            write,  ///< encoding or writing samples failed
-            finish  ///< the file could not be completed or flushed to disk
-        };
-        Error(Step step, const std::string& why) : std::runtime_error(why), step(step) {}
-        Step step;
-    };
-
     virtual ~CopyWriter() = default;
     CopyWriter() = default;
     CopyWriter(const CopyWriter&) = delete;
     CopyWriter& operator=(const CopyWriter&) = delete;
 
-    /** Appends `frames` frames, one buffer per channel. Throws Error (`write`). */
+    /** Appends `frames` frames, one buffer per channel. Throws AudioWriteError (`write`). */
     virtual void write(const float* const* channels, std::int64_t frames) = 0;
     /**
         Writes what the encoder still holds and the final header, flushes the file to disk and
-        closes it. Throws Error (`write` or `finish`). Call once.
+        closes it. Throws AudioWriteError (`write` or `finish`). Call once.
     */
     virtual void finish() = 0;
 };

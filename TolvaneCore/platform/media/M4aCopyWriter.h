@@ -13,8 +13,8 @@ namespace tolvane {
 class M4aCopyWriter final : public CopyWriter {
 public:
     /**
-        Creates the file at `path`, which must not exist yet. Throws Error: `format` before any file
-        is made when the codec cannot take the rate or channel count, else `create`.
+        Creates the file at `path`, which must not exist yet. Throws AudioWriteError: `format` before
+        any file is made when the codec cannot take the rate or channel count, else `create`.
     */
     M4aCopyWriter(const std::filesystem::path& path, M4aEncoder::Codec codec, int channels,
                   double sampleRate);

@@ -1,6 +1,6 @@
 #include "platform/media/M4aEncoder.h"
 
-#include "platform/files/CopyWriter.h"
+#include "platform/files/AudioWriteError.h"
 #include "platform/media/Ffmpeg.h"
 
 extern "C" {
@@ -19,10 +19,10 @@ extern "C" {
 namespace tolvane {
 namespace {
 
-using Step = CopyWriter::Error::Step;
+using Step = AudioWriteError::Step;
 
 [[noreturn]] void fail(Step step, int code) {
-    throw CopyWriter::Error(step, Ffmpeg::errorText(code));
+    throw AudioWriteError(step, Ffmpeg::errorText(code));
 }
 
 const char* codecName(M4aEncoder::Codec codec) {
@@ -54,12 +54,12 @@ M4aEncoder::M4aEncoder(Codec codec, int channels, double sampleRate) : state_(st
     Ffmpeg::quietLog();
     const AVCodec* encoder = avcodec_find_encoder(codec == Codec::alac ? AV_CODEC_ID_ALAC : AV_CODEC_ID_AAC);
     if (encoder == nullptr)
-        throw CopyWriter::Error(Step::format, std::string("FFmpeg has no ") + codecName(codec) + " encoder");
+        throw AudioWriteError(Step::format, std::string("FFmpeg has no ") + codecName(codec) + " encoder");
     const int rate = static_cast<int>(std::lround(sampleRate));
     if (channels < 1 || channels > 8 || rate < 1)
-        throw CopyWriter::Error(Step::format, std::string(codecName(codec)) + " cannot take " +
-                                                  std::to_string(channels) + " channels at " +
-                                                  std::to_string(rate) + " Hz");
+        throw AudioWriteError(Step::format, std::string(codecName(codec)) + " cannot take " +
+                                                std::to_string(channels) + " channels at " +
+                                                std::to_string(rate) + " Hz");
 
     auto& s = *state_;
     s.context = avcodec_alloc_context3(encoder);

@@ -19,7 +19,7 @@ namespace tolvane {
     same grid of codec frames belong to the same places of the stream, which is what lets a long AAC
     copy be encoded in independent segments.
 
-    One thread at a time; not copyable. Errors are CopyWriter::Error.
+    One thread at a time; not copyable. Errors are AudioWriteError.
 */
 class M4aEncoder {
 public:
@@ -35,7 +35,7 @@ public:
 
     static constexpr std::int64_t aacBitRate = 256000;
 
-    /** Throws CopyWriter::Error (`format`) when the codec cannot take the rate or channel count. */
+    /** Throws AudioWriteError (`format`) when the codec cannot take the rate or channel count. */
     M4aEncoder(Codec codec, int channels, double sampleRate);
     ~M4aEncoder();
     M4aEncoder(const M4aEncoder&) = delete;

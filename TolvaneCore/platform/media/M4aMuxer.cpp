@@ -18,7 +18,7 @@ extern "C" {
 namespace tolvane {
 namespace {
 
-using Step = CopyWriter::Error::Step;
+using Step = AudioWriteError::Step;
 
 } // namespace
 
@@ -26,7 +26,7 @@ M4aMuxer::M4aMuxer(const std::filesystem::path& path, const M4aEncoder& encoder)
     Ffmpeg::quietLog();
     fd_.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd_)
-        throw CopyWriter::Error(Step::create, errnoText(errno));
+        throw AudioWriteError(Step::create, errnoText(errno));
     io_ = std::make_unique<AvFileIo>(fd_.get(), AvFileIo::Mode::write);
     if (const int status = avformat_alloc_output_context2(&format_, nullptr, "ipod", nullptr); status < 0)
         fail(Step::format, status);
@@ -59,7 +59,7 @@ M4aMuxer::~M4aMuxer() {
 void M4aMuxer::fail(Step step, int status) const {
     // The system's own errno says more than the code FFmpeg made of it.
     const std::string why = io_ && io_->error() != 0 ? errnoText(io_->error()) : Ffmpeg::errorText(status);
-    throw CopyWriter::Error(step, why);
+    throw AudioWriteError(step, why);
 }
 
 void M4aMuxer::write(const M4aEncoder::Packet& packet) {
@@ -84,10 +84,10 @@ void M4aMuxer::finish() {
     if (format_->pb->error < 0)
         fail(Step::finish, format_->pb->error);
     if (::fsync(fd_.get()) != 0)
-        throw CopyWriter::Error(Step::finish, errnoText(errno));
+        throw AudioWriteError(Step::finish, errnoText(errno));
     // A close that fails can mean lost data (NFS reports write errors there).
     if (::close(fd_.release()) != 0)
-        throw CopyWriter::Error(Step::finish, errnoText(errno));
+        throw AudioWriteError(Step::finish, errnoText(errno));
 }
 
 } // namespace tolvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/CopyWriter.h"
+#include "platform/files/AudioWriteError.h"
 #include "platform/media/M4aEncoder.h"
 #include "support/UniqueFd.h"
 
@@ -20,26 +20,26 @@ class AvFileIo;
     into the header at the end.
 
     Packets must come in order of their times. One thread at a time; not copyable. Errors are
-    CopyWriter::Error.
+    AudioWriteError.
 */
 class M4aMuxer {
 public:
     /**
         Creates the file at `path`, which must not exist yet, for the stream `encoder` makes.
-        Throws CopyWriter::Error (`create`, or `format` when the muxer refuses the stream).
+        Throws AudioWriteError (`create`, or `format` when the muxer refuses the stream).
     */
     M4aMuxer(const std::filesystem::path& path, const M4aEncoder& encoder);
     ~M4aMuxer();
     M4aMuxer(const M4aMuxer&) = delete;
     M4aMuxer& operator=(const M4aMuxer&) = delete;
 
-    /** Throws CopyWriter::Error (`write`). */
+    /** Throws AudioWriteError (`write`). */
     void write(const M4aEncoder::Packet& packet);
-    /** Writes the header, flushes the file to disk and closes it. Throws CopyWriter::Error (`finish`). */
+    /** Writes the header, flushes the file to disk and closes it. Throws AudioWriteError (`finish`). */
     void finish();
 
 private:
-    [[noreturn]] void fail(CopyWriter::Error::Step step, int status) const;
+    [[noreturn]] void fail(AudioWriteError::Step step, int status) const;
 
     UniqueFd fd_;
     std::unique_ptr<AvFileIo> io_;

@@ -1,5 +1,5 @@
 #include "platform/files/CopyWriter.h"
-#include "platform/files/SoundFileCopyWriter.h"
+#include "platform/files/SoundFileWriter.h"
 #include "platform/media/M4aCopyWriter.h"
 
 #include "fixtures/TestEnvironment.h"
@@ -19,11 +19,11 @@ using Make = std::function<std::unique_ptr<CopyWriter>(const std::filesystem::pa
 const std::pair<const char*, Make> writers[] = {
     {"wav",
      [](const auto& path) {
-         return std::make_unique<SoundFileCopyWriter>(path, SoundFileCopyWriter::Container::wav, 2, 48000);
+         return std::make_unique<SoundFileWriter>(path, SoundFileWriter::Format::wav24, 2, 48000);
      }},
     {"flac",
      [](const auto& path) {
-         return std::make_unique<SoundFileCopyWriter>(path, SoundFileCopyWriter::Container::flac, 2, 48000);
+         return std::make_unique<SoundFileWriter>(path, SoundFileWriter::Format::flac24, 2, 48000);
      }},
     {"alac",
      [](const auto& path) {
@@ -43,8 +43,8 @@ TEST(CopyWriter, NeverOpensAFileThatIsThereAlready) {
         try {
             make(path);
             ADD_FAILURE() << name << ": opened an existing file";
-        } catch (const CopyWriter::Error& error) {
-            EXPECT_EQ(error.step, CopyWriter::Error::Step::create) << name;
+        } catch (const AudioWriteError& error) {
+            EXPECT_EQ(error.step, AudioWriteError::Step::create) << name;
             EXPECT_STREQ(error.what(), "File exists") << name;
         }
         EXPECT_EQ(FileIO::readAll(path), "someone else's file") << name;

@@ -1,4 +1,4 @@
-#include "platform/files/SoundFileCopyWriter.h"
+#include "platform/files/SoundFileWriter.h"
 
 #include "support/ErrnoText.h"
 
@@ -16,7 +16,7 @@ namespace tolvane {
     libsndfile words a failed write as "System error : …" with the reason in the process locale;
     writing through our own calls keeps the errno, which the user reads in English.
 */
-struct SoundFileCopyWriter::Sink {
+struct SoundFileWriter::Sink {
     UniqueFd fd;
     int error = 0;
 
@@ -63,13 +63,13 @@ struct SoundFileCopyWriter::Sink {
 
 namespace {
 
-using Step = CopyWriter::Error::Step;
+using Step = AudioWriteError::Step;
 
 /** libsndfile spreads libFLAC's levels 0 to 8 over 0 to 1: 0.5 is level 4. */
 constexpr double flacCompression = 0.5;
 
-SoundFileCopyWriter::Sink& sinkOf(void* user) {
-    return *static_cast<SoundFileCopyWriter::Sink*>(user);
+SoundFileWriter::Sink& sinkOf(void* user) {
+    return *static_cast<SoundFileWriter::Sink*>(user);
 }
 
 SF_VIRTUAL_IO virtualIO() {
@@ -86,35 +86,44 @@ SF_VIRTUAL_IO virtualIO() {
     return io;
 }
 
-int sndfileFormat(SoundFileCopyWriter::Container container) {
-    const int type = container == SoundFileCopyWriter::Container::wav ? SF_FORMAT_WAV : SF_FORMAT_FLAC;
-    return type | SF_FORMAT_PCM_24;
+int sndfileFormat(SoundFileWriter::Format format) {
+    switch (format) {
+    case SoundFileWriter::Format::wav24:
+        return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    case SoundFileWriter::Format::flac24:
+        return SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    case SoundFileWriter::Format::caf16:
+        break;
+    }
+    return SF_FORMAT_CAF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
 }
 
 } // namespace
 
-SoundFileCopyWriter::SoundFileCopyWriter(const std::filesystem::path& path, Container container, int channels,
-                                         double sampleRate)
+SoundFileWriter::SoundFileWriter(const std::filesystem::path& path, Format format, int channels,
+                                 double sampleRate, Existing existing)
     : sink_(std::make_unique<Sink>()), channels_(channels) {
-    // Exclusive: a file already there is never opened, let alone emptied.
-    sink_->fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    // When told to refuse, a file already there is never opened, let alone emptied.
+    const int creation = existing == Existing::refuse ? O_EXCL : O_TRUNC;
+    sink_->fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | creation | O_CLOEXEC, 0666));
     if (!sink_->fd)
-        throw Error(Step::create, errnoText(errno));
+        throw AudioWriteError(Step::create, errnoText(errno));
     SF_VIRTUAL_IO io = virtualIO();
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(sampleRate));
     info.channels = channels;
-    info.format = sndfileFormat(container);
+    info.format = sndfileFormat(format);
     file_ = sf_open_virtual(&io, SFM_WRITE, &info, sink_.get());
     if (file_ == nullptr)
-        throw Error(Step::create, sink_->error != 0 ? errnoText(sink_->error) : sf_strerror(nullptr));
-    // Without clipping libsndfile wraps samples beyond full scale round to the opposite sign.
+        throw AudioWriteError(Step::create,
+                              sink_->error != 0 ? errnoText(sink_->error) : sf_strerror(nullptr));
+    // Without clipping libsndfile wraps float samples beyond full scale round to the opposite sign.
     if (sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE) != SF_TRUE) {
         sf_close(file_);
         file_ = nullptr;
-        throw Error(Step::format, "libsndfile does not clip float samples");
+        throw AudioWriteError(Step::format, "libsndfile does not clip float samples");
     }
-    if (container == Container::flac) {
+    if (format == Format::flac24) {
         // libFLAC's level 4 rather than its default 5: files within half a percent of the size, made
         // a sixth faster, which keeps a copy as quick as FFmpeg's own encoder at its default.
         double level = flacCompression;
@@ -122,18 +131,23 @@ SoundFileCopyWriter::SoundFileCopyWriter(const std::filesystem::path& path, Cont
     }
 }
 
-SoundFileCopyWriter::~SoundFileCopyWriter() {
+SoundFileWriter::~SoundFileWriter() {
     if (file_ != nullptr)
         sf_close(file_);
 }
 
-std::string SoundFileCopyWriter::failure() const {
+std::string SoundFileWriter::failure() const {
     return sink_->error != 0 ? errnoText(sink_->error) : sf_strerror(file_);
 }
 
-void SoundFileCopyWriter::write(const float* const* channels, std::int64_t frames) {
+void SoundFileWriter::check(std::int64_t written, std::int64_t frames) {
+    if (written != frames || sink_->error != 0)
+        throw AudioWriteError(Step::write, failure());
+}
+
+void SoundFileWriter::write(const float* const* channels, std::int64_t frames) {
     if (file_ == nullptr)
-        throw Error(Step::write, "the file is closed");
+        throw AudioWriteError(Step::write, "the file is closed");
     const auto samples = static_cast<std::size_t>(frames * channels_);
     if (interleaved_.size() < samples)
         interleaved_.resize(samples);
@@ -143,26 +157,31 @@ void SoundFileCopyWriter::write(const float* const* channels, std::int64_t frame
         for (std::int64_t f = 0; f < frames; ++f)
             out[f * channels_] = in[f];
     }
-    if (sf_writef_float(file_, interleaved_.data(), frames) != frames || sink_->error != 0)
-        throw Error(Step::write, failure());
+    check(sf_writef_float(file_, interleaved_.data(), frames), frames);
 }
 
-void SoundFileCopyWriter::finish() {
+void SoundFileWriter::write(const std::int16_t* interleaved, std::int64_t frames) {
     if (file_ == nullptr)
-        throw Error(Step::finish, "the file is closed");
+        throw AudioWriteError(Step::write, "the file is closed");
+    check(sf_writef_short(file_, interleaved, frames), frames);
+}
+
+void SoundFileWriter::finish() {
+    if (file_ == nullptr)
+        throw AudioWriteError(Step::finish, "the file is closed");
     // The encoder's last block and the final header go out as libsndfile closes the file, and a
     // failure there may not show in its result.
     const int status = sf_close(file_);
     file_ = nullptr;
     if (sink_->error != 0)
-        throw Error(Step::finish, errnoText(sink_->error));
+        throw AudioWriteError(Step::finish, errnoText(sink_->error));
     if (status != 0)
-        throw Error(Step::finish, sf_error_number(status));
+        throw AudioWriteError(Step::finish, sf_error_number(status));
     if (::fsync(sink_->fd.get()) != 0)
-        throw Error(Step::finish, errnoText(errno));
+        throw AudioWriteError(Step::finish, errnoText(errno));
     // A close that fails can mean lost data (NFS reports write errors there).
     if (::close(sink_->fd.release()) != 0)
-        throw Error(Step::finish, errnoText(errno));
+        throw AudioWriteError(Step::finish, errnoText(errno));
 }
 
 } // namespace tolvane
