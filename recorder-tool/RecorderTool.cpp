@@ -193,7 +193,8 @@ void RecorderTool::tick() {
     }
     state_.stats = stats;
     try {
-        RecorderStateStore::write(state_, TolvanePaths::stateFile());
+        // Only the application's poll reads these; after a power cut nobody needs the last one.
+        RecorderStateStore::write(state_, TolvanePaths::stateFile(), FileIO::Durability::atomicOnly);
     } catch (const std::exception& error) {
         // The take goes on; the application keeps the statistics it saw last. Said once, not every second.
         if (!std::exchange(toldUpdateFailure_, true))

@@ -39,8 +39,6 @@ std::unique_ptr<TakeFileWriter> createFile(const std::filesystem::path& path, Ta
         return std::make_unique<TakeFileWriter>(path, format, channels, sampleRate, IOState::chunkFrames,
                                                 dataBytes);
     } catch (const TakeFileWriter::Error& error) {
-        if (error.step == TakeFileWriter::Error::Step::clientFormat)
-            throw CaptureError(std::string("cannot set the client format: ") + error.what());
         throw CaptureError("cannot create " + path.string() + ": " + error.what());
     }
 }

@@ -26,11 +26,12 @@ std::optional<RecorderState> RecorderStateStore::read(const std::filesystem::pat
     }
 }
 
-void RecorderStateStore::write(const RecorderState& state, const std::filesystem::path& path) {
+void RecorderStateStore::write(const RecorderState& state, const std::filesystem::path& path,
+                               FileIO::Durability durability) {
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path());
     const std::string text = Json::pretty(JsonValue(state)) + "\n";
-    FileIO::writeAtomically(path, text);
+    FileIO::writeAtomically(path, text, durability);
 }
 
 void RecorderStateStore::clear() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recorder/RecorderState.h"
+#include "support/FileIO.h"
 
 #include <filesystem>
 #include <optional>
@@ -25,9 +26,10 @@ struct RecorderStateStore {
         Creates the folder of `path`, encodes the state and replaces the file atomically, so a
         reader sees the old file or the new one, never half of one. Each step's failure is thrown
         as it comes (std::filesystem::filesystem_error, JsonError, std::system_error); the old
-        file is then untouched.
+        file is then untouched. The recorder's once-a-second rewrites need not reach the disk.
     */
-    static void write(const RecorderState& state, const std::filesystem::path& path);
+    static void write(const RecorderState& state, const std::filesystem::path& path,
+                      FileIO::Durability durability = FileIO::Durability::flushed);
     /** Removes recorder.json; a failure, a missing file among them, is ignored. */
     static void clear();
 };

@@ -65,7 +65,7 @@ std::optional<std::string> readOpened(const UniqueFd& fd, std::size_t maxBytes) 
 
 } // namespace
 
-void writeAtomically(const std::filesystem::path& path, std::string_view contents) {
+void writeAtomically(const std::filesystem::path& path, std::string_view contents, Durability durability) {
     const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
 
@@ -81,7 +81,8 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
         throwErrno(errno, "cannot set the permissions of " + temp.path);
 
     writeAll(temp.fd.get(), contents, temp.path);
-    if (::fsync(temp.fd.get()) != 0)
+    const bool flushed = durability == Durability::flushed;
+    if (flushed && ::fsync(temp.fd.get()) != 0)
         throwErrno(errno, "cannot flush " + temp.path);
     // A close that fails can mean lost data (NFS reports write errors there): check it, once.
     if (::close(temp.fd.release()) != 0)
@@ -92,6 +93,8 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
     temp.claimed = true;
 
     // Make the rename itself durable; a failure here leaves a complete file either way.
+    if (!flushed)
+        return;
     if (const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
         ::fsync(dir.get());
 }

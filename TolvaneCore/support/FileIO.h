@@ -11,13 +11,21 @@ namespace tolvane {
 /** Whole-file reads and crash-safe whole-file writes for the stored state files. */
 namespace FileIO {
 
+/** Whether a replaced file must also survive a power cut, or only never be seen half written. */
+enum class Durability {
+    flushed,   ///< the data and the rename reach the disk before the call returns
+    atomicOnly ///< for state rewritten every second: after a power cut the old or the new file, or none
+};
+
 /**
     Replaces `path` with `contents` so that a reader sees either the old file or the new one, never
-    a mix: a unique temporary file in the same folder is written, flushed to disk and renamed over
-    the target. On failure the temporary file is removed, the old file is left untouched and
-    std::system_error is thrown. An existing file's permissions carry over; a new file gets 0644.
+    a mix: a unique temporary file in the same folder is written, flushed to disk (unless
+    `durability` says otherwise) and renamed over the target. On failure the temporary file is
+    removed, the old file is left untouched and std::system_error is thrown. An existing file's
+    permissions carry over; a new file gets 0644.
 */
-void writeAtomically(const std::filesystem::path& path, std::string_view contents);
+void writeAtomically(const std::filesystem::path& path, std::string_view contents,
+                     Durability durability = Durability::flushed);
 
 /** The whole file, or nothing when it is missing or cannot be read. */
 std::optional<std::string> readAll(const std::filesystem::path& path);

@@ -2,7 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "platform/files/FileDates.h"
-#include "platform/files/Pcm16CafWriter.h"
+#include "platform/files/SoundFileWriter.h"
 #include "recorder/TolvanePaths.h"
 #include "support/RandomDraw.h"
 #include "support/SplitMix64.h"
@@ -94,7 +94,7 @@ std::int16_t sample(double x) {
 
 /** Synthesizes the take second by second into `writer`, drawing on from `random`. */
 void synthesize(SplitMix64& random, const std::vector<double>& levels,
-                const std::vector<std::pair<std::int64_t, std::int64_t>>& clipped, Pcm16CafWriter& writer) {
+                const std::vector<std::pair<std::int64_t, std::int64_t>>& clipped, SoundFileWriter& writer) {
     // A percussive decay that starts afresh every half second.
     static const auto decay = [] {
         std::array<double, 500> values{};
@@ -123,18 +123,19 @@ void synthesize(SplitMix64& random, const std::vector<double>& levels,
 
 void writeOne(const SampleTakes::Plan& plan, const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    std::optional<Pcm16CafWriter> writer;
+    std::optional<SoundFileWriter> writer;
     try {
-        writer.emplace(file, channels, static_cast<int>(SampleTakes::rate));
-    } catch (const Pcm16CafWriter::Error& error) {
+        writer.emplace(file, SoundFileWriter::Format::caf16, channels, SampleTakes::rate,
+                       SoundFileWriter::Existing::replace);
+    } catch (const AudioWriteError& error) {
         throw CaptureError("cannot create " + name + ": " + error.what());
     }
     try {
         SplitMix64 random(plan.seed);
         const auto layout = layOut(random, std::max<std::int64_t>(plan.seconds, 0));
         synthesize(random, layout.levels, SampleTakes::clippedRanges(plan), *writer);
-        writer->close();
-    } catch (const Pcm16CafWriter::Error& error) {
+        writer->finish();
+    } catch (const AudioWriteError& error) {
         writer.reset();
         throw CaptureError("write error in " + name + ": " + error.what());
     }

@@ -4,32 +4,28 @@
 // child process so its peak memory can be told apart; a ten-minute take shows how that memory
 // grows with the take. Prints figures only; other work on the machine skews them.
 
+#include "Measure.h"
+#include "StandInTake.h"
 #include "takes/TakeScanner.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <numbers>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-constexpr int rate = 48000;
+using namespace tolvane::bench;
+
+constexpr int rate = standInRate;
 constexpr int channels = 2;
 constexpr int rounds = 3;
 constexpr sf_count_t chunk = 65536;
@@ -39,87 +35,27 @@ constexpr sf_count_t chunk = 65536;
     minutes, a few seconds of silence and a few clipped bars.
 */
 void writeTake(const std::filesystem::path& path, double seconds) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_24;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
-        std::exit(1);
-    }
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const auto frames = static_cast<sf_count_t>(seconds * rate);
-    std::vector<float> buffer(static_cast<std::size_t>(chunk * channels));
     std::uint32_t state = 12345;
-    for (sf_count_t at = 0; at < frames; at += chunk) {
-        const auto n = std::min(chunk, frames - at);
-        for (sf_count_t i = 0; i < n; ++i) {
-            const double t = static_cast<double>(at + i) / rate;
-            const double beat = 0.55 + 0.45 * std::fabs(std::sin(std::numbers::pi * 2 * t));
-            const double swell = 0.7 + 0.3 * std::sin(2 * std::numbers::pi * t / 300);
-            const double minute = std::fmod(t, 600);
-            double gain = beat * swell * 0.4;
-            if (minute >= 300 && minute < 320)
-                gain *= 0.2; // a breakdown
-            if (minute >= 400 && minute < 403)
-                gain = 0; // a silence
-            if (minute >= 500 && minute < 502)
-                gain = 1.5 * beat; // clipped
-            for (int c = 0; c < channels; ++c) {
-                state ^= state << 13;
-                state ^= state >> 17;
-                state ^= state << 5;
-                const double noise = static_cast<double>(state) / 4294967296.0 * 2 - 1;
-                buffer[static_cast<std::size_t>(i * channels + c)] = static_cast<float>(gain * noise);
-            }
+    writeStandInTake(path, seconds, [&](std::int64_t index, float* frame) {
+        const double t = static_cast<double>(index) / rate;
+        const double beat = 0.55 + 0.45 * std::fabs(std::sin(std::numbers::pi * 2 * t));
+        const double swell = 0.7 + 0.3 * std::sin(2 * std::numbers::pi * t / 300);
+        const double minute = std::fmod(t, 600);
+        double gain = beat * swell * 0.4;
+        if (minute >= 300 && minute < 320)
+            gain *= 0.2; // a breakdown
+        if (minute >= 400 && minute < 403)
+            gain = 0; // a silence
+        if (minute >= 500 && minute < 502)
+            gain = 1.5 * beat; // clipped
+        for (int c = 0; c < channels; ++c) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const double noise = static_cast<double>(state) / 4294967296.0 * 2 - 1;
+            frame[c] = static_cast<float>(gain * noise);
         }
-        sf_writef_float(file, buffer.data(), n);
-    }
-    sf_close(file);
-}
-
-struct Measured {
-    double seconds = 0;
-    double cpuSeconds = 0; ///< all threads, user and system: the work, whatever else runs
-    long peakKiB = 0;
-};
-
-double secondsOf(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-/** Runs `work` in a child process; its wall time, processor time and peak resident memory. */
-Measured inChild(const std::function<void()>& work) {
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        work();
-        std::fflush(stdout);
-        ::_exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::printf("  (the measured child failed)\n");
-    return {std::chrono::duration<double>(end - start).count(),
-            secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime), usage.ru_maxrss};
-}
-
-Measured best(const std::function<void()>& work) {
-    Measured result{1e30, 0, 0};
-    for (int r = 0; r < rounds; ++r) {
-        const auto m = inChild(work);
-        if (m.seconds < result.seconds) {
-            result.seconds = m.seconds;
-            result.cpuSeconds = m.cpuSeconds;
-        }
-        result.peakKiB = std::max(result.peakKiB, m.peakKiB);
-    }
-    return result;
+    });
 }
 
 void decodeOnly(const std::filesystem::path& path) {
@@ -145,47 +81,6 @@ void analyse(const std::filesystem::path& path, tolvane::TakeScanner::Threads th
                     result.analysis.moments.size());
 }
 
-/** ffmpeg's loudness scan with its output thrown away; nothing when ffmpeg is not installed. */
-std::optional<double> ffmpegSeconds(const std::filesystem::path& path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args{"ffmpeg", "-nostdin", "-hide_banner", "-i",   path.string(),
-                                  "-af",    "ebur128",  "-f",           "null", "-"};
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, "ffmpeg", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        return std::nullopt;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-/** The run-queue lengths of the last 1, 5 and 15 minutes: other work on the machine skews the times. */
-std::string loadAverage() {
-    std::FILE* file = std::fopen("/proc/loadavg", "r");
-    if (file == nullptr)
-        return "unknown";
-    char text[64] = {};
-    const bool read = std::fgets(text, sizeof text, file) != nullptr;
-    std::fclose(file);
-    std::string load = read ? text : "unknown";
-    // The first three fields only.
-    std::size_t end = 0;
-    for (int field = 0; field < 3 && end != std::string::npos; ++field)
-        end = load.find(' ', end + (field > 0));
-    return load.substr(0, end);
-}
-
 /** The block lists an analysis keeps while it finishes: power, peak, prefix sums and smoothed power. */
 double perBlockMiB(double seconds) {
     const double blocks = seconds * 100;
@@ -195,14 +90,7 @@ double perBlockMiB(double seconds) {
 } // namespace
 
 int main() {
-    const auto tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        (std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "tolvane-bench-scan-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
+    const std::filesystem::path folder = scratchFolder("scan");
     const auto longTake = folder / "mix-two-hours.caf";
     const auto shortTake = folder / "mix-ten-minutes.caf";
 
@@ -215,14 +103,17 @@ int main() {
     std::printf("load average before measuring: %s\n", loadAverage().c_str());
     using Threads = tolvane::TakeScanner::Threads;
     inChild([&] { analyse(longTake, Threads::several, true); });
-    const auto decode = best([&] { decodeOnly(longTake); });
-    const auto full = best([&] { analyse(longTake, Threads::several, false); });
-    const auto serial = best([&] { analyse(longTake, Threads::one, false); });
-    const auto fullShort = best([&] { analyse(shortTake, Threads::several, false); });
-    std::optional<double> ffmpeg;
-    for (int r = 0; r < rounds; ++r)
-        if (const auto seconds = ffmpegSeconds(longTake))
-            ffmpeg = std::min(ffmpeg.value_or(*seconds), *seconds);
+    const auto bestInChild = [](const std::function<void()>& work) {
+        return *best(rounds, [&] { return std::optional(inChild(work)); });
+    };
+    const auto decode = bestInChild([&] { decodeOnly(longTake); });
+    const auto full = bestInChild([&] { analyse(longTake, Threads::several, false); });
+    const auto serial = bestInChild([&] { analyse(longTake, Threads::one, false); });
+    const auto fullShort = bestInChild([&] { analyse(shortTake, Threads::several, false); });
+    const auto ffmpeg = best(rounds, [&] {
+        return runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-i", longTake.string(), "-af", "ebur128",
+                           "-f", "null", "-"});
+    });
 
     std::printf("two-hour take, best of %d, page cache warm, load average %s\n", rounds,
                 loadAverage().c_str());
@@ -236,8 +127,9 @@ int main() {
     std::printf("  analysis / decode           %7.2f x   (target at most 2)\n",
                 full.seconds / decode.seconds);
     if (ffmpeg) {
-        std::printf("  ffmpeg -af ebur128          %7.2f s\n", *ffmpeg);
-        std::printf("  ffmpeg / analysis           %7.2f x   (target at least 5)\n", *ffmpeg / full.seconds);
+        std::printf("  ffmpeg -af ebur128          %7.2f s\n", ffmpeg->seconds);
+        std::printf("  ffmpeg / analysis           %7.2f x   (target at least 5)\n",
+                    ffmpeg->seconds / full.seconds);
     } else {
         std::printf("  ffmpeg -af ebur128          not measured: ffmpeg is not installed or failed\n");
     }

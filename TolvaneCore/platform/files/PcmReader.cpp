@@ -185,6 +185,8 @@ PcmReader::PcmReader(const std::filesystem::path& path, int fd)
     facts_.sampleRate = info.samplerate;
     facts_.channels = info.channels;
     facts_.frames = std::max<sf_count_t>(info.frames, 0);
+    // libsndfile leaves a file it opened for reading at the start of its samples.
+    facts_.lengthUnknown = facts_.frames == 0 && source_->length() > source_->position;
 }
 
 PcmReader::~PcmReader() {

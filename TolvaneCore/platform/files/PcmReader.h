@@ -30,6 +30,12 @@ public:
         double sampleRate = 0;
         std::int64_t channels = 0;
         std::int64_t frames = 0; ///< as the header gives it before reading
+        /**
+            The header gives no frames, yet bytes follow where the samples begin: a header that was
+            never brought up to date, whose reads would end at once. A file that is really empty
+            has nothing there.
+        */
+        bool lengthUnknown = false;
 
         /** frames ÷ sampleRate; 0 without a rate. */
         double seconds() const;

@@ -1,5 +1,7 @@
 #include "platform/files/TakeFileWriter.h"
 
+#include "platform/files/Pcm24.h"
+
 #include "support/ErrnoText.h"
 #include "support/UniqueFd.h"
 
@@ -18,7 +20,6 @@ namespace {
 
 using WriterClock = std::chrono::steady_clock;
 
-constexpr int bytesPerSample = 3;
 // Four seconds of slack between the audio thread and the disk.
 constexpr double ringSeconds = 4;
 // A quarter of the ring, more than a second of audio: at a device's pace the header's second
@@ -43,8 +44,10 @@ SNDFILE* openSoundFile(UniqueFd fd, int mode, SF_INFO& info) {
 }
 
 int sndfileFormat(TakeFormat format) {
+    // Little-endian in both containers, so the samples are packed once, by us, for either; CAF
+    // marks the order in its description and every reader of it follows that.
     const int type = format == TakeFormat::wav ? SF_FORMAT_WAV : SF_FORMAT_CAF;
-    return type | SF_FORMAT_PCM_24;
+    return type | SF_FORMAT_PCM_24 | SF_ENDIAN_LITTLE;
 }
 
 std::size_t ringFrames(double sampleRate, std::int64_t chunkFrames) {
@@ -92,8 +95,10 @@ TakeFileWriter::TakeFileWriter(const std::filesystem::path& path, TakeFormat for
                                double sampleRate, std::int64_t chunkFrames,
                                std::optional<std::uint64_t> dataBytes)
     : ring_(static_cast<std::size_t>(std::max(channels, 1)), ringFrames(sampleRate, chunkFrames)),
-      pieceFrames_(ring_.capacityFrames() / piecesPerRing) {
-    const std::uint64_t frameBytes = static_cast<std::uint64_t>(bytesPerSample * std::max(channels, 1));
+      pieceFrames_(ring_.capacityFrames() / piecesPerRing),
+      packed_(std::make_unique<std::uint8_t[]>(pieceFrames_ * ring_.channels() * Pcm24::bytesPerSample)) {
+    const std::uint64_t frameBytes =
+        static_cast<std::uint64_t>(Pcm24::bytesPerSample * std::max(channels, 1));
     limitFrames_ = static_cast<std::int64_t>(
         std::min<std::uint64_t>(dataBytes.value_or(dataByteLimit(format)), dataByteLimit(format)) /
         frameBytes);
@@ -102,21 +107,18 @@ TakeFileWriter::TakeFileWriter(const std::filesystem::path& path, TakeFormat for
     // Exclusive: a take never overwrites a file, not even one made after its name was chosen.
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd)
-        throw Error(Error::Step::create, errnoText(errno));
+        throw Error(errnoText(errno));
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(sampleRate));
     info.channels = channels;
     info.format = sndfileFormat(format);
     file_.reset(openSoundFile(std::move(fd), SFM_WRITE, info));
     if (!file_)
-        throw Error(Error::Step::create, sf_strerror(nullptr));
-    // Without clipping libsndfile wraps samples beyond full scale round to the opposite sign.
-    if (sf_command(file_.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE) != SF_TRUE)
-        throw Error(Error::Step::clientFormat, "libsndfile does not clip float samples");
+        throw Error(sf_strerror(nullptr));
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error& error) {
-        throw Error(Error::Step::create, error.what());
+        throw Error(error.what());
     }
 }
 
@@ -183,8 +185,11 @@ bool TakeFileWriter::drain() {
     while (left > 0) {
         const FrameRing::Span span = ring_.readable();
         const std::size_t piece = std::min({span.frames, left, pieceFrames_});
-        const auto frames = static_cast<sf_count_t>(piece);
-        if (sf_writef_float(file_.get(), span.samples, frames) != frames)
+        // Packed here and written raw in one call: libsndfile's own conversion goes 8 KiB at a time.
+        const std::size_t samples = piece * ring_.channels();
+        Pcm24::packLittleEndian(span.samples, samples, packed_.get());
+        const auto bytes = static_cast<sf_count_t>(samples * Pcm24::bytesPerSample);
+        if (sf_write_raw(file_.get(), packed_.get(), bytes) != bytes)
             failedWrites_.fetch_add(1, std::memory_order_relaxed);
         ring_.release(piece);
         left -= piece;

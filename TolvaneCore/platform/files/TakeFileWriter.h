@@ -35,15 +35,10 @@ namespace tolvane {
 */
 class TakeFileWriter {
 public:
-    /** The file could not be made ready; `status` says why in libsndfile's or the system's words. */
+    /** The file could not be created; what() says why in libsndfile's or the system's words. */
     class Error : public std::runtime_error {
     public:
-        enum class Step {
-            create,      ///< the file could not be created
-            clientFormat ///< clipping of float samples could not be turned on
-        };
-        Error(Step step, const std::string& status) : std::runtime_error(status), step(step) {}
-        Step step;
+        using std::runtime_error::runtime_error;
     };
 
     /** Sizes that a container can hold; CAF has none worth naming. */
@@ -114,10 +109,11 @@ private:
 
     SoundFile file_;
     FrameRing ring_;
-    std::size_t pieceFrames_;         ///< a worthwhile amount to write at once; also what wakes the writer
-    std::int64_t limitFrames_;        ///< frames the size limit allows
-    std::int64_t reserveFrames_;      ///< frames kept in hand once limitReached() is raised
-    std::int64_t acceptedFrames_ = 0; ///< producer only
+    std::size_t pieceFrames_; ///< a worthwhile amount to write at once; also what wakes the writer
+    std::unique_ptr<std::uint8_t[]> packed_; ///< one piece as the file holds it; the writer thread's
+    std::int64_t limitFrames_;               ///< frames the size limit allows
+    std::int64_t reserveFrames_;             ///< frames kept in hand once limitReached() is raised
+    std::int64_t acceptedFrames_ = 0;        ///< producer only
     std::atomic<bool> limitReached_{false};
     std::atomic<std::int64_t> failedWrites_{0};
 

@@ -187,3 +187,27 @@ INSTANTIATE_TEST_SUITE_P(, PcmReaderTruncated,
                          testing::Values(TruncationCase{AudioFormat::wav24, "cut.wav", 6 * 20000 + 4, 29999},
                                          TruncationCase{AudioFormat::caf24, "cut.caf", 6 * 100 + 4, 49899},
                                          TruncationCase{AudioFormat::caf24, "cut-deep.caf", 6 * 20000, 0}));
+
+TEST(PcmReader, TellsAHeaderWithoutItsLengthFromAnEmptyFile) {
+    const auto folder = test::freshFolder();
+    test::writeAudio(folder / "whole.wav", ramps(2, 1000), 48000, AudioFormat::wav24);
+    test::writeAudio(folder / "empty.wav", test::silence(2, 0), 48000, AudioFormat::wav24);
+    test::writeAudio(folder / "empty.caf", test::silence(2, 0), 48000, AudioFormat::caf24);
+    test::writeAudio(folder / "unfinished.wav", ramps(2, 1000), 48000, AudioFormat::wav24);
+    test::rewriteWavDataSize(folder / "unfinished.wav", 0);
+    const struct {
+        const char* name;
+        std::int64_t frames;
+        bool lengthUnknown;
+    } cases[] = {
+        {"whole.wav", 1000, false},
+        {"empty.wav", 0, false},
+        {"empty.caf", 0, false},
+        {"unfinished.wav", 0, true},
+    };
+    for (const auto& c : cases) {
+        const PcmReader reader(folder / c.name);
+        EXPECT_EQ(reader.facts().frames, c.frames) << c.name;
+        EXPECT_EQ(reader.facts().lengthUnknown, c.lengthUnknown) << c.name;
+    }
+}
