@@ -644,8 +644,6 @@ private:
 
     // Copies and exports.
     std::filesystem::path copiesFolder() const;
-    /** The name of a take's copy: its base name, " export" when it has the format's extension already. */
-    static std::string copyName(const std::filesystem::path& take, ExportFormat format);
     /** Opens the take's entry in `exporting`, at 0. */
     void beginJob(const std::filesystem::path& take);
     void endJob(const std::filesystem::path& take);

@@ -4,8 +4,8 @@
 #include "model/ScratchFolder.h"
 #include "model/TraceMessages.h"
 #include "takes/MusicInbox.h"
+#include "takes/TakeExporter.h"
 
-#include <cctype>
 #include <exception>
 
 namespace tolvane {
@@ -98,14 +98,6 @@ CopyReport runCopy(const CopyJob& job, Exporter& exporter, Tagger& tagger,
 
 } // namespace
 
-std::string AppModel::copyName(const std::filesystem::path& take, ExportFormat format) {
-    const std::string extension(fileExtension(format));
-    auto own = take.extension().string();
-    for (auto& c : own)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return take.stem().string() + (own == "." + extension ? " export" : "") + "." + extension;
-}
-
 std::filesystem::path AppModel::copiesFolder() const {
     return takesFolder_ / copiesFolderName;
 }
@@ -147,11 +139,11 @@ void AppModel::copyAfterTake(const std::filesystem::path& take, SystemTime recor
     job.take = take;
     job.format = format;
     if (format)
-        job.copy = copiesFolder() / copyName(take, *format);
+        job.copy = copiesFolder() / TakeExporter::suggestedName(take, *format);
     else
         job.existing = aacCopy(take);
     job.inbox = inbox;
-    job.aacName = copyName(take, ExportFormat::aac);
+    job.aacName = TakeExporter::suggestedName(take, ExportFormat::aac);
     job.tags = TakeTags::of(recorded, djName_, std::nullopt, services_.app->iconPNG());
     beginJob(take);
     services_.background->run(
@@ -176,7 +168,7 @@ void AppModel::copyAfterTake(const std::filesystem::path& take, SystemTime recor
 
 std::filesystem::path AppModel::existingCopy(const std::filesystem::path& take) const {
     for (const auto format : {takeCopy_.value_or(ExportFormat::aac), ExportFormat::aac}) {
-        const auto candidate = copiesFolder() / copyName(take, format);
+        const auto candidate = copiesFolder() / TakeExporter::suggestedName(take, format);
         if (!somethingAt(candidate))
             continue;
         // Apple Lossless and AAC copies share their name: only the file tells which it holds.
@@ -187,7 +179,7 @@ std::filesystem::path AppModel::existingCopy(const std::filesystem::path& take) 
 }
 
 std::optional<std::filesystem::path> AppModel::aacCopy(const std::filesystem::path& take) const {
-    const auto candidate = copiesFolder() / copyName(take, ExportFormat::aac);
+    const auto candidate = copiesFolder() / TakeExporter::suggestedName(take, ExportFormat::aac);
     if (somethingAt(candidate) && services_.exporter->isAAC(candidate))
         return candidate;
     return std::nullopt;
@@ -199,7 +191,7 @@ void AppModel::exportTake(const Take& take, ExportFormat format) {
     std::error_code ignored;
     std::filesystem::create_directories(copiesFolder(), ignored);
     services_.prompts->chooseSaveLocation(
-        {copyName(take.url, format), copiesFolder()},
+        {TakeExporter::suggestedName(take.url, format), copiesFolder()},
         [weak = weak_from_this(), take, format](std::optional<std::filesystem::path> destination) {
             const auto model = weak.lock();
             // Another job may have started while the panel was open.

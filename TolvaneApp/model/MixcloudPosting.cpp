@@ -5,6 +5,7 @@
 #include "online/ErrorWords.h"
 #include "support/TimeZone.h"
 #include "takes/MixcloudPostName.h"
+#include "takes/TakeExporter.h"
 #include "takes/TakeTagging.h"
 
 namespace tolvane {
@@ -118,7 +119,7 @@ void AppModel::startPost(const Take& take, const Mixcloud::Account& account, con
     PostJob job;
     job.take = take.url;
     job.aacCopy = aacCopy(take.url);
-    job.uploadName = copyName(take.url, ExportFormat::aac);
+    job.uploadName = TakeExporter::suggestedName(take.url, ExportFormat::aac);
     job.tags = TakeTags::of(take.created, djName_, account.username, icon);
     job.tags.title = name;
     job.show = Mixcloud::Show{name, icon, {"DJ Mix"}, unlisted};
