@@ -54,6 +54,7 @@ TEST_F(SystemMixcloudServiceTest, UploadsToTheGivenApiAndASignedOutTokenLeavesTh
     FileIO::writeAtomically(audio, "aac");
     keychain->add("Tolvane Mixcloud", "dj-one", "t0k3n");
     http->answer(200, R"({"result":{"key":"/dj-one/mix/"}})");
+    http->answer(200, R"({"result":{"success":true}})");
     http->answer(401, R"({"error":{"type":"OAuthException","message":"Invalid access token"}})");
     std::vector<double> progress;
     const Mixcloud::Show show{"Mix", std::nullopt, {"DJ Mix"}, true};
@@ -62,6 +63,8 @@ TEST_F(SystemMixcloudServiceTest, UploadsToTheGivenApiAndASignedOutTokenLeavesTh
               "https://web.test/dj-one/mix/");
     EXPECT_EQ(http->sent().at(0).request.url.rfind("https://api.test/upload/", 0), 0u);
     EXPECT_FALSE(progress.empty());
+    EXPECT_THROW(service.upload(show, audio, "t0k3n", {}), LibraryError) << "an answer without a page";
+    EXPECT_TRUE(keychain->find("Tolvane Mixcloud"));
     EXPECT_THROW(service.upload(show, audio, "t0k3n", {}), LibraryError);
     EXPECT_EQ(keychain->find("Tolvane Mixcloud"), std::nullopt);
 }
