@@ -6,6 +6,7 @@
 #include "model/SystemTagger.h"
 
 #include "fixtures/AudioFiles.h"
+#include "fixtures/FolderNames.h"
 #include "fixtures/M4aAtoms.h"
 #include "fixtures/PermissionsEnforced.h"
 #include "fixtures/ScopedVariable.h"
@@ -25,14 +26,6 @@ using namespace tolvane::test;
 namespace {
 
 const SystemTime recorded = utcDate(2026, 3, 14, 21, 5, 9);
-
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 std::set<std::string> itemNames(const std::filesystem::path& file) {
     const auto names = M4aAtoms(file).names();

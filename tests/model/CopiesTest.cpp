@@ -1,5 +1,6 @@
 #include "model/AppModel.h"
 
+#include "fixtures/FolderNames.h"
 #include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/UtcDate.h"
@@ -19,14 +20,6 @@ const SystemTime recorded = utcDate(2026, 3, 14, 21, 5, 9);
 const std::string takeName = "mix-2026-03-14_21-05-09";
 const std::string musicProblem =
     "The take is saved, but it did not reach Music. Use Add to Music in the takes list to try again.";
-
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 struct Copies : testing::Test {
     ScopedVariable zone{"TZ", "UTC"};

@@ -1,6 +1,7 @@
 #include "model/MusicLibrary.h"
 
 #include "fixtures/FileSizeLimit.h"
+#include "fixtures/FolderNames.h"
 #include "fixtures/TestEnvironment.h"
 #include "online/LibraryError.h"
 #include "platform/files/XdgFolders.h"
@@ -15,13 +16,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 std::filesystem::path copyToAdd(const std::string& contents = "tagged AAC") {
     const auto file = freshFolder("copy") / "mix-2026-03-14_21-05-09.m4a";

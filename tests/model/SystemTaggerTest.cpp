@@ -2,6 +2,7 @@
 
 #include "fixtures/AudioFiles.h"
 #include "fixtures/FileSizeLimit.h"
+#include "fixtures/FolderNames.h"
 #include "fixtures/M4aAtoms.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/UtcDate.h"
@@ -39,13 +40,6 @@ std::filesystem::path exported(ExportFormat format) {
     const auto copy = folder / TakeExporter::suggestedName(take, format);
     TakeExporter::exportTake(take, copy, format);
     return copy;
-}
-
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 using Kind = M4aItem::Kind;
