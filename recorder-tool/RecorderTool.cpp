@@ -1,6 +1,8 @@
 #include "RecorderTool.h"
 
 #include "StopSignals.h"
+#include "platform/audio/AudioStatusText.h"
+#include "platform/audio/AudioSystem.h"
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
 #include "sources/AudioHardware.h"
@@ -84,9 +86,13 @@ SourceRef sourceToRecord(const ToolArguments& arguments) {
     if (arguments.source)
         return *arguments.source;
     const auto uid = AudioHardware::defaultInputUID();
-    if (!uid)
-        throw std::runtime_error("there is no default input device to record");
-    return SourceRef::device(*uid);
+    if (uid)
+        return SourceRef::device(*uid);
+    // Say so when the reason is that no sound server answers, not that it has no input.
+    const AudioStatus status = AudioSystem::shared().defaultInputDevice().status();
+    if (status == audioNoSoundServer)
+        throw std::runtime_error("there is no default input device to record: " + audioStatusText(status));
+    throw std::runtime_error("there is no default input device to record");
 }
 
 void printSummary(const RecorderState& state) {
