@@ -1,6 +1,6 @@
-// The recorder tool recording real sound from a private PulseAudio daemon: a USB mixer's input,
-// and one application while another plays through the same sink, launched and stopped through the
-// recorder client.
+// The recorder tool recording real sound from a private sound server (PulseAudio, or PipeWire): a
+// USB mixer's input, and one application while another plays through the same sink, launched and
+// stopped through the recorder client.
 
 #include "fixtures/CaptureFailure.h"
 #include "fixtures/Eventually.h"
@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <sstream>
 
 using namespace tolvane;
 
@@ -34,21 +33,13 @@ using Tone = test::TonePlayer::Tone;
 class RecorderToolOnPulse : public testing::Test {
 protected:
     void SetUp() override {
-        if (!test::PulseTestServer::installed())
-            GTEST_SKIP() << "PulseAudio is not installed: this test needs a private pulseaudio daemon";
+        if (const auto unavailable = test::PulseTestServer::unavailable())
+            GTEST_SKIP() << *unavailable << ": this test needs a private sound server";
         server.emplace();
         mixerTone.emplace("test_mixer_feed", "org.tolvane.test.tone", "Tone", Tone{1000, 0.5f, 60});
         deck.emplace("test_sink_1", "org.tolvane.test.deck", "Deck", Tone{1000, 0.3f, 60});
         other.emplace("test_sink_1", "org.tolvane.test.other", "Other", Tone{440, 0.6f, 60});
-        ASSERT_TRUE(test::eventually([&] { return playing() == 3; }, 10));
-    }
-
-    int playing() const {
-        std::istringstream lines(server->pactl({"list", "short", "sink-inputs"}));
-        int count = 0;
-        for (std::string line; std::getline(lines, line);)
-            count += line.empty() ? 0 : 1;
-        return count;
+        ASSERT_TRUE(test::eventually([&] { return server->streamsPlaying() == 3; }, 10));
     }
 
     std::optional<test::PulseTestServer> server;
