@@ -1,5 +1,5 @@
-// Captures of real sound through a private PulseAudio daemon: a USB mixer's input, and one
-// application among others.
+// Captures of real sound through a private sound server (PulseAudio, or PipeWire): a USB mixer's
+// input, and one application among others.
 
 #include "capture/SourceCapture.h"
 #include "fixtures/CaptureFailure.h"
@@ -8,6 +8,7 @@
 #include "fixtures/PulseTestServer.h"
 #include "fixtures/TakeReader.h"
 #include "fixtures/TestEnvironment.h"
+#include "fixtures/ToneLevel.h"
 #include "fixtures/TonePlayer.h"
 #include "platform/audio/pulse/PulseAudioSystem.h"
 #include "sources/AudioHardware.h"
@@ -17,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace tolvane {
 namespace {
@@ -47,6 +50,24 @@ protected:
             },
             15));
         return source.stop();
+    }
+
+    /** Starts the capture, counting in `lost` each report of its device lost, until it holds `frames`. */
+    void startUntil(SourceCapture& source, std::int64_t frames, int& lost) {
+        source.capture().onDeviceLost = [&lost] { ++lost; };
+        source.capture().start();
+        ASSERT_TRUE(eventually([&] {
+            executor.drain();
+            return source.capture().stats().frames >= frames;
+        }));
+    }
+
+    /** Whether `lost` counts a report before long, with the capture's checks running meanwhile. */
+    bool reported(const int& lost) {
+        return eventually([&] {
+            executor.drain();
+            return lost > 0;
+        });
     }
 };
 
@@ -132,21 +153,64 @@ TEST_F(PulseCaptureTest, AnInputThatGoesAwayMidCaptureIsReportedLost) {
         SourceCapture source(c.source, std::nullopt, std::nullopt, test::freshFolder() / "take.caf",
                              TakeFormat::caf, executor);
         int lost = 0;
-        source.capture().onDeviceLost = [&] { ++lost; };
-        source.capture().start();
-        ASSERT_TRUE(eventually([&] {
-            executor.drain();
-            return source.capture().stats().frames > 0;
-        }));
+        startUntil(source, 1, lost);
         c.takeAway();
-        EXPECT_TRUE(eventually([&] {
-            executor.drain();
-            return lost > 0;
-        }));
+        EXPECT_TRUE(reported(lost));
         const CaptureStats stats = source.stop();
         EXPECT_TRUE(stats.deviceLost);
         EXPECT_EQ(stats.fileFrames, stats.frames) << "what came before is kept";
     }
+}
+
+TEST_F(PulseCaptureTest, ATapEndsWithTheStreamItRecordsThoughItsApplicationPlaysOn) {
+    std::optional<test::TonePlayer> deck;
+    deck.emplace("test_sink_1", "org.tolvane.test.deck", "Deck", Tone{1000, 0.3f, 30});
+    waitUntilPlaying("org.tolvane.test.deck");
+    const pid_t pid = deck->pid();
+    // The deck's next track, and another application, both at frequencies of their own.
+    test::TonePlayer nextTrack("test_sink_1", "org.tolvane.test.deck", "Deck", Tone{660, 0.3f, 30}, pid);
+    test::TonePlayer other("test_sink_1", "org.tolvane.test.other", "Other", Tone{440, 0.6f, 30});
+    ASSERT_TRUE(eventually([&] { return server->streamsPlaying() == 3; }));
+    // What a stream that lost its application's stream would carry on from.
+    server->pactl({"set-default-source", "test_sink_1.monitor"});
+
+    const auto path = test::freshFolder() / "take.caf";
+    SourceCapture source(SourceRef::app("org.tolvane.test.deck"), std::nullopt, std::nullopt, path,
+                         TakeFormat::caf, executor);
+    int lost = 0;
+    startUntil(source, 24000, lost);
+    deck.reset();
+    EXPECT_TRUE(reported(lost));
+    EXPECT_TRUE(AudioProcesses::process(pid)) << "the application plays on";
+    // Long enough for whatever else the server might deliver to arrive.
+    const auto frames = source.capture().stats().frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const CaptureStats stats = source.stop();
+    EXPECT_EQ(stats.frames, frames) << "nothing comes after the stream ended";
+    const auto take = test::readTake(path).channel(0);
+    EXPECT_NEAR(test::toneLevel(take, 48000, 1000).typical, 0.3f, 0.02f);
+    for (const double intruder : {660.0, 440.0})
+        EXPECT_LT(test::toneLevel(take, 48000, intruder).loudest, 0.01f) << intruder << " Hz";
+}
+
+TEST_F(PulseCaptureTest, ATapOnAnApplicationThatQuitsBeforeItStartsRefusesToStartAndRecordsNothing) {
+    std::optional<test::TonePlayer> deck;
+    deck.emplace("test_sink_1", "org.tolvane.test.deck", "Deck", Tone{});
+    test::TonePlayer other("test_sink_1", "org.tolvane.test.other", "Other", Tone{440, 0.6f, 30});
+    waitUntilPlaying("org.tolvane.test.deck");
+    // What a stream that lost its application would carry on from.
+    server->pactl({"set-default-source", "test_sink_1.monitor"});
+
+    const auto path = test::freshFolder() / "take.caf";
+    SourceCapture source(SourceRef::app("org.tolvane.test.deck"), std::nullopt, std::nullopt, path,
+                         TakeFormat::caf, executor);
+    deck.reset();
+    // Gone from the server, whether or not the backend has heard of it yet.
+    ASSERT_TRUE(eventually([&] { return server->streamsPlaying() == 1; }));
+    EXPECT_EQ(test::captureFailureOf([&] { source.capture().start(); }),
+              "cannot start Tolvane: Deck: " + std::to_string(audioBadObject));
+    EXPECT_EQ(source.stop().frames, 0);
+    EXPECT_EQ(test::readTake(path).frames, 0);
 }
 
 TEST(PulseCapture, WithoutASoundServerOpeningADeviceSaysSo) {

@@ -1,12 +1,13 @@
-// The recorder tool recording real sound from a private PulseAudio daemon: a USB mixer's input,
-// and one application while another plays through the same sink, launched and stopped through the
-// recorder client.
+// The recorder tool recording real sound from a private sound server (PulseAudio, or PipeWire): a
+// USB mixer's input, and one application while another plays through the same sink, launched and
+// stopped through the recorder client.
 
 #include "fixtures/CaptureFailure.h"
 #include "fixtures/Eventually.h"
 #include "fixtures/PulseTestServer.h"
 #include "fixtures/TakeReader.h"
 #include "fixtures/TestEnvironment.h"
+#include "fixtures/ToneLevel.h"
 #include "fixtures/TonePlayer.h"
 #include "recorder/RecorderClient.h"
 #include "recorder/RecorderStateStore.h"
@@ -17,38 +18,32 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <sstream>
 
 using namespace tolvane;
 
 namespace {
 
 constexpr double rate = 48000;
+constexpr double otherFrequency = 440;
 using Tone = test::TonePlayer::Tone;
 
 /**
-    A private daemon that every recorder this test launches reaches (through PULSE_SERVER), with a
-    tone playing into the mixer's input, and two applications playing into one sink: "Deck", whose
-    level tells it apart, and another.
+    A private server that every recorder this test launches reaches (through PULSE_SERVER), with a
+    tone playing into the mixer's input, and two applications playing into one sink: "Deck", and
+    another at a frequency of its own. That sink's monitor is the default source, so a take that
+    carried on from the default source would hold the other application.
 */
 class RecorderToolOnPulse : public testing::Test {
 protected:
     void SetUp() override {
-        if (!test::PulseTestServer::installed())
-            GTEST_SKIP() << "PulseAudio is not installed: this test needs a private pulseaudio daemon";
+        if (const auto unavailable = test::PulseTestServer::unavailable())
+            GTEST_SKIP() << *unavailable << ": this test needs a private sound server";
         server.emplace();
         mixerTone.emplace("test_mixer_feed", "org.tolvane.test.tone", "Tone", Tone{1000, 0.5f, 60});
         deck.emplace("test_sink_1", "org.tolvane.test.deck", "Deck", Tone{1000, 0.3f, 60});
-        other.emplace("test_sink_1", "org.tolvane.test.other", "Other", Tone{440, 0.6f, 60});
-        ASSERT_TRUE(test::eventually([&] { return playing() == 3; }, 10));
-    }
-
-    int playing() const {
-        std::istringstream lines(server->pactl({"list", "short", "sink-inputs"}));
-        int count = 0;
-        for (std::string line; std::getline(lines, line);)
-            count += line.empty() ? 0 : 1;
-        return count;
+        other.emplace("test_sink_1", "org.tolvane.test.other", "Other", Tone{otherFrequency, 0.6f, 60});
+        server->pactl({"set-default-source", "test_sink_1.monitor"});
+        ASSERT_TRUE(test::eventually([&] { return server->streamsPlaying() == 3; }, 10));
     }
 
     std::optional<test::PulseTestServer> server;
@@ -58,11 +53,20 @@ protected:
 struct Source {
     SourceRef ref;
     std::string name;
-    float level;
+    float level; ///< of its 1 kHz tone
 };
 
 const Source mixer{SourceRef::device("test_usb_mixer"), "Test USB Mixer", 0.5f};
 const Source deckApp{SourceRef::app("org.tolvane.test.deck"), "Deck", 0.3f};
+
+/** The take holds its source's tone throughout, and not a moment of the other application's. */
+void expectOnlyItsSource(const std::filesystem::path& path, const Source& source) {
+    const auto take = test::readTake(path);
+    EXPECT_EQ(take.sampleRate, 48000);
+    const auto samples = take.channel(0);
+    EXPECT_NEAR(test::toneLevel(samples, rate, 1000).typical, source.level, 0.02f);
+    EXPECT_LT(test::toneLevel(samples, rate, otherFrequency).loudest, 0.01f);
+}
 
 } // namespace
 
@@ -88,9 +92,9 @@ TEST_F(RecorderToolOnPulse, RecordsAWholeTakeFromADeviceAndFromOneApplication) {
         EXPECT_FALSE(last->stats->writeFailed());
         EXPECT_NEAR(last->stats->peak, source.level, 0.01f);
         const auto take = test::readTake(path);
-        EXPECT_EQ(take.sampleRate, 48000);
         EXPECT_EQ(take.frames, last->stats->frames);
         EXPECT_NEAR(test::peakOf(take.channel(0)), source.level, 0.01f);
+        expectOnlyItsSource(path, source);
     }
 }
 
@@ -112,10 +116,11 @@ TEST_F(RecorderToolOnPulse, EndsTheTakeByItselfWhenItsSourceGoes) {
         SCOPED_TRACE(c.reason);
         const auto path = test::freshFolder("takes") / "take.caf";
         RecorderClient::start(c.source.ref, std::nullopt, TakeFormat::caf, path);
+        // Enough for the take's spectrum to say what it holds.
         ASSERT_TRUE(test::eventually(
             [] {
                 const auto now = RecorderStateStore::running();
-                return now && now->stats && now->stats->frames > 0;
+                return now && now->stats && now->stats->frames >= 0.5 * rate;
             },
             15));
         c.takeAway();
@@ -125,6 +130,7 @@ TEST_F(RecorderToolOnPulse, EndsTheTakeByItselfWhenItsSourceGoes) {
         EXPECT_EQ(last->endedBecause, c.reason);
         ASSERT_TRUE(last->stats);
         EXPECT_EQ(test::readTake(path).frames, last->stats->frames) << "what came before is kept";
+        expectOnlyItsSource(path, c.source);
     }
 }
 

@@ -106,7 +106,8 @@ TEST_F(PulseAudioSystemTest, AMeterGetsFinePiecesARecorderLargeOnesAndTheSampleT
         AudioLatency latency;
         std::int64_t fewest, most; // frames per wake-up, at 48 kHz
     };
-    for (const Case& c : {Case{AudioLatency::low, 1, 2400}, Case{AudioLatency::relaxed, 9600, 96000}}) {
+    // PipeWire hands out no more than its quantum limit at once, 8192 frames.
+    for (const Case& c : {Case{AudioLatency::low, 1, 2400}, Case{AudioLatency::relaxed, 4800, 96000}}) {
         SCOPED_TRACE(c.latency == AudioLatency::low ? "low" : "relaxed");
         Pieces pieces;
         const auto proc = pulse->createIOProc(mixer, &Pieces::proc, &pieces, c.latency);

@@ -85,6 +85,10 @@ PulseAudioSystem::PulseAudioSystem(std::optional<std::string> server)
 }
 
 PulseAudioSystem::~PulseAudioSystem() {
+    {
+        PulseMainLoop::Lock lock(loop_);
+        streams_.clear();
+    }
     recordings_.clear();
     {
         PulseMainLoop::Lock lock(loop_);
@@ -232,16 +236,21 @@ void PulseAudioSystem::onEvent(pa_context* context, pa_subscription_event_type_t
                                void* self) {
     auto& me = *static_cast<PulseAudioSystem*>(self);
     const bool removed = (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
-    const auto remove = [&](void (PulseCatalogue::*removal)(std::uint32_t, PulseCatalogue::Notices&)) {
+    const auto remove = [&](void (PulseCatalogue::*removal)(std::uint32_t, PulseCatalogue::Notices&),
+                            void (PulseRecordStream::*told)(std::uint32_t) = nullptr) {
         me.changing([&](PulseCatalogue& catalogue, PulseCatalogue::Notices& notices) {
             (catalogue.*removal)(index, notices);
         });
+        // After the catalogue, so a tap's owner finds the application gone when its device dies.
+        if (told)
+            for (PulseRecordStream* stream : me.streams_)
+                (stream->*told)(index);
     };
     // What came or changed is asked for; the answer updates the catalogue when it arrives.
     switch (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) {
     case PA_SUBSCRIPTION_EVENT_SOURCE:
         if (removed)
-            return remove(&PulseCatalogue::removeSource);
+            return remove(&PulseCatalogue::removeSource, &PulseRecordStream::sourceRemoved);
         return release(pa_context_get_source_info_by_index(
             context, index, &onInfo<pa_source_info, &pulseSourceRecord, &PulseCatalogue::updateSource, false>,
             self));
@@ -259,7 +268,7 @@ void PulseAudioSystem::onEvent(pa_context* context, pa_subscription_event_type_t
             self));
     case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
         if (removed)
-            return remove(&PulseCatalogue::removeSinkInput);
+            return remove(&PulseCatalogue::removeSinkInput, &PulseRecordStream::sinkInputRemoved);
         return release(pa_context_get_sink_input_info(
             context, index,
             &onInfo<pa_sink_input_info, &pulseSinkInputRecord, &PulseCatalogue::updateSinkInput, false>,
@@ -411,14 +420,25 @@ AudioStatus PulseAudioSystem::startRecording(AudioObjectID device, AudioIOProcID
     }
     auto stream = std::make_unique<PulseRecordStream>(
         loop_, context_, procs_, device,
-        [this, device, followed = target.sinkInput] { recordingLost(device, followed); });
-    if (const AudioStatus status = stream->open(target, latency, answerTime); status != audioNoError)
+        [this, device, followed = target.sinkInput](PulseRecordStream::Loss why) {
+            recordingLost(device, followed, why);
+        });
+    {
+        PulseMainLoop::Lock lock(loop_);
+        streams_.push_back(stream.get());
+    }
+    const AudioStatus status = stream->open(target, latency, answerTime);
+    if (status != audioNoError) {
+        PulseMainLoop::Lock lock(loop_);
+        std::erase(streams_, stream.get());
         return status;
+    }
     recordings_[device] = std::move(stream);
     return audioNoError;
 }
 
-void PulseAudioSystem::recordingLost(AudioObjectID device, std::optional<std::uint32_t> followed) {
+void PulseAudioSystem::recordingLost(AudioObjectID device, std::optional<std::uint32_t> followed,
+                                     PulseRecordStream::Loss why) {
     const auto lose = [&](bool streamGone) {
         changing([&](PulseCatalogue& catalogue, PulseCatalogue::Notices& notices) {
             if (streamGone)
@@ -428,6 +448,8 @@ void PulseAudioSystem::recordingLost(AudioObjectID device, std::optional<std::ui
     };
     if (!followed)
         return lose(false);
+    if (why == PulseRecordStream::Loss::targetGone)
+        return lose(true);
     // The server ends a tap's recording the moment the application's stream goes, but reports the
     // stream gone only later. Asked now, it answers after that report: so the process has left
     // the list before the tap reports itself dead, and its owner can tell a quit application from
@@ -465,6 +487,10 @@ void PulseAudioSystem::onLostTapChecked(pa_context*, const pa_sink_input_info* i
 }
 
 void PulseAudioSystem::stopRecording(AudioObjectID device) {
+    if (const auto recording = recordings_.find(device); recording != recordings_.end()) {
+        PulseMainLoop::Lock lock(loop_);
+        std::erase(streams_, recording->second.get());
+    }
     recordings_.erase(device);
     changing([&](PulseCatalogue& catalogue, PulseCatalogue::Notices& notices) {
         catalogue.recordingEnded(device, notices);

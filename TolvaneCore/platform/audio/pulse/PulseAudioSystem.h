@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct pa_context;
 struct pa_server_info;
@@ -36,8 +37,9 @@ namespace tolvane {
 
     An I/O procedure's device is recorded by one PulseRecordStream, opened when its first
     procedure starts, with the latency that procedure asked for, and closed when its last one
-    stops. startDevice() waits for the server to run the stream. A stream the server ends (its
-    device unplugged, the tapped application gone) makes the device report itself dead.
+    stops. startDevice() waits for the server to run the stream. A stream the server ends, or
+    that would record anything but its device (the device unplugged, the tapped application
+    stream gone, the stream moved elsewhere), makes the device report itself dead at once.
 
     When no server answers, nothing throws: every read and every attempt to open a device gives
     audioNoSoundServer, and listeners on the system object are kept. The same holds once a
@@ -133,8 +135,9 @@ private:
         AudioObjectID device;
         std::uint32_t sinkInput;
     };
-    /** The server ended the device's recording; `followed` is the application stream a tap recorded. */
-    void recordingLost(AudioObjectID device, std::optional<std::uint32_t> followed);
+    /** The device's recording ended; `followed` is the application stream a tap recorded. */
+    void recordingLost(AudioObjectID device, std::optional<std::uint32_t> followed,
+                       PulseRecordStream::Loss why);
     static void onLostTapChecked(pa_context* context, const pa_sink_input_info* info, int last, void* check);
 
     // AudioIOProcs' hooks.
@@ -148,6 +151,8 @@ private:
     pa_time_event* retry_ = nullptr;
     std::list<LostTap>
         lostTaps_; ///< with the loop's lock held; a list, so each stays where libpulse was told
+    /** The streams open or opening, told of the server's removals; with the loop's lock held. */
+    std::vector<PulseRecordStream*> streams_;
 
     mutable std::mutex mutex_;
     std::condition_variable phaseChanged_;

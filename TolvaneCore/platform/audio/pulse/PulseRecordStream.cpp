@@ -4,6 +4,7 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
@@ -56,48 +57,27 @@ PulseRecordStream::~PulseRecordStream() {
 
 AudioStatus PulseRecordStream::open(const PulseCatalogue::RecordTarget& target, AudioLatency latency,
                                     std::chrono::milliseconds timeout) {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(target.rate),
-                              static_cast<std::uint8_t>(target.channels)};
-    if (!pa_sample_spec_valid(&spec) || target.channels > PA_CHANNELS_MAX)
+    spec_ = {PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(target.rate),
+             static_cast<std::uint8_t>(target.channels)};
+    if (!pa_sample_spec_valid(&spec_) || target.channels > PA_CHANNELS_MAX)
         return audioIllegalOperation;
     channels_ = target.channels;
-    const pa_channel_map map = channelMap(target);
-    pa_buffer_attr buffering;
-    buffering.maxlength = static_cast<std::uint32_t>(-1);
-    buffering.tlength = buffering.prebuf = buffering.minreq = static_cast<std::uint32_t>(-1);
-    buffering.fragsize = static_cast<std::uint32_t>(
-        pa_usec_to_bytes(latency == AudioLatency::low ? meterPiece : recorderPiece, &spec));
-    // Without DONT_MOVE the server would carry on with another input when this one is unplugged,
-    // and the take would go on recording the wrong thing. Without ADJUST_LATENCY a source left at
-    // its own latency (seconds, for some) would deliver that seldom, whatever the piece size.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+    map_ = channelMap(target);
+    buffering_.maxlength = static_cast<std::uint32_t>(-1);
+    buffering_.tlength = buffering_.prebuf = buffering_.minreq = static_cast<std::uint32_t>(-1);
+    buffering_.fragsize = static_cast<std::uint32_t>(
+        pa_usec_to_bytes(latency == AudioLatency::low ? meterPiece : recorderPiece, &spec_));
     {
         PulseMainLoop::Lock lock(loop_);
         context_ = currentContext_;
         if (!context_)
             return audioNoSoundServer;
-        const std::unique_ptr<pa_proplist, void (*)(pa_proplist*)> properties(pa_proplist_new(),
-                                                                              pa_proplist_free);
-        pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "production");
-        stream_ = pa_stream_new_with_proplist(context_, "Tolvane input", &spec, &map, properties.get());
-        if (!stream_)
-            return statusOf(pa_context_errno(context_));
-        if (target.sinkInput && pa_stream_set_monitor_stream(stream_, *target.sinkInput) != 0) {
-            const AudioStatus status = statusOf(pa_context_errno(context_));
-            pa_stream_unref(stream_);
-            stream_ = nullptr;
-            return status;
-        }
-        pa_stream_set_state_callback(stream_, &PulseRecordStream::onState, this);
-        pa_stream_set_read_callback(stream_, &PulseRecordStream::onRead, this);
-        if (pa_stream_connect_record(stream_, target.source.c_str(), &buffering, flags) != 0) {
-            const AudioStatus status = statusOf(pa_context_errno(context_));
-            pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa_stream_set_read_callback(stream_, nullptr, nullptr);
-            pa_stream_unref(stream_);
-            stream_ = nullptr;
-            return status;
-        }
+        target_ = target;
+        guard_.emplace(target.source, target.sinkInput);
+        if (guard_->start())
+            lookForTarget();
+        else
+            connect();
     }
     std::unique_lock lock(mutex_);
     const bool answered = changed_.wait_for(lock, timeout, [&] { return state_ != State::connecting; });
@@ -110,27 +90,155 @@ AudioStatus PulseRecordStream::open(const PulseCatalogue::RecordTarget& target, 
     return answered ? failure : audioNoSoundServer;
 }
 
+void PulseRecordStream::connect() {
+    // Without DONT_MOVE the server would carry on with another input when this one is unplugged,
+    // and the take would go on recording the wrong thing. Without ADJUST_LATENCY a source left at
+    // its own latency (seconds, for some) would deliver that seldom, whatever the piece size.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+    const auto refuse = [this] {
+        refusal_ = statusOf(pa_context_errno(context_));
+        guard_->ended();
+        follow();
+    };
+    const std::unique_ptr<pa_proplist, void (*)(pa_proplist*)> properties(pa_proplist_new(),
+                                                                          pa_proplist_free);
+    pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "production");
+    stream_ = pa_stream_new_with_proplist(context_, "Tolvane input", &spec_, &map_, properties.get());
+    if (!stream_)
+        return refuse();
+    if (target_.sinkInput && pa_stream_set_monitor_stream(stream_, *target_.sinkInput) != 0) {
+        refuse();
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+        return;
+    }
+    pa_stream_set_state_callback(stream_, &PulseRecordStream::onState, this);
+    pa_stream_set_read_callback(stream_, &PulseRecordStream::onRead, this);
+    pa_stream_set_moved_callback(stream_, &PulseRecordStream::onMoved, this);
+    pa_stream_set_suspended_callback(stream_, &PulseRecordStream::onSuspended, this);
+    if (pa_stream_connect_record(stream_, target_.source.c_str(), &buffering_, flags) != 0) {
+        refuse();
+        disconnect();
+    }
+}
+
 void PulseRecordStream::onState(pa_stream* stream, void* self) {
     auto& me = *static_cast<PulseRecordStream*>(self);
-    const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state != PA_STREAM_READY && state != PA_STREAM_FAILED && state != PA_STREAM_TERMINATED)
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY: {
+        const char* source = pa_stream_get_device_name(stream);
+        if (me.guard_->connected(source ? source : "", pa_stream_get_device_index(stream)))
+            me.lookForTarget();
+        break;
+    }
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        me.refusal_ = statusOf(pa_context_errno(me.context_));
+        me.guard_->ended();
+        break;
+    default:
         return;
+    }
+    me.follow();
+}
+
+void PulseRecordStream::onMoved(pa_stream* stream, void* self) {
+    auto& me = *static_cast<PulseRecordStream*>(self);
+    const char* source = pa_stream_get_device_name(stream);
+    me.guard_->moved(source ? source : "", pa_stream_get_device_index(stream));
+    me.follow();
+}
+
+void PulseRecordStream::onSuspended(pa_stream* stream, void* self) {
+    auto& me = *static_cast<PulseRecordStream*>(self);
+    if (me.guard_->suspended(pa_stream_is_suspended(stream) > 0))
+        me.lookForTarget();
+    me.follow();
+}
+
+void PulseRecordStream::sourceRemoved(std::uint32_t index) {
+    if (!guard_)
+        return;
+    guard_->sourceRemoved(index);
+    follow();
+}
+
+void PulseRecordStream::sinkInputRemoved(std::uint32_t index) {
+    if (!guard_)
+        return;
+    guard_->sinkInputRemoved(index);
+    follow();
+}
+
+void PulseRecordStream::lookForTarget() {
+    targetSeen_ = false;
+    if (looking_) {
+        pa_operation_cancel(looking_);
+        pa_operation_unref(looking_);
+    }
+    if (guard_->isTap())
+        looking_ = pa_context_get_sink_input_info(context_, *guard_->sinkInput(),
+                                                  &PulseRecordStream::onSinkInputFound, this);
+    else if (const auto index = guard_->sourceIndex())
+        looking_ =
+            pa_context_get_source_info_by_index(context_, *index, &PulseRecordStream::onSourceFound, this);
+    else
+        looking_ = nullptr;
+    // A question that cannot even be asked finds nothing.
+    if (!looking_)
+        found(false);
+}
+
+void PulseRecordStream::onSinkInputFound(pa_context*, const pa_sink_input_info* info, int last, void* self) {
+    auto& me = *static_cast<PulseRecordStream*>(self);
+    if (last == 0 && info)
+        me.targetSeen_ = true;
+    else
+        me.found(last > 0 && me.targetSeen_);
+}
+
+void PulseRecordStream::onSourceFound(pa_context*, const pa_source_info* info, int last, void* self) {
+    auto& me = *static_cast<PulseRecordStream*>(self);
+    if (last == 0 && info)
+        me.targetSeen_ = me.targetSeen_ || (info->name && me.target_.source == info->name);
+    else
+        me.found(last > 0 && me.targetSeen_);
+}
+
+void PulseRecordStream::found(bool found) {
+    if (looking_) {
+        pa_operation_unref(looking_);
+        looking_ = nullptr;
+    }
+    const bool wasConfirming = guard_->state() == PulseRecordGuard::State::confirming;
+    guard_->checked(found);
+    if (wasConfirming && guard_->state() == PulseRecordGuard::State::connecting)
+        return connect();
+    follow();
+}
+
+void PulseRecordStream::follow() {
+    using GuardState = PulseRecordGuard::State;
+    const GuardState now = guard_->state();
     bool lost = false;
     {
-        std::lock_guard lock(me.mutex_);
-        if (state == PA_STREAM_READY) {
-            me.state_ = State::running;
-        } else if (me.state_ == State::connecting) {
-            me.state_ = State::failed;
-            me.failure_ = statusOf(pa_context_errno(me.context_));
-        } else if (me.state_ == State::running) {
-            me.state_ = State::ended;
+        std::lock_guard lock(mutex_);
+        if (state_ == State::connecting && now == GuardState::recording) {
+            state_ = State::running;
+        } else if (state_ == State::connecting && now == GuardState::refused) {
+            state_ = State::failed;
+            failure_ = refusal_ ? *refusal_ : audioBadObject;
+        } else if (state_ == State::running && now == GuardState::lost) {
+            state_ = State::ended;
             lost = true;
         }
     }
-    me.changed_.notify_all();
-    if (lost && me.onLost_)
-        me.onLost_();
+    changed_.notify_all();
+    if (lost && onLost_)
+        onLost_(guard_->loss());
+    // What came while the guard had its doubts goes on once they are gone.
+    if (guard_->delivering() && stream_)
+        deliver(stream_);
 }
 
 void PulseRecordStream::onRead(pa_stream* stream, std::size_t, void* self) {
@@ -138,6 +246,8 @@ void PulseRecordStream::onRead(pa_stream* stream, std::size_t, void* self) {
 }
 
 void PulseRecordStream::deliver(pa_stream* stream) noexcept {
+    if (!guard_->delivering())
+        return;
     const std::size_t frameBytes = channels_ * sizeof(float);
     for (;;) {
         const void* data = nullptr;
@@ -164,11 +274,22 @@ void PulseRecordStream::deliver(pa_stream* stream) noexcept {
 }
 
 void PulseRecordStream::close() {
+    PulseMainLoop::Lock lock(loop_);
+    disconnect();
+}
+
+void PulseRecordStream::disconnect() {
+    if (looking_) {
+        pa_operation_cancel(looking_);
+        pa_operation_unref(looking_);
+        looking_ = nullptr;
+    }
     if (!stream_)
         return;
-    PulseMainLoop::Lock lock(loop_);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream_, nullptr, nullptr);
+    pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
