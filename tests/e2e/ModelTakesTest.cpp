@@ -8,13 +8,11 @@
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/FakeAppInfo.h"
 #include "fixtures/model/FakeDesktopServices.h"
-#include "fixtures/model/FakeExporter.h"
 #include "fixtures/model/FakeKeychain.h"
 #include "fixtures/model/FakeMixcloudService.h"
 #include "fixtures/model/FakeNowPlaying.h"
 #include "fixtures/model/FakePlayerFactory.h"
 #include "fixtures/model/FakePrompts.h"
-#include "fixtures/model/FakeTagger.h"
 #include "model/AppModel.h"
 #include "model/AutostartLoginItem.h"
 #include "model/FeedUpdateService.h"
@@ -22,9 +20,11 @@
 #include "model/StandardPreferences.h"
 #include "model/SystemAudioCatalogue.h"
 #include "model/SystemCaptureFactory.h"
+#include "model/SystemExporter.h"
 #include "model/SystemHardwareWatcher.h"
 #include "model/SystemMicrophoneAuthority.h"
 #include "model/SystemRecorderLink.h"
+#include "model/SystemTagger.h"
 #include "model/SystemTakesLibrary.h"
 #include "model/SystemTraceSink.h"
 #include "model/SystemVolumeInfo.h"
@@ -53,8 +53,8 @@ namespace {
 
 /**
     One run of the application's model: the real services of the core, and fakes only for the
-    dialogs, the desktop and the services that have no real side yet (player, now playing,
-    keychain, Mixcloud, exporter and tagger, app info). Everything the model does runs on its own
+    dialogs, the desktop and the services that talk to the outside or to the desktop session
+    (player, now playing, keychain, Mixcloud, app info). Everything the model does runs on its own
     executor thread; on() runs a step there and waits for it.
 */
 class LiveModel {
@@ -75,8 +75,8 @@ public:
         services.loginItem = std::make_shared<AutostartLoginItem>(binaryDir() / "bin" / "Tolvane");
         services.mixcloud = std::make_shared<FakeMixcloudService>();
         services.updates = std::make_shared<FeedUpdateService>(std::make_shared<CurlHttpClient>());
-        services.exporter = std::make_shared<FakeExporter>();
-        services.tagger = std::make_shared<FakeTagger>();
+        services.exporter = std::make_shared<SystemExporter>();
+        services.tagger = std::make_shared<SystemTagger>();
         services.takes = std::make_shared<SystemTakesLibrary>(services.preferences);
         services.traceSink = std::make_shared<SystemTraceSink>();
         services.environment = std::make_shared<ProcessEnvironment>();
@@ -302,6 +302,10 @@ TEST(ModelTakes, AKilledToolIsReportedAsAnUnexpectedStopAndItsTakeKept) {
                                        "moment is in your takes folder."});
     EXPECT_TRUE(live.on([&](AppModel& model) { return listed(model, take.path); }));
     EXPECT_GT(readTake(take.path).frames, 0);
+    // The copy after the take is made all the same, from what the killed recorder left.
+    const auto copy = std::filesystem::path(take.path).parent_path() / "Copies" /
+                      (std::filesystem::path(take.path).stem().string() + ".m4a");
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(copy); }, 20)) << copy;
 }
 
 TEST(ModelTakes, ATakeOutlivesItsModelAndTheNextModelStopsAndFinishesIt) {
