@@ -76,7 +76,8 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
     temp.path = pattern;
 
     struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    const mode_t mode = exists ? (existing.st_mode & 07777) : 0644;
     if (::fchmod(temp.fd.get(), mode) != 0)
         throwErrno(errno, "cannot set the permissions of " + temp.path);
 
@@ -88,6 +89,14 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
     if (::close(temp.fd.release()) != 0)
         throwErrno(errno, "cannot close " + temp.path);
 
+    if (!flushed && exists && S_ISREG(existing.st_mode) &&
+        ::renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        // The temporary name now holds the old file, which the destructor removes. Unlike a rename
+        // over it, the exchange does not make ext4 write the new file out at once: a state file
+        // rewritten every second would cost a disk write each time.
+        return;
+    }
+    // No file to exchange with yet, or a file system that cannot exchange.
     if (::rename(temp.path.c_str(), path.c_str()) != 0)
         throwErrno(errno, "cannot replace " + path.string());
     temp.claimed = true;

@@ -1,10 +1,13 @@
 #include "support/FileIO.h"
 
+#include "support/UniqueFd.h"
+
 #include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,22 +27,37 @@ std::size_t entries(const std::filesystem::path& folder) {
 } // namespace
 
 TEST(FileIO, ReplacesAndKeepsPermissions) {
-    const auto folder = test::freshFolder();
-    const auto path = folder / "state.json";
-    EXPECT_FALSE(FileIO::readAll(path));
+    for (const auto durability : {FileIO::Durability::flushed, FileIO::Durability::atomicOnly}) {
+        SCOPED_TRACE(durability == FileIO::Durability::flushed ? "flushed" : "atomic only");
+        const auto folder = test::freshFolder();
+        const auto path = folder / "state.json";
+        EXPECT_FALSE(FileIO::readAll(path));
 
-    FileIO::writeAtomically(path, "first");
-    EXPECT_EQ(FileIO::readAll(path), "first");
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
+        FileIO::writeAtomically(path, "first", durability);
+        EXPECT_EQ(FileIO::readAll(path), "first");
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0644u);
 
-    ::chmod(path.c_str(), 0600);
-    FileIO::writeAtomically(path, std::string(200000, 'x'));
-    EXPECT_EQ(FileIO::readAll(path)->size(), 200000u);
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(entries(folder), 1u) << "no temporary file may stay behind";
+        // A reader that opened the old file before the replacement reads it whole.
+        const UniqueFd reader(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        ::chmod(path.c_str(), 0600);
+        FileIO::writeAtomically(path, std::string(200000, 'x'), durability);
+        EXPECT_EQ(FileIO::readAll(path)->size(), 200000u);
+        char old[16] = {};
+        EXPECT_EQ(::read(reader.get(), old, sizeof old), 5);
+        EXPECT_EQ(std::string(old), "first");
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(entries(folder), 1u) << "no temporary file may stay behind";
+
+        // Something else at the name is never moved away.
+        const auto taken = folder / "taken";
+        std::filesystem::create_directory(taken);
+        EXPECT_THROW(FileIO::writeAtomically(taken, "x", durability), std::system_error);
+        EXPECT_TRUE(std::filesystem::is_directory(taken));
+        EXPECT_EQ(entries(folder), 2u);
+    }
 }
 
 TEST(FileIO, FailedWriteLeavesTheOldFile) {
