@@ -30,7 +30,10 @@ namespace {
 // waits it out.
 constexpr auto lockRetryFor = std::chrono::seconds(2);
 constexpr auto lockRetryEvery = std::chrono::milliseconds(20);
-constexpr double publishEvery = 1.0;
+constexpr double checkEvery = 1.0;
+// Only the application's poll reads the state, to see that the take grows: the first second's
+// figures at once, then every fifth check. Each rewrite makes and removes a file.
+constexpr std::int64_t publishEveryChecks = 5;
 constexpr double bytesPerSample = 3; // 24-bit takes
 
 double monotonicSeconds() {
@@ -183,7 +186,7 @@ void RecorderTool::begin() {
         return;
     }
     lastGrowth_ = monotonicSeconds();
-    ticks_ = loop_.repeating(publishEvery, [this] { tick(); });
+    ticks_ = loop_.repeating(checkEvery, [this] { tick(); });
     std::printf("recording %s (%s) into %s\n", state_.deviceName.c_str(), state_.deviceUID.c_str(),
                 state_.path.c_str());
     std::fflush(stdout);
@@ -198,11 +201,14 @@ void RecorderTool::tick() {
         return;
     }
     state_.stats = stats;
+    if (checks_++ % publishEveryChecks != 0)
+        return;
     try {
         // Only the application's poll reads these; after a power cut nobody needs the last one.
         RecorderStateStore::write(state_, TolvanePaths::stateFile(), FileIO::Durability::atomicOnly);
     } catch (const std::exception& error) {
-        // The take goes on; the application keeps the statistics it saw last. Said once, not every second.
+        // The take goes on; the application keeps the statistics it saw last. Said once, not at every
+        // rewrite.
         if (!std::exchange(toldUpdateFailure_, true))
             std::fprintf(stderr, "cannot update the recorder state: %s\n", error.what());
     }

@@ -21,9 +21,9 @@ class StopSignals;
 /**
     One run of the recorder tool: takes the recorder lock, opens and starts the source into the
     take file, keeps the computer awake, publishes recorder.json and rewrites it with the current
-    statistics every second, and ends the take on SIGINT or SIGTERM or by itself when it can no
-    longer record well. Then it closes the take, writes last-take.json and only then gives the lock
-    back.
+    statistics after the first second and then every five, and ends the take on SIGINT or SIGTERM
+    or by itself when it can no longer record well. Then it closes the take, writes last-take.json
+    and only then gives the lock back.
 
     The capture lives on the tool's own loop (a LoopExecutor): opening, the one-second checks, the
     capture's device callbacks and the end all run there. The thread that calls run() only waits
@@ -80,6 +80,7 @@ private:
     RecorderState state_;
     TimerHandle ticks_;
     std::int64_t lastFrames_ = 0;
+    std::int64_t checks_ = 0;
     double lastGrowth_ = 0; ///< monotonic seconds when the frame count last grew
     bool finished_ = false;
     bool toldUpdateFailure_ = false;

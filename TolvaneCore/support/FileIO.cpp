@@ -93,7 +93,7 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
         ::renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
         // The temporary name now holds the old file, which the destructor removes. Unlike a rename
         // over it, the exchange does not make ext4 write the new file out at once: a state file
-        // rewritten every second would cost a disk write each time.
+        // rewritten all through a take would cost a disk write each time.
         return;
     }
     // No file to exchange with yet, or a file system that cannot exchange.

@@ -14,7 +14,7 @@ namespace FileIO {
 /** Whether a replaced file must also survive a power cut, or only never be seen half written. */
 enum class Durability {
     flushed,   ///< the data and the rename reach the disk before the call returns
-    atomicOnly ///< for state rewritten every second: after a power cut the old or the new file, or none
+    atomicOnly ///< for state rewritten again and again: after a power cut the old or the new file, or none
 };
 
 /**

@@ -88,7 +88,7 @@ TEST(RecorderTool, RecordsUntilStoppedAndLeavesTheFinalState) {
             const auto now = RecorderStateStore::running();
             return now && now->stats && now->stats->frames >= rate;
         },
-        5));
+        10));
 
     const auto last = RecorderClient::stop(15);
     ASSERT_TRUE(last);
