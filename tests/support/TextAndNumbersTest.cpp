@@ -167,8 +167,8 @@ TEST(Base64, RoundTripsAndRefusesWhatIsNotPaddedStandardBase64) {
         EXPECT_EQ(Base64::encodedURLSafe(c.bytes), c.urlSafe);
         EXPECT_EQ(Base64::decoded(c.standard), c.bytes) << c.standard;
     }
-    for (const char* bad : {"Zg", "Zg=", "Zm9v=", "Zg===", "====", "Z===", "Zm9 v", "Zm9v\n", "-_-_", "Z=g=",
-                            "Zm=v"})
+    for (const char* bad :
+         {"Zg", "Zg=", "Zm9v=", "Zg===", "====", "Z===", "Zm9 v", "Zm9v\n", "-_-_", "Z=g=", "Zm=v"})
         EXPECT_FALSE(Base64::decoded(bad)) << bad;
 }
 
@@ -177,9 +177,9 @@ TEST(Utf8, RepairReplacesEachIllFormedPartAndKeepsTheRest) {
         std::string bytes;
         std::string repaired;
     } cases[] = {{"plain caf\xc3\xa9", "plain caf\xc3\xa9"},
-                 {"a\xff" "b", "a\xef\xbf\xbd" "b"},
+                 {std::string("a\xff") + "b", std::string("a\xef\xbf\xbd") + "b"},
                  // A sequence cut short is one replacement; a stray continuation byte is another.
-                 {"\xe2\x82" "x\x80", "\xef\xbf\xbd" "x\xef\xbf\xbd"},
+                 {std::string("\xe2\x82") + "x\x80", std::string("\xef\xbf\xbd") + "x\xef\xbf\xbd"},
                  {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // a surrogate
                  {std::string("nul\0kept", 8), std::string("nul\0kept", 8)}};
     for (const auto& c : cases)
@@ -187,7 +187,7 @@ TEST(Utf8, RepairReplacesEachIllFormedPartAndKeepsTheRest) {
 }
 
 TEST(Graphemes, CutsBetweenCharactersAsPeopleCountThem) {
-    const std::string accent = "e\xcc\x81";                 // e and a combining acute
+    const std::string accent = "e\xcc\x81";                      // e and a combining acute
     const std::string flag = "\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa"; // regional indicators D and E
     const std::string text = "a" + accent + flag + "z";
     EXPECT_EQ(Graphemes::first(text, 2), "a" + accent);

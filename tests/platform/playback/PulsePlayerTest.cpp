@@ -60,7 +60,8 @@ TEST(PulsePlayer, PlaysATakeAudiblyWithItsMeterToTheEnd) {
     EXPECT_EQ(player.currentTime(), 0);
     ASSERT_TRUE(player.play());
     EXPECT_TRUE(player.isPlaying());
-    const float loudest = loudestUntil(player, [&] { return !player.isPlaying(); }, 10);
+    const auto ended = [&] { return !player.isPlaying(); };
+    const float loudest = loudestUntil(player, ended, 10);
 
     EXPECT_FALSE(player.isPlaying()) << "the end was never reached";
     EXPECT_NEAR(loudest, -6.02, 0.05) << "the meter shows the samples written";
