@@ -129,12 +129,24 @@ void checkSignature(const JsonValue& object, const FeedKeys::Trusted& keys) {
         throw Problem::badSignature();
 }
 
-ReleaseVersion versionMember(const JsonValue& object, const char* key) {
+/** The member `key`; throws Problem missing when there is none. */
+const JsonValue& requiredMember(const JsonValue& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end())
         throw Problem::missing(key);
-    const auto version =
-        found->is_string() ? ReleaseVersion::parse(found->get_ref<const std::string&>()) : std::nullopt;
+    return *found;
+}
+
+/** The text of the member `key`; throws Problem missing or invalid. */
+const std::string& requiredText(const JsonValue& object, const char* key) {
+    const JsonValue& member = requiredMember(object, key);
+    if (!member.is_string())
+        throw Problem::invalid(key);
+    return member.get_ref<const std::string&>();
+}
+
+ReleaseVersion versionMember(const JsonValue& object, const char* key) {
+    const auto version = ReleaseVersion::parse(requiredText(object, key));
     if (!version)
         throw Problem::invalid(key);
     return *version;
@@ -165,22 +177,14 @@ std::optional<std::int64_t> wholeNumber(const JsonValue& value) {
 }
 
 std::int64_t buildMember(const JsonValue& object) {
-    const auto found = object.find("build");
-    if (found == object.end())
-        throw Problem::missing("build");
-    const auto build = wholeNumber(*found);
+    const auto build = wholeNumber(requiredMember(object, "build"));
     if (!build || *build < 0)
         throw Problem::invalid("build");
     return *build;
 }
 
 std::string urlMember(const JsonValue& object) {
-    const auto found = object.find("url");
-    if (found == object.end())
-        throw Problem::missing("url");
-    if (!found->is_string())
-        throw Problem::invalid("url");
-    const auto& text = found->get_ref<const std::string&>();
+    const std::string& text = requiredText(object, "url");
     const auto parsed = UrlReference::parse(text);
     if (!parsed || !parsed->scheme || TextCase::lowercased(*parsed->scheme) != "https" ||
         !parsed->authority || parsed->authority->host.empty())
@@ -191,12 +195,7 @@ std::string urlMember(const JsonValue& object) {
 }
 
 std::string sha256Member(const JsonValue& object) {
-    const auto found = object.find("sha256");
-    if (found == object.end())
-        throw Problem::missing("sha256");
-    if (!found->is_string())
-        throw Problem::invalid("sha256");
-    std::string digest = TextCase::lowercased(found->get_ref<const std::string&>());
+    std::string digest = TextCase::lowercased(requiredText(object, "sha256"));
     const bool isHex = std::all_of(digest.begin(), digest.end(),
                                    [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
     if (digest.size() != 64 || !isHex)

@@ -52,8 +52,7 @@ struct UpdateFeed {
     /** Where the feed is published: "/updates.json" over https on host(). */
     static const std::string& feedURL();
 
-    /** The bytes a signature covers, or nothing when `object` is no object or is nested too deeply to write.
-     */
+    /** The bytes a signature covers; nothing when `object` is no object or is nested too deeply to write. */
     static std::optional<std::string> canonical(const JsonValue& object);
 
     /** True for https on a download host, without user or password, on the default port. */

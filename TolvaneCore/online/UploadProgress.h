@@ -12,8 +12,7 @@ namespace tolvane {
 struct UploadProgress {
     std::function<void(double fraction)> report;
 
-    /** `totalBytesSent` / `totalBytesExpectedToSend`, unclamped; nothing while the total is unknown (below
-     * 1). */
+    /** `totalBytesSent` / `totalBytesExpectedToSend`, unclamped; nothing while the total is below 1. */
     void didSendBodyData(std::int64_t totalBytesSent, std::int64_t totalBytesExpectedToSend) const {
         if (totalBytesExpectedToSend >= 1 && report)
             report(static_cast<double>(totalBytesSent) / static_cast<double>(totalBytesExpectedToSend));

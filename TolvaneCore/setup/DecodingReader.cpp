@@ -45,6 +45,12 @@ std::vector<std::string> DecodingReader::pathTo(std::string_view key) const {
     return path;
 }
 
+std::vector<std::string> DecodingReader::pathTo(std::string_view key, std::size_t index) const {
+    auto path = pathTo(key);
+    path.push_back(std::to_string(index));
+    return path;
+}
+
 const JsonValue& DecodingReader::required(std::string_view key) const {
     const auto found = object_.find(key);
     if (found == object_.end())
@@ -65,9 +71,7 @@ const JsonValue& DecodingReader::array(std::string_view key) const {
 }
 
 DecodingReader DecodingReader::element(std::string_view key, std::size_t index, std::string_view type) const {
-    auto path = pathTo(key);
-    path.push_back(std::to_string(index));
-    return DecodingReader(array(key).at(index), type, std::move(path));
+    return DecodingReader(array(key).at(index), type, pathTo(key, index));
 }
 
 std::string DecodingReader::string(std::string_view key) const {
@@ -108,12 +112,9 @@ std::vector<std::string> DecodingReader::strings(std::string_view key) const {
     std::vector<std::string> read;
     read.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!items[i].is_string()) {
-            auto path = pathTo(key);
-            path.push_back(std::to_string(i));
-            throw DecodingError(DecodingError::Kind::typeMismatch, std::move(path),
+        if (!items[i].is_string())
+            throw DecodingError(DecodingError::Kind::typeMismatch, pathTo(key, i),
                                 expected("a text", items[i]));
-        }
         read.push_back(items[i].get<std::string>());
     }
     return read;

@@ -45,6 +45,8 @@ public:
 private:
     const JsonValue& required(std::string_view key) const;
     std::vector<std::string> pathTo(std::string_view key) const;
+    /** The path to item `index` of the array under `key`. */
+    std::vector<std::string> pathTo(std::string_view key, std::size_t index) const;
 
     const JsonValue& object_;
     std::vector<std::string> path_;

@@ -7,10 +7,10 @@
 #include "platform/keychain/MemoryKeychain.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/ScriptedHttpClient.h"
+#include "support/FileIO.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -23,21 +23,10 @@ const std::string boundary = "tolvane-0B8E4C1A-5D2F-4E6B-9A7C-3F1D2E4B5A69";
 const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 const std::vector<std::uint8_t> cover(png.begin(), png.end());
 
-std::filesystem::path fileWith(const std::string& bytes, const std::string& name) {
-    const auto path = freshFolder("take") / name;
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
-std::string contentsOf(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 std::string bodyFor(const Mixcloud::Show& show, const std::filesystem::path& audio) {
     const auto body = freshFolder("body") / (boundary + ".multipart");
     MixcloudUpload::writeMultipartBody(body, boundary, audio, show);
-    return contentsOf(body);
+    return FileIO::readAll(body).value_or("");
 }
 
 std::string field(const std::string& name, const std::string& value) {
@@ -240,7 +229,7 @@ TEST(MixcloudUpload, SendsTheBodyItWrote) {
     const std::string sentBoundary = contentType.substr(prefix.size());
     const auto expected = freshFolder("expected") / "body";
     MixcloudUpload::writeMultipartBody(expected, sentBoundary, take, show);
-    EXPECT_TRUE(sent.body == contentsOf(expected));
+    EXPECT_TRUE(FileIO::readAll(expected) == sent.body);
     ASSERT_TRUE(sent.request.bodyFile);
     EXPECT_EQ(sent.request.bodyFile->filename(), sentBoundary + ".multipart");
 }
@@ -265,7 +254,7 @@ TEST(MixcloudUpload, LeavesNoBodyBehindOnAnyOutcome) {
     EXPECT_EQ(session.sent().size(), 3u); // the missing take sent nothing
 
     EXPECT_EQ(leftoverBodies(), std::vector<std::string>{});
-    EXPECT_EQ(contentsOf(take), "audio");
+    EXPECT_EQ(FileIO::readAll(take), "audio");
 }
 
 } // namespace

@@ -92,6 +92,17 @@ struct Session {
     }
 };
 
+/** The item's "account" attribute; nothing when it has none. */
+std::optional<std::string> accountOf(SecretItem* item) {
+    const Table itemAttributes(secret_item_get_attributes(item));
+    const auto* account = itemAttributes
+                              ? static_cast<const char*>(g_hash_table_lookup(itemAttributes.get(), "account"))
+                              : nullptr;
+    if (!account)
+        return std::nullopt;
+    return std::string(account);
+}
+
 std::string described(const char* action, std::string_view service) {
     return std::string("the keychain could not ") + action + " \"" + std::string(service) + "\"";
 }
@@ -107,16 +118,13 @@ std::optional<Keychain::Item> LibsecretKeychain::find(std::string_view service) 
         return std::nullopt;
     auto* item = static_cast<SecretItem*>(items.get()->data);
 
-    const Table itemAttributes(secret_item_get_attributes(item));
-    const auto* account = itemAttributes
-                              ? static_cast<const char*>(g_hash_table_lookup(itemAttributes.get(), "account"))
-                              : nullptr;
+    const auto account = accountOf(item);
     const std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
     if (!account || !value)
         return std::nullopt;
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
-    return Item{account, Utf8::repaired(std::string_view(bytes, length))};
+    return Item{*account, Utf8::repaired(std::string_view(bytes, length))};
 }
 
 void LibsecretKeychain::removeAll(std::string_view service, std::optional<std::string_view> keptAccount) {
@@ -125,15 +133,8 @@ void LibsecretKeychain::removeAll(std::string_view service, std::optional<std::s
     const Items items = session.search(std::string(service), true, what);
     for (GList* entry = items.get(); entry; entry = entry->next) {
         auto* item = static_cast<SecretItem*>(entry->data);
-        if (keptAccount) {
-            const Table itemAttributes(secret_item_get_attributes(item));
-            const auto* account =
-                itemAttributes
-                    ? static_cast<const char*>(g_hash_table_lookup(itemAttributes.get(), "account"))
-                    : nullptr;
-            if (account && std::string_view(account) == *keptAccount)
-                continue;
-        }
+        if (keptAccount && accountOf(item) == *keptAccount)
+            continue;
         GError* error = nullptr;
         secret_item_delete_sync(item, nullptr, &error);
         check(error, what);

@@ -27,8 +27,7 @@ struct CallError {
     CallError(const CallError&) = delete;
     CallError& operator=(const CallError&) = delete;
 
-    /** Why a call that gave `result` failed: the peer's message, else its error name, else the errno's text.
-     */
+    /** Why a call that gave `result` failed: the peer's message, else its error name, else errno's text. */
     std::string reason(int result) const;
 };
 

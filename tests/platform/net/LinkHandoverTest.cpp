@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
@@ -25,7 +24,6 @@ public:
         return [this](std::string link) {
             std::lock_guard lock(mutex_);
             links_.push_back(std::move(link));
-            changed_.notify_all();
         };
     }
     std::vector<std::string> all() {
@@ -35,7 +33,6 @@ public:
 
 private:
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<std::string> links_;
 };
 
