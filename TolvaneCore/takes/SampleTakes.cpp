@@ -15,7 +15,7 @@
 namespace tolvane {
 namespace {
 
-constexpr std::int64_t framesPerSecond = 1000;
+constexpr auto framesPerSecond = static_cast<std::int64_t>(SampleTakes::rate);
 constexpr int channels = 2;
 // The k-th planned place sits at (k × 0.27 + 0.22) of the take: from k = 3 on that is past its end.
 constexpr std::int64_t placesInside = 3;

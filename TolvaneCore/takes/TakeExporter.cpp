@@ -101,7 +101,7 @@ std::unique_ptr<CopyWriter> makeWriter(ExportFormat format, const fs::path& path
 
 /** The take read front to back, a chunk ahead of one writer on the caller's thread. */
 void exportOnOneThread(PcmReader& take, CopyWriter& writer, const TakeExporter::Progress& progress,
-                       const std::stop_token& stop, const std::string& takeName) {
+                       const std::stop_token& stop) {
     const auto length = take.facts().frames;
     ReadAhead chunks(take, TakeExporter::chunkFrames);
     std::vector<const float*> channels;
@@ -109,12 +109,7 @@ void exportOnOneThread(PcmReader& take, CopyWriter& writer, const TakeExporter::
     for (;;) {
         if (stop.stop_requested())
             throw ExportCancelled();
-        std::int64_t n = 0;
-        try {
-            n = chunks.next(channels);
-        } catch (const AudioFileError&) {
-            throw CaptureError("read error in " + takeName);
-        }
+        const auto n = chunks.next(channels);
         if (n == 0)
             break;
         writer.write(channels.data(), n);
@@ -127,8 +122,7 @@ void exportOnOneThread(PcmReader& take, CopyWriter& writer, const TakeExporter::
 
 /** The take as AAC in segments encoded on several threads (see SegmentedAac). */
 void exportInSegments(const PcmReader& take, const fs::path& path, const TakeExporter::Plan& plan,
-                      const TakeExporter::Progress& progress, const TakeExporter::Options& options,
-                      const std::string& takeName) {
+                      const TakeExporter::Progress& progress, const TakeExporter::Options& options) {
     const auto& facts = take.facts();
     // An encoder of the caller's own describes the stream to the muxer before any worker starts.
     const M4aEncoder stream(M4aEncoder::Codec::aac, static_cast<int>(facts.channels), facts.sampleRate);
@@ -138,11 +132,7 @@ void exportInSegments(const PcmReader& take, const fs::path& path, const TakeExp
         if (progress)
             progress(std::min(static_cast<double>(frames) / static_cast<double>(facts.frames), 1.0));
     };
-    try {
-        SegmentedAac::encode(take, segments, plan.threads, muxer, done, options.stop);
-    } catch (const AudioFileError&) {
-        throw CaptureError("read error in " + takeName);
-    }
+    SegmentedAac::encode(take, segments, plan.threads, muxer, done, options.stop);
     muxer.finish();
 }
 
@@ -212,11 +202,13 @@ void TakeExporter::exportTake(const fs::path& take, const fs::path& destination,
     WorkingFile working(destination);
     try {
         if (const auto how = plan(format, facts.frames, options); how.segmented()) {
-            exportInSegments(*reader, working.path(), how, progress, options, takeName);
+            exportInSegments(*reader, working.path(), how, progress, options);
         } else {
             const auto writer = makeWriter(format, working.path(), facts);
-            exportOnOneThread(*reader, *writer, progress, options.stop, takeName);
+            exportOnOneThread(*reader, *writer, progress, options.stop);
         }
+    } catch (const AudioFileError&) {
+        throw CaptureError("read error in " + takeName);
     } catch (const AudioWriteError& error) {
         throw worded(error, format, copyName);
     }

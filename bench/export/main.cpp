@@ -82,9 +82,8 @@ struct Result {
     std::optional<Measured> program;
 };
 
-Result measure(const Case& c, const fs::path& take, const fs::path& ours, const fs::path& theirs) {
-    TakeExporter::Options options;
-    options.threads = c.threads;
+Result measure(const Case& c, const TakeExporter::Options& options, const fs::path& take,
+               const fs::path& ours, const fs::path& theirs) {
     Result result;
     for (int r = 0; r < rounds; ++r) {
         const auto mine = inChild([&] {
@@ -260,7 +259,7 @@ int main() {
         const auto theirs = folder / (std::string("program-") + c.name + "." + extension);
         TakeExporter::Options options;
         options.threads = c.threads;
-        const auto result = measure(c, take, ours, theirs);
+        const auto result = measure(c, options, take, ours, theirs);
         if (!result.ours) {
             std::printf("  %-23s the export failed\n", c.name);
             continue;

@@ -1,6 +1,7 @@
 #include "platform/files/PcmReader.h"
 
 #include "support/ErrnoText.h"
+#include "support/UniqueFd.h"
 
 #include <sndfile.h>
 
@@ -22,28 +23,24 @@ namespace tolvane {
 struct PcmReader::Source {
     static constexpr std::size_t bufferBytes = 64 << 10;
 
-    int fd = -1;
+    UniqueFd fd;
     sf_count_t position = 0;
     std::vector<char> buffer;
     sf_count_t bufferStart = 0;
     sf_count_t bufferLength = 0;
     int error = 0; ///< errno of the first failed read
 
-    ~Source() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-
     sf_count_t length() const {
         struct stat info {};
-        return ::fstat(fd, &info) == 0 ? static_cast<sf_count_t>(info.st_size) : 0;
+        return ::fstat(fd.get(), &info) == 0 ? static_cast<sf_count_t>(info.st_size) : 0;
     }
 
     /** pread until `count` bytes or the end of the file; −1 on an error. */
     sf_count_t readAt(char* into, sf_count_t count, sf_count_t offset) {
         sf_count_t done = 0;
         while (done < count) {
-            const ssize_t n = ::pread(fd, into + done, static_cast<std::size_t>(count - done), offset + done);
+            const ssize_t n =
+                ::pread(fd.get(), into + done, static_cast<std::size_t>(count - done), offset + done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -143,17 +140,15 @@ std::string named(const std::filesystem::path& path) {
 }
 
 /** Opens a regular file without waiting: a pipe with nobody writing would block a plain open. */
-int openRegularFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+UniqueFd openRegularFile(const std::filesystem::path& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd)
         throw AudioFileError("cannot open " + named(path) + ": " + errnoText(errno));
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw AudioFileError("cannot open " + named(path) + ": it is not a regular file");
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
 }
 
@@ -166,15 +161,15 @@ double PcmReader::Facts::seconds() const {
 PcmReader::PcmReader(const std::filesystem::path& path) : PcmReader(path, openRegularFile(path)) {}
 
 std::unique_ptr<PcmReader> PcmReader::another(const PcmReader& other) {
-    const int fd = ::fcntl(other.source_->fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
+    UniqueFd fd(::fcntl(other.source_->fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd)
         throw AudioFileError("cannot open " + named(other.path_) + " again: " + errnoText(errno));
-    return std::unique_ptr<PcmReader>(new PcmReader(other.path_, fd));
+    return std::unique_ptr<PcmReader>(new PcmReader(other.path_, std::move(fd)));
 }
 
-PcmReader::PcmReader(const std::filesystem::path& path, int fd)
+PcmReader::PcmReader(const std::filesystem::path& path, UniqueFd fd)
     : path_(path), source_(std::make_unique<Source>()) {
-    source_->fd = fd;
+    source_->fd = std::move(fd);
     SF_VIRTUAL_IO io = virtualIO();
     SF_INFO info{};
     file_ = sf_open_virtual(&io, SFM_READ, &info, source_.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/AudioFileError.h"
+#include "support/UniqueFd.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -72,7 +73,7 @@ public:
     struct Source; ///< the descriptor and read-ahead buffer behind libsndfile's reads
 
 private:
-    PcmReader(const std::filesystem::path& path, int fd);
+    PcmReader(const std::filesystem::path& path, UniqueFd fd);
 
     std::filesystem::path path_;
     std::unique_ptr<Source> source_;
