@@ -1,5 +1,6 @@
 #include "ui/deck/WaveformDrawing.h"
 
+#include "ui/meter/MeterScale.h"
 #include "ui/style/LevelColour.h"
 #include "ui/style/Palette.h"
 
@@ -15,10 +16,7 @@ constexpr double guideOpacity = 0.22;
 constexpr double leastHalfHeight = 0.75;
 
 double shaped(float db) {
-    if (!(db > -60))
-        return 0;
-    const double f = (std::min<double>(db, 0) + 60) / 60;
-    return f * f;
+    return db > -60 ? MeterScale::fraction(std::min<double>(db, 0)) : 0;
 }
 
 double amplitude(double height) {

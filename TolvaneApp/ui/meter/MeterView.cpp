@@ -48,11 +48,15 @@ MeterView::MeterView(bool compact, int segments, QWidget* parent)
 void MeterView::setLevels(const MeterLevels& levels) {
     if (levels == levels_)
         return;
-    const QString spoken = MeterDrawing::accessibilityValue(levels_);
+    // The texts are made only for a listening screen reader: this runs 30 times a second.
+    const bool listened = QAccessible::isActive();
+    const QString spoken = listened ? MeterDrawing::accessibilityValue(levels_) : QString();
     levels_ = levels;
     update();
-    if (QAccessible::isActive() && MeterDrawing::accessibilityValue(levels_) != spoken) {
-        QAccessibleValueChangeEvent event(this, MeterDrawing::accessibilityValue(levels_));
+    if (!listened)
+        return;
+    if (const QString value = MeterDrawing::accessibilityValue(levels_); value != spoken) {
+        QAccessibleValueChangeEvent event(this, value);
         QAccessible::updateAccessibility(&event);
     }
 }

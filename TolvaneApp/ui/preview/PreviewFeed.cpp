@@ -1,5 +1,6 @@
 #include "ui/preview/PreviewFeed.h"
 
+#include "model/LevelHistory.h"
 #include "support/Decibels.h"
 
 #include <algorithm>
@@ -46,8 +47,7 @@ void PreviewFeed::tick() {
     clipTicksLeft_ = loudest >= clipThreshold ? clipLampTicks : std::max(clipTicksLeft_ - 1, 0);
     const MeterLevels levels{left, right, remember(recentLeft_, left), remember(recentRight_, right),
                              clipTicksLeft_ > 0};
-    history_.erase(history_.begin());
-    history_.push_back(loudest);
+    history_ = LevelHistory::advanced(std::move(history_), loudest);
     listener_(levels, history_);
 }
 

@@ -16,10 +16,10 @@ constexpr const char* bundledFiles[] = {
     ":/fonts/RobotoCondensed-Bold.ttf",
 };
 
-QFont::Weight qtWeight(const FontSpec& spec) {
-    if (spec.face != FontFace::system)
+QFont::Weight qtWeight(const FontSpec& style) {
+    if (style.face != FontFace::system)
         return QFont::Bold;
-    switch (spec.weight) {
+    switch (style.weight) {
     case FontWeight::regular:
         return QFont::Normal;
     case FontWeight::medium:
@@ -33,9 +33,9 @@ QFont::Weight qtWeight(const FontSpec& spec) {
     return QFont::Normal;
 }
 
-QFont fontAt(const FontSpec& spec, int pixels, double letterSpacing) {
-    QFont font(QString::fromLatin1(spec.face == FontFace::condensed ? "Roboto Condensed" : "Roboto"));
-    font.setWeight(qtWeight(spec));
+QFont fontAt(const FontSpec& style, int pixels, double letterSpacing) {
+    QFont font(QString::fromLatin1(style.face == FontFace::condensed ? "Roboto Condensed" : "Roboto"));
+    font.setWeight(qtWeight(style));
     font.setPixelSize(std::max(pixels, 1));
     font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     // Hinting would snap glyphs to whole pixels, differently on each screen and at each scale.
@@ -55,17 +55,17 @@ bool Fonts::registerBundled() {
     return registered;
 }
 
-QFont Fonts::font(const FontSpec& spec) {
-    return fontAt(spec, static_cast<int>(std::lround(spec.size)), spec.letterSpacing);
+QFont Fonts::font(const FontSpec& style) {
+    return fontAt(style, static_cast<int>(std::lround(style.size)), style.letterSpacing);
 }
 
-Fonts::Exact Fonts::exact(const FontSpec& spec) {
-    if (spec.size == std::round(spec.size))
-        return {font(spec), 1};
+Fonts::Exact Fonts::exact(const FontSpec& style) {
+    if (style.size == std::round(style.size))
+        return {font(style), 1};
     // Sixteen times larger: glyphs scaled down from it keep the fractional size to 1/32 pixel.
-    const int pixels = static_cast<int>(std::lround(spec.size * 16));
-    const double scale = spec.size / pixels;
-    return {fontAt(spec, pixels, spec.letterSpacing / scale), scale};
+    const int pixels = static_cast<int>(std::lround(style.size * 16));
+    const double scale = style.size / pixels;
+    return {fontAt(style, pixels, style.letterSpacing / scale), scale};
 }
 
 } // namespace tolvane

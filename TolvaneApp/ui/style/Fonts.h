@@ -41,15 +41,15 @@ namespace Fonts {
 */
 bool registerBundled();
 
-/** The spec at the nearest whole pixel size, for the text of widgets. */
-QFont font(const FontSpec& spec);
+/** The style at the nearest whole pixel size, for the text of widgets. */
+QFont font(const FontSpec& style);
 
-/** A spec made exact: draw `font` with the painter scaled by `scale` (1 for whole sizes). */
+/** A style made exact: draw `font` with the painter scaled by `scale` (1 for whole sizes). */
 struct Exact {
     QFont font;
     double scale = 1;
 };
-Exact exact(const FontSpec& spec);
+Exact exact(const FontSpec& style);
 
 } // namespace Fonts
 } // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include "platform/files/XdgFolders.h"
 #include "support/ErrnoText.h"
+#include "support/FileIO.h"
 #include "support/PercentEncoding.h"
 #include "support/UniqueFd.h"
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tolvane {
@@ -125,15 +127,6 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
-/** Renames without replacing; where the file system cannot promise that, the caller has looked first. */
-int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL)
-        return errno;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 /**
     The record is made first and exclusively, as the rules ask: it claims the name against another
     program trashing a file of the same name at the same moment.
@@ -156,12 +149,14 @@ void moveInto(const std::filesystem::path& path, const TrashFolder& trash) {
             throw;
         }
         fd.reset();
-        const int error = linkStatus(target) ? EEXIST : renameNoReplace(path, target);
-        if (error == 0)
+        try {
+            FileIO::moveWithoutReplacing(path, target);
             return;
-        ::unlink(info.c_str());
-        if (error != EEXIST)
-            failWith(error);
+        } catch (const std::system_error& error) {
+            ::unlink(info.c_str());
+            if (error.code() != std::errc::file_exists)
+                failWith(error.code().value());
+        }
     }
 }
 

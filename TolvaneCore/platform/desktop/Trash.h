@@ -6,10 +6,10 @@
 namespace tolvane {
 
 /**
-    The desktop's trash as the freedesktop.org Trash specification lays it out, shared with every
-    file manager, which can put a file back from it. A file moves by a rename, never a copy, into
-    "files" of the trash on its own volume, and a ".trashinfo" of the same name in "info" says where
-    it came from and when. The home trash ($XDG_DATA_HOME/Trash) takes the files of its own volume;
+    The desktop's trash in the layout freedesktop.org gives it, shared with every file manager,
+    which can put a file back from it. A file moves by a rename, never a copy, into "files" of the
+    trash on its own volume, and a ".trashinfo" of the same name in "info" says where it came from
+    and when. The home trash ($XDG_DATA_HOME/Trash) takes the files of its own volume;
     another volume's files go to ".Trash/<uid>" (when the volume's administrator made ".Trash") or
     ".Trash-<uid>" at the volume's top. Nothing in the trash is ever replaced: a name that is taken
     gets "-2", "-3", … before its extension. Blocking file work; any thread.

@@ -61,16 +61,16 @@ bool sameMetadata(const MprisService::Track& a, const MprisService::Track& b) {
     return sameTrack(a, b) && a.artists == b.artists && a.album == b.album && a.artUrl == b.artUrl;
 }
 
-/** Appends one "{sv}" entry whose variant holds `value` of the D-Bus type `type`. */
-template <class Value>
-int appendEntry(sd_bus_message* reply, const char* key, const char* type, Value value) {
+/** Appends one "{sv}" entry whose variant, of the D-Bus type `type`, `appendValue` fills. */
+template <class AppendValue>
+int appendEntryWith(sd_bus_message* reply, const char* key, const char* type, AppendValue appendValue) {
     int r = sd_bus_message_open_container(reply, 'e', "sv");
     if (r >= 0)
         r = sd_bus_message_append(reply, "s", key);
     if (r >= 0)
         r = sd_bus_message_open_container(reply, 'v', type);
     if (r >= 0)
-        r = sd_bus_message_append(reply, type, value);
+        r = appendValue();
     if (r >= 0)
         r = sd_bus_message_close_container(reply);
     if (r >= 0)
@@ -78,23 +78,18 @@ int appendEntry(sd_bus_message* reply, const char* key, const char* type, Value 
     return r;
 }
 
+/** Appends one "{sv}" entry whose variant holds `value` of the D-Bus type `type`. */
+template <class Value>
+int appendEntry(sd_bus_message* reply, const char* key, const char* type, Value value) {
+    return appendEntryWith(reply, key, type, [&] { return sd_bus_message_append(reply, type, value); });
+}
+
 int appendTexts(sd_bus_message* reply, const char* key, const std::vector<std::string>& texts) {
     std::vector<char*> list;
     for (const auto& text : texts)
         list.push_back(const_cast<char*>(text.c_str()));
     list.push_back(nullptr);
-    int r = sd_bus_message_open_container(reply, 'e', "sv");
-    if (r >= 0)
-        r = sd_bus_message_append(reply, "s", key);
-    if (r >= 0)
-        r = sd_bus_message_open_container(reply, 'v', "as");
-    if (r >= 0)
-        r = sd_bus_message_append_strv(reply, list.data());
-    if (r >= 0)
-        r = sd_bus_message_close_container(reply);
-    if (r >= 0)
-        r = sd_bus_message_close_container(reply);
-    return r;
+    return appendEntryWith(reply, key, "as", [&] { return sd_bus_message_append_strv(reply, list.data()); });
 }
 
 } // namespace
@@ -449,7 +444,7 @@ void MprisService::show(const Track& track, Status status, double elapsed) {
             seekedTo = microseconds(std::max(elapsed, 0.0));
         if (newTrack)
             ++state_->trackNumber;
-        if (!hadTrack || !sameMetadata(*state_->track, track) || newTrack)
+        if (!hadTrack || !sameMetadata(*state_->track, track))
             changed.emplace_back("Metadata");
         if (state_->status != status)
             changed.emplace_back("PlaybackStatus");

@@ -149,16 +149,16 @@ struct PulsePlayer::Run {
         const pa_timing_info* info = pa_stream_get_timing_info(stream);
         if (info == nullptr || info->read_index_corrupt)
             return played;
-        const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+        const pa_sample_spec* format = pa_stream_get_sample_spec(stream);
         pa_usec_t usec =
-            pa_bytes_to_usec(static_cast<std::uint64_t>(std::max<std::int64_t>(info->read_index, 0)), spec);
+            pa_bytes_to_usec(static_cast<std::uint64_t>(std::max<std::int64_t>(info->read_index, 0)), format);
         usec = usec > info->sink_usec ? usec - info->sink_usec : 0;
         if (info->playing != 0 && !corked)
             usec += pa_timeval_age(&info->timestamp);
         if (!info->write_index_corrupt)
             usec = std::min(
                 usec, pa_bytes_to_usec(
-                          static_cast<std::uint64_t>(std::max<std::int64_t>(info->write_index, 0)), spec));
+                          static_cast<std::uint64_t>(std::max<std::int64_t>(info->write_index, 0)), format));
         return usec;
     }
 
@@ -279,16 +279,16 @@ void PulsePlayer::disconnect() {
 
 std::shared_ptr<PulsePlayer::Run> PulsePlayer::startRun(std::int64_t frame, bool corked) {
     auto run = std::make_shared<Run>(*this, frame, corked);
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(std::lround(rate_)),
-                              static_cast<std::uint8_t>(std::min(channels_, 255))};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(std::lround(rate_)),
+                                static_cast<std::uint8_t>(std::min(channels_, 255))};
     pa_channel_map map{};
     if (context_ == nullptr || channels_ > static_cast<int>(PA_CHANNELS_MAX) ||
-        !pa_sample_spec_valid(&spec) ||
-        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT) == nullptr) {
+        !pa_sample_spec_valid(&format) ||
+        pa_channel_map_init_extend(&map, format.channels, PA_CHANNEL_MAP_DEFAULT) == nullptr) {
         run->failed = true;
         return run;
     }
-    run->stream = pa_stream_new(context_, file_.filename().c_str(), &spec, &map);
+    run->stream = pa_stream_new(context_, file_.filename().c_str(), &format, &map);
     if (run->stream == nullptr) {
         run->failed = true;
         return run;
@@ -297,7 +297,7 @@ std::shared_ptr<PulsePlayer::Run> PulsePlayer::startRun(std::int64_t frame, bool
     pa_stream_set_write_callback(run->stream, Run::onWrite, run.get());
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatency, &spec));
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatency, &format));
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);

@@ -16,7 +16,7 @@ namespace {
 TEST(Fonts, EachFaceIsItsEmbeddedStandIn) {
     ASSERT_TRUE(Fonts::registerBundled());
     const struct {
-        FontSpec spec;
+        FontSpec style;
         const char* family;
         int weight;
     } cases[] = {
@@ -27,7 +27,7 @@ TEST(Fonts, EachFaceIsItsEmbeddedStandIn) {
         {{FontFace::system, 10, FontWeight::semibold}, "Roboto", QFont::Bold},
     };
     for (const auto& c : cases) {
-        const QFontInfo info(Fonts::font(c.spec));
+        const QFontInfo info(Fonts::font(c.style));
         EXPECT_EQ(info.family(), c.family) << c.family << " " << c.weight;
         EXPECT_EQ(info.weight(), c.weight) << c.family << " " << c.weight;
         EXPECT_FALSE(info.italic());
@@ -70,10 +70,10 @@ TEST(Fonts, FractionalSizesDrawExactly) {
 }
 
 TEST(Fonts, DigitsShareOneWidthSoChangingNumbersStayInPlace) {
-    for (const FontSpec& spec :
+    for (const FontSpec& style :
          {FontSpec{FontFace::system, 10}, FontSpec{FontFace::system, 11, FontWeight::medium},
           FontSpec{FontFace::condensed, 24}, FontSpec{FontFace::alternate, 11}}) {
-        const QFontMetricsF metrics(Fonts::font(spec));
+        const QFontMetricsF metrics(Fonts::font(style));
         const double zero = metrics.horizontalAdvance(QStringLiteral("0"));
         for (char digit = '1'; digit <= '9'; ++digit)
             EXPECT_NEAR(metrics.horizontalAdvance(QString(QChar(digit))), zero, 0.01) << digit;
@@ -90,8 +90,8 @@ TEST(Fonts, LetterSpacingAddsItsPixelsAfterEachCharacter) {
     EXPECT_NEAR(added, 4 * 1.2, 0.05);
     // The same pixels when the size is fractional and the font is drawn scaled.
     spaced.size = plain.size = 10.5;
-    const auto widthOf = [&](const FontSpec& spec) {
-        const auto [font, scale] = Fonts::exact(spec);
+    const auto widthOf = [&](const FontSpec& style) {
+        const auto [font, scale] = Fonts::exact(style);
         return QFontMetricsF(font).horizontalAdvance(key) * scale;
     };
     EXPECT_NEAR(widthOf(spaced) - widthOf(plain), 4 * 1.2, 0.05);
