@@ -108,7 +108,7 @@ AppModel::AppModel(Services services, Executor& executor, Clock& clock)
       mixcloudPages_(
           services_.preferences->textDictionary(mixcloudPagesKey).value_or(decltype(mixcloudPages_){})),
       mixcloudUser_([this] {
-          const auto item = services_.keychain->read(mixcloudService);
+          const auto item = services_.keychain->read(std::string(Mixcloud::accountService));
           return item ? std::optional<std::string>(item->account) : std::nullopt;
       }()),
       mixcloudPrivate_(readStrict(*services_.preferences, mixcloudPrivateKey, true)), takesFolder_([this] {

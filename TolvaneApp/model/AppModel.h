@@ -139,8 +139,6 @@ public:
 
     /** The length of the level histories: 20 s at 30 values a second. */
     static constexpr std::size_t historyLength = 600;
-    /** The Mixcloud account's keychain service. */
-    static constexpr const char* mixcloudService = "Tolvane Mixcloud";
 
     /** Throws std::invalid_argument when a service is missing. */
     static std::shared_ptr<AppModel> make(Services services, Executor& executor, Clock& clock);
