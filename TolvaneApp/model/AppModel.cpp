@@ -4,6 +4,7 @@
 #include "online/UrlReference.h"
 #include "recorder/TolvanePaths.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace tolvane {

@@ -23,7 +23,6 @@
 #include "takes/TakeOverview.h"
 #include "takes/TakesFolderSetting.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
