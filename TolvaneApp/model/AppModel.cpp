@@ -515,15 +515,19 @@ std::optional<std::string> AppModel::mixcloudPage(const std::filesystem::path& t
     return found->second;
 }
 
-void AppModel::forgetSourceChoices() {
+void AppModel::changeMemory(const std::function<void(SourceMemory&)>& change) {
     auto memory = memory_;
-    memory.forgetChoices();
+    change(memory);
     setMemory(std::move(memory));
     try {
         memory_.save(SourceMemory::file());
     } catch (const std::exception&) {
-        // The choices stay forgotten for this run.
+        // The change holds for this run; the next one tries to save again.
     }
+}
+
+void AppModel::forgetSourceChoices() {
+    changeMemory([](SourceMemory& memory) { memory.forgetChoices(); });
     setSelectionIsManual(false);
     executor_.post([weak = weak_from_this()] {
         if (const auto model = weak.lock())

@@ -633,6 +633,8 @@ private:
     template <class T>
     void assignIdentity(Field field, T& slot, T value);
     void persist(const char* key, PreferenceValue value);
+    /** Changes the source memory, then saves it; a failed save is ignored. */
+    void changeMemory(const std::function<void(SourceMemory&)>& change);
 
     // Source detection.
     void finishDetection(bool explicitRequest, const std::optional<SourceRef>& remembered,
