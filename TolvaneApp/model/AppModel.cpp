@@ -4,6 +4,7 @@
 #include "online/UrlReference.h"
 #include "recorder/TolvanePaths.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace tolvane {
@@ -108,7 +109,7 @@ AppModel::AppModel(Services services, Executor& executor, Clock& clock)
       mixcloudPages_(
           services_.preferences->textDictionary(mixcloudPagesKey).value_or(decltype(mixcloudPages_){})),
       mixcloudUser_([this] {
-          const auto item = services_.keychain->read(mixcloudService);
+          const auto item = services_.keychain->read(std::string(Mixcloud::accountService));
           return item ? std::optional<std::string>(item->account) : std::nullopt;
       }()),
       mixcloudPrivate_(readStrict(*services_.preferences, mixcloudPrivateKey, true)), takesFolder_([this] {
@@ -514,15 +515,19 @@ std::optional<std::string> AppModel::mixcloudPage(const std::filesystem::path& t
     return found->second;
 }
 
-void AppModel::forgetSourceChoices() {
+void AppModel::changeMemory(const std::function<void(SourceMemory&)>& change) {
     auto memory = memory_;
-    memory.forgetChoices();
+    change(memory);
     setMemory(std::move(memory));
     try {
         memory_.save(SourceMemory::file());
     } catch (const std::exception&) {
-        // The choices stay forgotten for this run.
+        // The change holds for this run; the next one tries to save again.
     }
+}
+
+void AppModel::forgetSourceChoices() {
+    changeMemory([](SourceMemory& memory) { memory.forgetChoices(); });
     setSelectionIsManual(false);
     executor_.post([weak = weak_from_this()] {
         if (const auto model = weak.lock())

@@ -23,7 +23,6 @@
 #include "takes/TakeOverview.h"
 #include "takes/TakesFolderSetting.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -139,8 +138,6 @@ public:
 
     /** The length of the level histories: 20 s at 30 values a second. */
     static constexpr std::size_t historyLength = 600;
-    /** The Mixcloud account's keychain service. */
-    static constexpr const char* mixcloudService = "Tolvane Mixcloud";
 
     /** Throws std::invalid_argument when a service is missing. */
     static std::shared_ptr<AppModel> make(Services services, Executor& executor, Clock& clock);
@@ -636,6 +633,8 @@ private:
     template <class T>
     void assignIdentity(Field field, T& slot, T value);
     void persist(const char* key, PreferenceValue value);
+    /** Changes the source memory, then saves it; a failed save is ignored. */
+    void changeMemory(const std::function<void(SourceMemory&)>& change);
 
     // Source detection.
     void finishDetection(bool explicitRequest, const std::optional<SourceRef>& remembered,

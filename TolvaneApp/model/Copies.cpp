@@ -167,15 +167,12 @@ void AppModel::copyAfterTake(const std::filesystem::path& take, SystemTime recor
 }
 
 std::filesystem::path AppModel::existingCopy(const std::filesystem::path& take) const {
-    for (const auto format : {takeCopy_.value_or(ExportFormat::aac), ExportFormat::aac}) {
-        const auto candidate = copiesFolder() / TakeExporter::suggestedName(take, format);
-        if (!somethingAt(candidate))
-            continue;
-        // Apple Lossless and AAC copies share their name: only the file tells which it holds.
-        if (format != ExportFormat::aac || services_.exporter->isAAC(candidate))
+    if (takeCopy_ && *takeCopy_ != ExportFormat::aac) {
+        const auto candidate = copiesFolder() / TakeExporter::suggestedName(take, *takeCopy_);
+        if (somethingAt(candidate))
             return candidate;
     }
-    return take;
+    return aacCopy(take).value_or(take);
 }
 
 std::optional<std::filesystem::path> AppModel::aacCopy(const std::filesystem::path& take) const {

@@ -87,10 +87,13 @@ void MprisNowPlaying::installRemoteCommands(RemoteCommands commands) {
 }
 
 std::optional<std::string> MprisNowPlaying::artUrl(const std::optional<std::vector<std::uint8_t>>& artwork) {
-    const auto file = cacheFolder_ / artworkName;
-    if (!artwork || !PngImage::decodes(*artwork))
+    if (!artwork)
         return std::nullopt;
+    const auto file = cacheFolder_ / artworkName;
+    // The bytes written last decoded then: only other bytes are checked again.
     if (artwork != writtenArtwork_ || !std::filesystem::exists(file)) {
+        if (!PngImage::decodes(*artwork))
+            return std::nullopt;
         try {
             std::filesystem::create_directories(cacheFolder_);
             FileIO::writeAtomically(

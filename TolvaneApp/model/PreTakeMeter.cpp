@@ -41,10 +41,9 @@ double secondsSinceReferenceDate(SystemTime time) {
 
 /** Each beat jumps to about 0.42 and falls toward 0.22, with a small wobble; the right is 7 % lower. */
 Capture::ChannelPeaks demoPulse(const Clock& clock) {
-    const double t1 = secondsSinceReferenceDate(clock.now());
-    const double t2 = secondsSinceReferenceDate(clock.now());
-    const auto left = static_cast<float>(
-        std::sin(t2 * 9.0) * 0.03 + (std::exp((std::fmod(t1, demoBeat) / demoBeat) * -5.0) * 0.2 + 0.22));
+    const double t = secondsSinceReferenceDate(clock.now());
+    const auto left = static_cast<float>(std::sin(t * 9.0) * 0.03 +
+                                         (std::exp((std::fmod(t, demoBeat) / demoBeat) * -5.0) * 0.2 + 0.22));
     return {left, left * 0.93f};
 }
 

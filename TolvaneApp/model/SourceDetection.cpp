@@ -140,14 +140,7 @@ void AppModel::selectSource(std::optional<SourceRef> source, bool manual) {
 
 void AppModel::rememberChoice(const SourceRef& source) {
     selectSource(source, true);
-    auto memory = memory_;
-    memory.remember(source, detectedGear_);
-    setMemory(std::move(memory));
-    try {
-        memory_.save(SourceMemory::file());
-    } catch (const std::exception&) {
-        // The choice holds for this run; the next manual choice tries to save again.
-    }
+    changeMemory([&](SourceMemory& memory) { memory.remember(source, detectedGear_); });
     runPreflight(std::nullopt);
 }
 

@@ -237,16 +237,8 @@ void AppModel::takeStarted(const SourceRef& source, const std::filesystem::path&
         setRecorder(state);
     trace([&] { return TraceMessages::takeStarted(state.path); });
     if (source.kind == SourceRef::Kind::device)
-        if (const auto device = services_.audio->device(source.id)) {
-            auto memory = memory_;
-            memory.rememberRate(device->sampleRate, source);
-            setMemory(std::move(memory));
-            try {
-                memory_.save(SourceMemory::file());
-            } catch (const std::exception&) {
-                // The rate is remembered for this run.
-            }
-        }
+        if (const auto device = services_.audio->device(source.id))
+            changeMemory([&](SourceMemory& memory) { memory.rememberRate(device->sampleRate, source); });
     if (!stillRunning && !endSeen)
         pollRecorder();
 }

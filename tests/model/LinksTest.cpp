@@ -1,5 +1,6 @@
 #include "model/AppModel.h"
 
+#include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
 
@@ -11,14 +12,6 @@ using namespace tolvane::test;
 namespace {
 
 using Field = AppModel::Field;
-
-/** The text after the time of each trace line. */
-std::vector<std::string> traceTexts(const ModelRig& rig) {
-    std::vector<std::string> texts;
-    for (const auto& line : rig.traceSink->lines)
-        texts.push_back(line.substr(line.find(' ') + 1, line.size() - line.find(' ') - 2));
-    return texts;
-}
 
 /** A model that could record from a connected interface, with links allowed or not. */
 std::shared_ptr<AppModel> readyModel(ModelRig& rig, bool allowed) {
@@ -48,7 +41,7 @@ TEST(Links, WhileNotAllowedEveryLinkIsRefusedNamingWhatItAskedFor) {
         model->handleLink(link);
         EXPECT_EQ(model->errorMessage(), "A link asked Tolvane to " + asked +
                                              ". Links are ignored until you allow them in Settings.");
-        EXPECT_EQ(traceTexts(rig).front(), "link: " + link + ", allowed false");
+        EXPECT_EQ(traced(rig).front(), "link: " + link + ", allowed false");
         EXPECT_FALSE(model->starting()) << link;
         EXPECT_TRUE(model->showsTakes()) << link;
     }
@@ -101,7 +94,7 @@ TEST(Links, WhenAllowedTheHostNamesTheAction) {
         model->handleLink(c.link);
         EXPECT_TRUE(c.done(*model, rig)) << c.link;
         EXPECT_EQ(model->errorMessage(), std::nullopt) << c.link;
-        EXPECT_EQ(traceTexts(rig).front(), "link: " + c.link + ", allowed true");
+        EXPECT_EQ(traced(rig).front(), "link: " + c.link + ", allowed true");
     }
 }
 

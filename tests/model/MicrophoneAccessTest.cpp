@@ -2,6 +2,7 @@
 #include "model/MicrophoneExplainer.h"
 #include "model/SystemMicrophoneAuthority.h"
 
+#include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
 #include "recorder/Preflight.h"
@@ -19,13 +20,6 @@ using Status = MicrophoneAuthority::Status;
 void arrangeInterface(ModelRig& rig) {
     arrangeDevice(rig, inputDevice("usb", "USB Interface"));
     rig.traceOn();
-}
-
-std::vector<std::string> traceTexts(const ModelRig& rig) {
-    std::vector<std::string> texts;
-    for (const auto& line : rig.traceSink->lines)
-        texts.push_back(line.substr(line.find(' ') + 1, line.size() - line.find(' ') - 2));
-    return texts;
 }
 
 } // namespace
@@ -74,7 +68,7 @@ TEST(MicrophoneAccess, ListeningAsksOnceThenDetectsWhateverTheAnswer) {
 
         EXPECT_TRUE(model->accessDecided());
         EXPECT_EQ(model->microphoneAllowed(), c.allowed);
-        EXPECT_EQ(traceTexts(rig),
+        EXPECT_EQ(traced(rig),
                   std::vector<std::string>{c.allowed ? "microphone: allowed" : "microphone: blocked"});
         EXPECT_TRUE(model->detecting()) << "applications can be found without the microphone";
         EXPECT_EQ(rig.captures->opened.size(), 1u);
@@ -124,7 +118,7 @@ TEST(MicrophoneAccess, TheQuestionHoldsTheModelUntilTheDetectionStarts) {
     rig.prompts->answerAlert({});
     rig.microphone->decide(true);
     rig.executor.drain();
-    EXPECT_EQ(traceTexts(rig), std::vector<std::string>{"microphone: allowed"});
+    EXPECT_EQ(traced(rig), std::vector<std::string>{"microphone: allowed"});
     EXPECT_TRUE(weak.expired()) << "the detection does not";
     EXPECT_TRUE(rig.captures->opened.at(0)->released);
     rig.executor.advance(60);

@@ -3,6 +3,7 @@
 #include "fixtures/AudioFiles.h"
 #include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
+#include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SimulatedPlayerFactory.h"
 #include "fixtures/model/SourceRecords.h"
@@ -23,10 +24,6 @@ constexpr double rate = 48000;
 
 float db(float level) {
     return 20 * std::log10(level);
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
 }
 
 /** A take file of `signal` written as the recorder writes them, listed as the takes page lists it. */
@@ -67,14 +64,6 @@ struct SimulatedPlayback {
     }
 };
 
-std::vector<std::string> linesStarting(const ModelRig& rig, const std::string& prefix) {
-    std::vector<std::string> found;
-    for (const auto& line : rig.traceSink->systemLogEntries)
-        if (startsWith(line, prefix))
-            found.push_back(line);
-    return found;
-}
-
 } // namespace
 
 TEST(Playback, PlaysATakeOnTheDeckFromItsStart) {
@@ -91,7 +80,7 @@ TEST(Playback, PlaysATakeOnTheDeckFromItsStart) {
     EXPECT_EQ(model.playbackPosition(), 0);
     EXPECT_FALSE(model.playbackPaused());
     EXPECT_TRUE(model.playbackTimer().scheduled());
-    EXPECT_EQ(linesStarting(playback.rig, "playback: started"),
+    EXPECT_EQ(tracedStarting(playback.rig, "playback: started"),
               std::vector<std::string>{"playback: started mix-2026-03-04_21-05-09.caf, 2.0 s"});
 
     playback.ticks(15);
@@ -221,7 +210,7 @@ TEST(Playback, TheEndOfTheTakeReturnsTheDeckToIdle) {
     EXPECT_EQ(model.playingTags(), std::nullopt);
     EXPECT_NEAR(model.playbackPosition(), 0.5, 1e-3) << "the position keeps its last value";
     EXPECT_EQ(model.playbackLength(), 0.5);
-    const auto ends = linesStarting(playback.rig, "playback: reached the end at ");
+    const auto ends = tracedStarting(playback.rig, "playback: reached the end at ");
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_TRUE(ends.front().ends_with(" of 0.5 s")) << ends.front();
     EXPECT_FALSE(playback.rig.nowPlaying->shown);
@@ -289,7 +278,7 @@ TEST(Playback, TracesItsProgressAboutOnceASecondAndEveryTickWhilePausedOnSuch) {
     playback.rig.traceOn();
     model.play(generatedTake("take.caf", steps(rate, {{4.0, {0.5f, 0.5f}}})));
     playback.ticks(90);
-    const auto playing = linesStarting(playback.rig, "playback: ");
+    const auto playing = tracedStarting(playback.rig, "playback: ");
     // Besides the start line, about one progress line a second, none of them while paused.
     EXPECT_GE(playing.size(), 3u);
     EXPECT_LE(playing.size(), 5u);
@@ -300,7 +289,7 @@ TEST(Playback, TracesItsProgressAboutOnceASecondAndEveryTickWhilePausedOnSuch) {
     model.togglePause();
     playback.rig.traceSink->systemLogEntries.clear();
     playback.ticks(3);
-    EXPECT_EQ(linesStarting(playback.rig, "playback: "),
+    EXPECT_EQ(tracedStarting(playback.rig, "playback: "),
               std::vector<std::string>(3, "playback: 2.0 s, peak -6.0206003 dB, paused true"));
 }
 

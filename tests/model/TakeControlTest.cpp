@@ -2,6 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "fixtures/TestEnvironment.h"
+#include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
 #include "recorder/Preflight.h"
@@ -73,21 +74,8 @@ struct TakeControlTest : testing::Test {
     /** Every message shown, in order, also one repeated: the trace has a line for each. */
     std::vector<std::string> messages() const {
         std::vector<std::string> texts;
-        for (const auto& line : rig.traceSink->lines) {
-            const auto text = line.substr(line.find(' ') + 1);
-            if (text.starts_with("message: "))
-                texts.push_back(text.substr(9, text.size() - 10));
-        }
-        return texts;
-    }
-
-    std::vector<std::string> traced(const std::string& prefix) const {
-        std::vector<std::string> texts;
-        for (const auto& line : rig.traceSink->lines) {
-            const auto text = line.substr(line.find(' ') + 1);
-            if (text.starts_with(prefix))
-                texts.push_back(text.substr(0, text.size() - 1));
-        }
+        for (const auto& line : tracedStarting(rig, "message: "))
+            texts.push_back(line.substr(9));
         return texts;
     }
 };
@@ -364,7 +352,7 @@ TEST_F(TakeControlTest, RecordStartsTheTakeInTheBackgroundAndShowsItAtOnce) {
               TolvanePaths::takeFileName(TakeFormat::wav, rig.executor.now()));
     EXPECT_EQ(take.channels, (std::vector<std::int64_t>{2, 3}));
     EXPECT_EQ(take.format, TakeFormat::wav);
-    EXPECT_EQ(traced("take: "), std::vector<std::string>{"take: started, " + take.path});
+    EXPECT_EQ(tracedStarting(rig, "take: "), std::vector<std::string>{"take: started, " + take.path});
     EXPECT_EQ(model->memory().lastRate(SourceRef::device("usb")), 48000);
     EXPECT_EQ(SourceMemory::load(SourceMemory::file()).lastRate(SourceRef::device("usb")), 48000);
 }
@@ -399,7 +387,7 @@ TEST_F(TakeControlTest, AFailedStartBlamesTheTakesFolderOnlyWhenItCouldNotBeMade
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        rig.traceSink->lines.clear();
+        rig.traceSink->systemLogEntries.clear();
         makeReady();
         model->setTakesFolder(c.folder);
         rig.recorder->startFailure = c.failure;
@@ -409,7 +397,7 @@ TEST_F(TakeControlTest, AFailedStartBlamesTheTakesFolderOnlyWhenItCouldNotBeMade
         EXPECT_FALSE(model->starting());
         EXPECT_FALSE(model->recorder());
         EXPECT_EQ(model->errorMessage(), c.message);
-        const auto lines = traced("take: ");
+        const auto lines = tracedStarting(rig, "take: ");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines.front().starts_with(c.trace)) << lines.front();
         EXPECT_TRUE(model->deckState().is<DeckState::Ready>());
@@ -481,7 +469,7 @@ TEST_F(TakeControlTest, AStopThatTimesOutSaysSoAndTheLaterEndIsHandledOnce) {
     rig.background->runAll();
     rig.executor.drain();
     EXPECT_EQ(messages(), std::vector<std::string>{stillSaving});
-    EXPECT_EQ(traced("take: stop, "),
+    EXPECT_EQ(tracedStarting(rig, "take: stop, "),
               std::vector<std::string>{"take: stop, the recorder (pid " + std::to_string(take.pid) +
                                        ") is still finalizing " + take.path});
     EXPECT_TRUE(model->recorder());
