@@ -7,6 +7,7 @@
 #include "recorder/TolvanePaths.h"
 #include "sources/AudioHardware.h"
 #include "sources/AudioProcesses.h"
+#include "support/Clock.h"
 #include "support/Decibels.h"
 
 #include <algorithm>
@@ -35,10 +36,6 @@ constexpr double checkEvery = 1.0;
 // figures at once, then every fifth check. Each rewrite makes and removes a file.
 constexpr std::int64_t publishEveryChecks = 5;
 constexpr double bytesPerSample = 3; // 24-bit takes
-
-double monotonicSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 std::optional<std::uint64_t> byteSetting(const char* name) {
     const char* text = std::getenv(name);
@@ -82,7 +79,7 @@ std::filesystem::path takePath(const ToolArguments& arguments) {
     }
     const auto folder = TolvanePaths::takes();
     std::filesystem::create_directories(folder);
-    return TolvanePaths::newTakeURL(arguments.format, std::chrono::system_clock::now());
+    return TolvanePaths::newTakeURL(arguments.format, std::chrono::system_clock::now(), folder);
 }
 
 SourceRef sourceToRecord(const ToolArguments& arguments) {
@@ -185,7 +182,7 @@ void RecorderTool::begin() {
         fail(error.what());
         return;
     }
-    lastGrowth_ = monotonicSeconds();
+    lastGrowth_ = SystemClock::shared().monotonicSeconds();
     ticks_ = loop_.repeating(checkEvery, [this] { tick(); });
     std::printf("recording %s (%s) into %s\n", state_.deviceName.c_str(), state_.deviceUID.c_str(),
                 state_.path.c_str());
@@ -215,7 +212,7 @@ void RecorderTool::tick() {
 }
 
 std::optional<std::string> RecorderTool::endReason(const CaptureStats& stats) {
-    const double now = monotonicSeconds();
+    const double now = SystemClock::shared().monotonicSeconds();
     if (stats.frames != lastFrames_) {
         lastFrames_ = stats.frames;
         lastGrowth_ = now;

@@ -5,10 +5,10 @@
 namespace tolvane {
 
 /**
-    SIGINT and SIGTERM, the requests to end the take, and SIGHUP, a closed terminal, turned into a descriptor
-   that becomes readable when one arrives, so the tool handles them in its own loop and never in a signal
-    handler. Make it first in main(), before any thread starts: the signals are blocked in the
-    making thread and every thread started after it inherits that. Not copyable.
+    SIGINT and SIGTERM, the requests to end the take, and SIGHUP, a closed terminal, turned into a
+    descriptor that becomes readable when one arrives, so the tool handles them in its own loop and
+    never in a signal handler. Make it first in main(), before any thread starts: the signals are
+    blocked in the making thread and every thread started after it inherits that. Not copyable.
 */
 class StopSignals {
 public:

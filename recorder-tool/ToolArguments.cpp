@@ -76,9 +76,10 @@ ToolArguments ToolArguments::parse(const std::vector<std::string>& arguments) {
         };
         if (option == "--app" || option == "--device") {
             const bool app = option == "--app";
-            const std::string& id = value(app ? "an application identifier" : "a device UID");
+            const char* what = app ? "an application identifier" : "a device UID";
+            const std::string& id = value(what);
             if (id.empty())
-                throw Error(option + (app ? " needs an application identifier" : " needs a device UID"));
+                throw Error(option + " needs " + what);
             giveSource(app ? SourceRef::app(id) : SourceRef::device(id));
         } else if (option == "--channels") {
             once(channelsGiven, option);

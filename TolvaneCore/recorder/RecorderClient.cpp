@@ -5,7 +5,9 @@
 #include "recorder/RecorderLock.h"
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
+#include "support/Clock.h"
 #include "support/FileIO.h"
+#include "support/TextTrim.h"
 #include "support/UniqueFd.h"
 
 #include <cerrno>
@@ -130,20 +132,8 @@ bool accepted(const RecorderState& state, pid_t launched) {
            RecorderLock::isHeld(TolvanePaths::lockFile());
 }
 
-std::string trimmed(const std::string& text) {
-    constexpr const char* blanks = " \t\n\r\v\f";
-    const auto begin = text.find_first_not_of(blanks);
-    if (begin == std::string::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
-}
-
 void sleepFor(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-double monotonicSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -205,7 +195,7 @@ RecorderState RecorderClient::start(const SourceRef& source, const std::optional
         ::kill(pid, SIGTERM);
         reapLater(pid);
     }
-    const std::string text = trimmed(FileIO::readAll(logPath).value_or(""));
+    const std::string text = TextTrim::trimmed(FileIO::readAll(logPath).value_or(""));
     throw CaptureError(text.empty() ? "the recorder did not start" : text);
 }
 
@@ -216,8 +206,9 @@ std::optional<RecorderState> RecorderClient::stop(double timeout, const Options&
         return std::nullopt;
     }
     ProcessLiveness::signal(state->pid, SIGINT);
-    const double deadline = monotonicSeconds() + timeout;
-    while (state->isRunning() && monotonicSeconds() < deadline)
+    const Clock& clock = SystemClock::shared();
+    const double deadline = clock.monotonicSeconds() + timeout;
+    while (state->isRunning() && clock.monotonicSeconds() < deadline)
         sleepFor(options.pollInterval);
     if (state->isRunning())
         throw CaptureError("the recorder (pid " + std::to_string(state->pid) + ") is still finalizing " +

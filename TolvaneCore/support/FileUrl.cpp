@@ -1,14 +1,11 @@
 #include "support/FileUrl.h"
 
+#include "support/PercentEncoding.h"
+
 #include <cctype>
 
 namespace tolvane {
 namespace {
-
-bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -26,18 +23,7 @@ std::optional<std::string> FileUrl::fromPath(const std::filesystem::path& path) 
     const std::string& bytes = path.native();
     if (bytes.empty() || bytes.front() != '/')
         return std::nullopt;
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const unsigned char c : bytes) {
-        if (unreserved(c) || c == '/') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += digits[c >> 4];
-            url += digits[c & 0x0f];
-        }
-    }
-    return url;
+    return "file://" + PercentEncoding::encode(bytes, "/");
 }
 
 std::optional<std::filesystem::path> FileUrl::toPath(std::string_view url) {

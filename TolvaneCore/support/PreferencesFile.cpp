@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace tolvane {
 namespace {
@@ -220,16 +221,13 @@ void PreferencesFile::persist() {
 }
 
 bool PreferencesFile::keepUnreadableAside() {
-    auto aside = file_;
-    aside += ".unreadable";
-    for (int n = 2; isPresent(aside); ++n) {
-        aside = file_;
-        aside += ".unreadable-" + std::to_string(n);
+    try {
+        FileIO::moveAside(file_, ".unreadable");
+    } catch (const std::system_error&) {
+        // Gone by itself in the meantime is as good as moved aside.
+        if (isPresent(file_))
+            return false;
     }
-    std::error_code error;
-    std::filesystem::rename(file_, aside, error);
-    if (error && isPresent(file_))
-        return false;
     unreadable_ = false;
     return true;
 }

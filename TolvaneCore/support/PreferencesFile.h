@@ -34,8 +34,6 @@ public:
     void set(std::string_view key, PreferenceValue value) override;
     void remove(std::string_view key) override;
 
-    const std::filesystem::path& file() const { return file_; }
-
 private:
     void load();
     void persist();

@@ -212,9 +212,7 @@ TEST(RecorderTool, ASecondStartWhileATakeRunsLaunchesNothing) {
 
 TEST(RecorderTool, AStaleStateOfADeadOrReusedPidBlocksNothing) {
     useScenario(controllerScenario());
-    test::ChildProcess ended("/bin/true", {});
-    ended.wait();
-    RecorderState dead(ended.pid(), "/t/dead.caf", "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf,
+    RecorderState dead(test::endedPid(), "/t/dead.caf", "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf,
                        std::chrono::system_clock::now());
     RecorderState reused(::getpid(), "/t/reused.caf", "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf,
                          std::chrono::system_clock::now());

@@ -20,13 +20,6 @@ double secondsSince1970() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-/** The pid of a process that has ended and been reaped. */
-pid_t endedPid() {
-    test::ChildProcess child("/bin/true", {});
-    child.wait();
-    return child.pid();
-}
-
 } // namespace
 
 TEST(ProcessLiveness, OnlyNoSuchProcessMeansGone) {
@@ -41,7 +34,7 @@ TEST(ProcessLiveness, OnlyNoSuchProcessMeansGone) {
 
     EXPECT_TRUE(ProcessLiveness::exists(::getpid()));
     EXPECT_TRUE(ProcessLiveness::exists(1));
-    for (const std::int32_t pid : {0, -1, -4242, static_cast<std::int32_t>(endedPid())})
+    for (const std::int32_t pid : {0, -1, -4242, static_cast<std::int32_t>(test::endedPid())})
         EXPECT_FALSE(ProcessLiveness::exists(pid)) << pid;
 }
 
@@ -59,7 +52,7 @@ TEST(ProcessLiveness, StartTimeTellsAProcessFromItsSuccessor) {
     EXPECT_NEAR(*started, before, 1.5);
     EXPECT_GE(*started, *own);
 
-    EXPECT_FALSE(ProcessLiveness::startTime(endedPid()));
+    EXPECT_FALSE(ProcessLiveness::startTime(test::endedPid()));
     EXPECT_FALSE(ProcessLiveness::startTime(0));
 }
 
@@ -77,7 +70,7 @@ TEST(ProcessLiveness, SignalsOnlyARealOtherProcess) {
                   "refusing to signal pid " + std::to_string(pid));
     }
 
-    const pid_t gone = endedPid();
+    const pid_t gone = test::endedPid();
     EXPECT_EQ(test::captureFailureOf([&] { ProcessLiveness::signal(gone, SIGINT); }),
               "cannot signal the recorder (pid " + std::to_string(gone) + "): No such process");
 

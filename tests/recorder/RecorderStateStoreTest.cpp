@@ -20,12 +20,6 @@ RecorderState stateOf(std::int32_t pid, const std::string& path = "/t/a.caf") {
                          std::chrono::system_clock::now());
 }
 
-std::int32_t endedPid() {
-    test::ChildProcess child("/bin/true", {});
-    child.wait();
-    return child.pid();
-}
-
 } // namespace
 
 TEST(RecorderStateStore, WritesWholeFilesInFoldersItMakes) {
@@ -66,7 +60,7 @@ TEST(RecorderStateStore, RunningNeedsTheSameLiveProcessAndTheHeldLock) {
         RecorderStateStore::write(noStart, TolvanePaths::stateFile());
         EXPECT_FALSE(RecorderStateStore::running()) << "no processStart";
 
-        RecorderStateStore::write(stateOf(endedPid()), TolvanePaths::stateFile());
+        RecorderStateStore::write(stateOf(test::endedPid()), TolvanePaths::stateFile());
         EXPECT_FALSE(RecorderStateStore::running()) << "a pid that no longer exists";
         EXPECT_TRUE(RecorderLock::isHeld(TolvanePaths::lockFile()))
             << "running() leaves another's lock alone";

@@ -133,9 +133,8 @@ TEST(RecorderState, TakesItsProcessStartFromTheProcessTable) {
     EXPECT_FALSE(own.endedBecause);
     EXPECT_TRUE(own.isRunning());
 
-    test::ChildProcess ended("/bin/true", {});
-    ended.wait();
-    const RecorderState gone(ended.pid(), "/t/a.caf", "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf, march14);
+    const RecorderState gone(test::endedPid(), "/t/a.caf", "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf,
+                             march14);
     EXPECT_FALSE(gone.processStart);
     EXPECT_FALSE(gone.isRunning());
 }

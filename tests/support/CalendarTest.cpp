@@ -1,13 +1,12 @@
 #include "support/Calendar.h"
 #include "support/DateText.h"
 
+#include "fixtures/ScopedVariable.h"
 #include "fixtures/UtcDate.h"
 
 #include <gtest/gtest.h>
 
 #include <unicode/locid.h>
-
-#include <cstdlib>
 
 using namespace tolvane;
 using test::utcDate;
@@ -30,13 +29,10 @@ TEST(TimeZone, NamesAndTheSystemZone) {
     EXPECT_FALSE(TimeZone::named("Nowhere/Atlantis"));
     EXPECT_FALSE(TimeZone::named(""));
 
-    const char* before = std::getenv("TZ");
-    const std::string saved = before ? before : "";
-    ::setenv("TZ", "America/Sao_Paulo", 1);
+    const test::ScopedVariable saoPaulo("TZ", "America/Sao_Paulo");
     EXPECT_EQ(TimeZone::current().identifier(), "America/Sao_Paulo");
-    ::setenv("TZ", "Pacific/Kiritimati", 1);
+    const test::ScopedVariable kiritimati("TZ", "Pacific/Kiritimati");
     EXPECT_EQ(TimeZone::current().identifier(), "Pacific/Kiritimati") << "read afresh, not cached";
-    before ? ::setenv("TZ", saved.c_str(), 1) : ::unsetenv("TZ");
 }
 
 TEST(Calendar, WallClockDatesAndBack) {

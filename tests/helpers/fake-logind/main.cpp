@@ -6,6 +6,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -51,7 +52,7 @@ int inhibit(sd_bus_message* call, void*, sd_bus_error* error) {
     }
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        return sd_bus_error_set_errno(error, 24);
+        return sd_bus_error_set_errno(error, errno);
     inhibitor.fd = ends[0];
     inhibitors.push_back(inhibitor);
     const int r = sd_bus_reply_method_return(call, "h", ends[1]); // the message keeps its own copy
