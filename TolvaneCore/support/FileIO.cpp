@@ -101,9 +101,12 @@ void writeAtomically(const std::filesystem::path& path, std::string_view content
         throwErrno(errno, "cannot replace " + path.string());
     temp.claimed = true;
 
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    if (!flushed)
-        return;
+    if (flushed)
+        syncFolderOf(path);
+}
+
+void syncFolderOf(const std::filesystem::path& path) {
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     if (const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
         ::fsync(dir.get());
 }

@@ -27,6 +27,12 @@ enum class Durability {
 void writeAtomically(const std::filesystem::path& path, std::string_view contents,
                      Durability durability = Durability::flushed);
 
+/**
+    Makes a rename that put `path` in place survive a power cut by flushing its folder. Best
+    effort: the renamed file is complete either way, so a failure is not reported.
+*/
+void syncFolderOf(const std::filesystem::path& path);
+
 /** The whole file, or nothing when it is missing or cannot be read. */
 std::optional<std::string> readAll(const std::filesystem::path& path);
 

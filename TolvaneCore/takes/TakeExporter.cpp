@@ -7,8 +7,8 @@
 #include "platform/media/AacProbe.h"
 #include "platform/media/M4aCopyWriter.h"
 #include "platform/media/M4aMuxer.h"
+#include "support/FileIO.h"
 #include "support/TextCase.h"
-#include "support/UniqueFd.h"
 #include "support/Uuid.h"
 #include "takes/ExportCancelled.h"
 #include "takes/ReadAhead.h"
@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
@@ -71,9 +70,7 @@ public:
             throw std::system_error(errno, std::generic_category(),
                                     "cannot put the copy at " + destination.string());
         placed_ = true;
-        const auto folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
-        if (const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
-            ::fsync(dir.get());
+        FileIO::syncFolderOf(destination);
     }
 
 private:
