@@ -92,17 +92,8 @@ bool nestedDeeperThan(const JsonValue& value, int levels) {
 }
 
 /** The 64 signature bytes of base64url text without padding, or nothing. */
-std::optional<std::string> signatureBytes(std::string text) {
-    const bool wellFormed = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-               c == '_';
-    });
-    if (!wellFormed)
-        return std::nullopt;
-    std::replace(text.begin(), text.end(), '-', '+');
-    std::replace(text.begin(), text.end(), '_', '/');
-    text.append((4 - text.size() % 4) % 4, '=');
-    auto bytes = Base64::decoded(text);
+std::optional<std::string> signatureBytes(std::string_view text) {
+    auto bytes = Base64::decodedURLSafe(text);
     if (!bytes || bytes->size() != Ed25519::signatureBytes)
         return std::nullopt;
     return bytes;
@@ -121,7 +112,7 @@ void checkSignature(const JsonValue& object, const FeedKeys::Trusted& keys) {
     const auto key = keys.find(kid->get_ref<const std::string&>());
     if (key == keys.end())
         throw Problem::unknownKey(kid->get<std::string>());
-    const auto signature = signatureBytes(sig->get<std::string>());
+    const auto signature = signatureBytes(sig->get_ref<const std::string&>());
     if (!signature)
         throw Problem::badSignature();
     const auto signedBytes = UpdateFeed::canonical(object);

@@ -67,4 +67,15 @@ std::optional<std::string> decoded(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> decodedURLSafe(std::string_view text) {
+    std::string standard(text);
+    for (char& c : standard) {
+        if (c == '+' || c == '/' || c == '=')
+            return std::nullopt;
+        c = c == '-' ? '+' : c == '_' ? '/' : c;
+    }
+    standard.append((4 - standard.size() % 4) % 4, '=');
+    return decoded(standard);
+}
+
 } // namespace tolvane::Base64

@@ -21,5 +21,8 @@ std::string encodedURLSafe(std::string_view bytes);
 */
 std::optional<std::string> decoded(std::string_view text);
 
+/** The bytes of base64url text without padding, or nothing when it holds any other character. */
+std::optional<std::string> decodedURLSafe(std::string_view text);
+
 } // namespace Base64
 } // namespace tolvane

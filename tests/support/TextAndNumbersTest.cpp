@@ -166,10 +166,13 @@ TEST(Base64, RoundTripsAndRefusesWhatIsNotPaddedStandardBase64) {
         EXPECT_EQ(Base64::encoded(c.bytes), c.standard);
         EXPECT_EQ(Base64::encodedURLSafe(c.bytes), c.urlSafe);
         EXPECT_EQ(Base64::decoded(c.standard), c.bytes) << c.standard;
+        EXPECT_EQ(Base64::decodedURLSafe(c.urlSafe), c.bytes) << c.urlSafe;
     }
     for (const char* bad :
          {"Zg", "Zg=", "Zm9v=", "Zg===", "====", "Z===", "Zm9 v", "Zm9v\n", "-_-_", "Z=g=", "Zm=v"})
         EXPECT_FALSE(Base64::decoded(bad)) << bad;
+    for (const char* bad : {"Zg==", "Zm8=", "+/+/", "Z", "Zm9vY", "Zm 9", "Zm9v\n"})
+        EXPECT_FALSE(Base64::decodedURLSafe(bad)) << bad;
 }
 
 TEST(Utf8, RepairReplacesEachIllFormedPartAndKeepsTheRest) {
