@@ -138,6 +138,11 @@ struct LosslessCase {
     const char* codec; ///< as ffprobe names it
 };
 
+// Listed by what they are, not their bytes: those hold pointers, and test names must not change.
+void PrintTo(const LosslessCase& c, std::ostream* out) {
+    *out << toString(c.format);
+}
+
 class LosslessCopies : public testing::TestWithParam<LosslessCase> {};
 
 TEST_P(LosslessCopies, HoldEveryTwentyFourBitSampleAndClipWhatLiesBeyondFullScale) {
@@ -208,6 +213,10 @@ struct AacCase {
     double rate;
     bool segmented;
 };
+
+void PrintTo(const AacCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AacCopies : public testing::TestWithParam<AacCase> {};
 
@@ -284,6 +293,10 @@ struct ProgressCase {
     bool segmented;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ExportProgress : public testing::TestWithParam<ProgressCase> {};
 
 TEST_P(ExportProgress, RisesAfterEachChunkAndEndsAtOne) {
@@ -347,6 +360,10 @@ struct CancelCase {
     bool segmented;
     bool olderCopy;
 };
+
+void PrintTo(const CancelCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CancelledExports : public testing::TestWithParam<CancelCase> {};
 

@@ -61,6 +61,11 @@ struct FormatCase {
     int channels;
 };
 
+// Listed by name, not their bytes: those hold pointers, and test names must not change.
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PcmReaderFormats : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(PcmReaderFormats, ReadsEverySampleOneBufferPerChannel) {
@@ -156,6 +161,10 @@ struct TruncationCase {
     std::uintmax_t cutBytes; ///< taken off the end, mid-frame
     std::int64_t framesLeft; ///< whole frames left in the file; 0: the file is refused
 };
+
+void PrintTo(const TruncationCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PcmReaderTruncated : public testing::TestWithParam<TruncationCase> {};
 
