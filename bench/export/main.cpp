@@ -35,13 +35,7 @@ constexpr double takeSeconds = 600;
     different in each channel.
 */
 void writeTake(const fs::path& path) {
-    std::uint32_t state = 2024;
-    const auto noise = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<double>(state) / 4294967296.0 * 2 - 1;
-    };
+    StandInNoise noise(2024);
     const double beat = 60.0 / 124;
     const double bassNotes[] = {55.0, 55.0, 65.4, 49.0};
     const double chords[][3] = {{220.0, 261.6, 329.6}, {196.0, 246.9, 293.7}, {174.6, 220.0, 261.6}};
@@ -53,12 +47,12 @@ void writeTake(const fs::path& path) {
         const double kick =
             0.45 * std::sin(2 * std::numbers::pi * 55 * sinceBeat) * std::exp(-18 * sinceBeat);
         const double bass = 0.12 * std::sin(2 * std::numbers::pi * bassNotes[bar % 4] * t);
-        const double hat = 0.07 * noise() * std::exp(-60 * sinceOffBeat);
+        const double hat = 0.07 * noise.next() * std::exp(-60 * sinceOffBeat);
         for (int c = 0; c < 2; ++c) {
             double pad = 0;
             for (const double note : chords[(bar / 8) % 3])
                 pad += 0.05 * std::sin(2 * std::numbers::pi * note * (1 + 0.001 * c) * t);
-            frame[c] = static_cast<float>(kick + bass + pad + hat + 0.005 * noise());
+            frame[c] = static_cast<float>(kick + bass + pad + hat + 0.005 * noise.next());
         }
     });
 }

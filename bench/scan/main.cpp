@@ -35,7 +35,7 @@ constexpr sf_count_t chunk = 65536;
     minutes, a few seconds of silence and a few clipped bars.
 */
 void writeTake(const std::filesystem::path& path, double seconds) {
-    std::uint32_t state = 12345;
+    StandInNoise noise(12345);
     writeStandInTake(path, seconds, [&](std::int64_t index, float* frame) {
         const double t = static_cast<double>(index) / rate;
         const double beat = 0.55 + 0.45 * std::fabs(std::sin(std::numbers::pi * 2 * t));
@@ -49,11 +49,7 @@ void writeTake(const std::filesystem::path& path, double seconds) {
         if (minute >= 500 && minute < 502)
             gain = 1.5 * beat; // clipped
         for (int c = 0; c < channels; ++c) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const double noise = static_cast<double>(state) / 4294967296.0 * 2 - 1;
-            frame[c] = static_cast<float>(gain * noise);
+            frame[c] = static_cast<float>(gain * noise.next());
         }
     });
 }
