@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace tolvane {
@@ -39,8 +38,7 @@ IOState::IOState(AudioSystem& audio, const std::vector<std::uint32_t>& streamCha
       firstBufferChannels_(streamChannels.empty() ? 0 : static_cast<int>(streamChannels.front())),
       sourceBuffer_(std::make_unique<std::size_t[]>(channels.size())),
       sourceStride_(std::make_unique<std::size_t[]>(channels.size())),
-      sourceOffset_(std::make_unique<std::size_t[]>(channels.size())),
-      scratch_(std::make_unique<float[]>(chunkFrames * channels.size())) {
+      sourceOffset_(std::make_unique<std::size_t[]>(channels.size())) {
     for (std::size_t i = 0; i < channels.size() && !streamChannels.empty(); ++i) {
         std::int64_t index = channels[i] - 1;
         std::size_t stream = 0;
@@ -55,6 +53,9 @@ IOState::IOState(AudioSystem& audio, const std::vector<std::uint32_t>& streamCha
     for (std::size_t i = 0; i < channels.size() && wholeStream_; ++i)
         wholeStream_ = sourceBuffer_[i] == sourceBuffer_[0] && sourceStride_[i] == channels.size() &&
                        sourceOffset_[i] == i;
+    // Only a selection that must be picked apart needs a copy.
+    if (!wholeStream_)
+        scratch_ = std::make_unique<float[]>(chunkFrames * channels.size());
 }
 
 void IOState::ioProc(void* state, const AudioBufferList& input, const AudioTimeStamp& inputTime) {
@@ -81,8 +82,7 @@ void IOState::handleInput(const AudioBufferList& input, const AudioTimeStamp& in
 
     for (std::int64_t start = 0; start < count; start += chunkFrames) {
         const std::int64_t frames = std::min(chunkFrames, count - start);
-        gather(buffers, static_cast<std::size_t>(start), static_cast<std::size_t>(frames));
-        consume(frames);
+        consume(gather(buffers, static_cast<std::size_t>(start), static_cast<std::size_t>(frames)), frames);
     }
 
     if (inputTime.sampleTimeValid) {
@@ -107,20 +107,17 @@ void IOState::handleInput(const AudioBufferList& input, const AudioTimeStamp& in
     frames.store(before + count, std::memory_order_relaxed);
 }
 
-void IOState::consume(std::int64_t frames) noexcept {
-    if (file != nullptr && !file->write(scratch_.get(), frames))
+void IOState::consume(const float* chunk, std::int64_t frames) noexcept {
+    if (file != nullptr && !file->write(chunk, frames))
         writeErrors.fetch_add(1, std::memory_order_relaxed);
-    trackTone(frames);
-    raisePeaks(frames);
+    trackTone(chunk, frames);
+    raisePeaks(chunk, frames);
 }
 
-void IOState::gather(const AudioBuffer* buffers, std::size_t start, std::size_t frames) noexcept {
+const float* IOState::gather(const AudioBuffer* buffers, std::size_t start, std::size_t frames) noexcept {
     const auto out = static_cast<std::size_t>(outChannels_);
-    if (wholeStream_) {
-        std::memcpy(scratch_.get(), buffers[sourceBuffer_[0]].data + start * out,
-                    frames * out * sizeof(float));
-        return;
-    }
+    if (wholeStream_)
+        return buffers[sourceBuffer_[0]].data + start * out;
     for (std::size_t i = 0; i < out; ++i) {
         const std::size_t stride = sourceStride_[i];
         const float* source = buffers[sourceBuffer_[i]].data + start * stride + sourceOffset_[i];
@@ -128,12 +125,13 @@ void IOState::gather(const AudioBuffer* buffers, std::size_t start, std::size_t 
         for (std::size_t k = 0; k < frames; ++k)
             target[k * out] = source[k * stride];
     }
+    return scratch_.get();
 }
 
-void IOState::trackTone(std::int64_t frames) noexcept {
+void IOState::trackTone(const float* chunk, std::int64_t frames) noexcept {
     // Between two changes of state the gap counter only counts up, so the frames up to the next
     // change are skipped over in one step and only the frame of the change is looked at.
-    const float* first = scratch_.get();
+    const float* first = chunk;
     const auto out = static_cast<std::size_t>(outChannels_);
     std::int64_t counted = 0, sum = 0, squareSum = 0;
     for (std::int64_t k = 0; k < frames; ++k) {
@@ -179,10 +177,9 @@ void IOState::trackTone(std::int64_t frames) noexcept {
     }
 }
 
-void IOState::raisePeaks(std::int64_t frames) noexcept {
+void IOState::raisePeaks(const float* chunk, std::int64_t frames) noexcept {
     const auto out = static_cast<std::size_t>(outChannels_);
     const std::size_t samples = static_cast<std::size_t>(frames) * out;
-    const float* scratch = scratch_.get();
     float all = 0, left = 0, right = 0;
     if (lanes % out == 0) {
         // Lane j always holds channel j mod out, so one pass over independent lanes, which the
@@ -191,9 +188,9 @@ void IOState::raisePeaks(std::int64_t frames) noexcept {
         std::size_t i = 0;
         for (; i + lanes <= samples; i += lanes)
             for (std::size_t j = 0; j < lanes; ++j)
-                lane[j] = louder(lane[j], scratch[i + j]);
+                lane[j] = louder(lane[j], chunk[i + j]);
         for (std::size_t j = 0; i + j < samples; ++j)
-            lane[j] = louder(lane[j], scratch[i + j]);
+            lane[j] = louder(lane[j], chunk[i + j]);
         for (std::size_t j = 0; j < lanes; ++j) {
             all = louder(all, lane[j]);
             if (j % out == 0)
@@ -203,11 +200,11 @@ void IOState::raisePeaks(std::int64_t frames) noexcept {
         }
     } else {
         for (std::size_t i = 0; i < samples; i += out) {
-            left = louder(left, scratch[i]);
-            right = louder(right, scratch[i + 1]);
+            left = louder(left, chunk[i]);
+            right = louder(right, chunk[i + 1]);
         }
         for (std::size_t i = 0; i < samples; ++i)
-            all = louder(all, scratch[i]);
+            all = louder(all, chunk[i]);
     }
     topPeak.raise(finite(all));
     blockPeak.raise(finite(all));

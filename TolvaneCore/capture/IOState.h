@@ -88,11 +88,14 @@ public:
     bool steadyTone() const;
 
 private:
-    /** Copies `frames` frames from `start` of the selected channels into the scratch chunk. */
-    void gather(const AudioBuffer* buffers, std::size_t start, std::size_t frames) noexcept;
-    void consume(std::int64_t frames) noexcept;
-    void trackTone(std::int64_t frames) noexcept;
-    void raisePeaks(std::int64_t frames) noexcept;
+    /**
+        `frames` frames from `start` of the selected channels, interleaved: the device's own
+        samples when they are laid out so already, else a copy in the scratch chunk.
+    */
+    const float* gather(const AudioBuffer* buffers, std::size_t start, std::size_t frames) noexcept;
+    void consume(const float* chunk, std::int64_t frames) noexcept;
+    void trackTone(const float* chunk, std::int64_t frames) noexcept;
+    void raisePeaks(const float* chunk, std::int64_t frames) noexcept;
 
     AudioSystem* audio_;
     int outChannels_ = 0;
@@ -101,7 +104,7 @@ private:
     std::unique_ptr<std::size_t[]> sourceStride_;
     std::unique_ptr<std::size_t[]> sourceOffset_;
     bool wholeStream_ = false;
-    std::unique_ptr<float[]> scratch_;
+    std::unique_ptr<float[]> scratch_; ///< none when the device's samples serve as they are
     double expectedSampleTime_ = -1;
     bool wasNegative_ = false;
     std::int64_t framesSinceCrossing_ = -1;

@@ -2,30 +2,19 @@
 
 #include "capture/CaptureError.h"
 #include "sources/AudioProcesses.h"
+#include "support/IntegerText.h"
 
-#include <charconv>
+#include <cstdint>
 
 namespace tolvane {
 namespace {
 
 /** A decimal 32-bit integer with an optional sign and digits only; anything else gives none. */
 std::optional<std::int32_t> decimalPID(const std::string& text) {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    const auto value = IntegerText::parse(text);
+    if (!value || *value < INT32_MIN || *value > INT32_MAX)
         return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    value = negative ? -value : value;
-    if (value < INT32_MIN || value > INT32_MAX)
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(*value);
 }
 
 std::optional<AudioProcess> runningProcess(const SourceRef& source, std::optional<std::int32_t> pid) {
