@@ -32,6 +32,16 @@ std::optional<Measured> waitFor(pid_t child, std::chrono::steady_clock::time_poi
 
 } // namespace
 
+Usage Usage::from(const rusage& usage) {
+    return {secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime), usage.ru_nvcsw};
+}
+
+Usage Usage::of(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return from(usage);
+}
+
 Measured inChild(const std::function<void()>& work) {
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();

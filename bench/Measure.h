@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace tolvane::bench {
@@ -12,6 +13,17 @@ struct Measured {
     double seconds = 0;
     double cpuSeconds = 0; ///< all threads, user and system: the work, whatever else runs
     long peakKiB = 0;
+};
+
+/** Processor time and sleeps of a process or thread, from getrusage() or wait4(). */
+struct Usage {
+    double seconds = 0; ///< user and system
+    long sleeps = 0;    ///< voluntary context switches: each one a sleep, and so a later wake-up
+
+    static Usage from(const rusage& usage);
+    /** `who` is RUSAGE_SELF (the process, ended threads included) or RUSAGE_THREAD. */
+    static Usage of(int who);
+    Usage operator-(const Usage& other) const { return {seconds - other.seconds, sleeps - other.sleeps}; }
 };
 
 /** Runs `work` in a child process, so its peak memory stands apart; its wall time, processor time and peak.

@@ -12,6 +12,8 @@
 #include "platform/audio/sim/SimAudioSystem.h"
 #include "support/ManualExecutor.h"
 
+#include "Measure.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include <time.h>
 
 using namespace tolvane;
+using tolvane::bench::Usage;
 using Stopwatch = std::chrono::steady_clock;
 
 namespace {
@@ -39,21 +42,6 @@ double processorSeconds() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
-
-/** Processor time and voluntary context switches (each one a sleep, and so a later wake-up). */
-struct Usage {
-    double seconds = 0;
-    long sleeps = 0;
-
-    /** `who` is RUSAGE_SELF (the process, ended threads included) or RUSAGE_THREAD. */
-    static Usage of(int who) {
-        rusage usage{};
-        getrusage(who, &usage);
-        const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw};
-    }
-    Usage operator-(const Usage& other) const { return {seconds - other.seconds, sleeps - other.sleeps}; }
-};
 
 /**
     Plays a device that waits for the disk: the writer's ring holds a few seconds, so the producer

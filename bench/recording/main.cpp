@@ -14,6 +14,8 @@
 #include "recorder/RecorderClient.h"
 #include "support/ManualExecutor.h"
 
+#include "Measure.h"
+
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -35,26 +37,11 @@
 extern char** environ;
 
 using namespace tolvane;
+using tolvane::bench::Usage;
 
 namespace {
 
 constexpr double rate = 48000;
-
-struct Usage {
-    double seconds = 0;
-    long sleeps = 0; ///< voluntary context switches: each one a sleep, and so a later wake-up
-
-    static Usage from(const rusage& usage) {
-        const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw};
-    }
-    static Usage self() {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return from(usage);
-    }
-    Usage operator-(const Usage& other) const { return {seconds - other.seconds, sleeps - other.sleeps}; }
-};
 
 /**
     Seconds the threads of a process have run, summed from the scheduler's per-thread counts; only
@@ -122,14 +109,14 @@ Figures captureRun(const Daemon& daemon, std::optional<std::filesystem::path> fi
     ManualExecutor executor;
     SourceCapture source(SourceRef::device("test_usb_mixer"), std::nullopt, std::nullopt, file,
                          TakeFormat::caf, executor);
-    const Usage before = Usage::self();
+    const Usage before = Usage::of(RUSAGE_SELF);
     const double serverBefore = processorSecondsOf(daemon.pid);
     const double deliveryBefore = processorSecondsOf(::getpid(), "tolvane-pulse");
     source.capture().start();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const CaptureStats stats = source.stop();
     Figures figures;
-    figures.recorder = Usage::self() - before;
+    figures.recorder = Usage::of(RUSAGE_SELF) - before;
     figures.server = processorSecondsOf(daemon.pid) - serverBefore;
     figures.seconds = static_cast<double>(stats.frames) / rate;
     figures.delivery = processorSecondsOf(::getpid(), "tolvane-pulse") - deliveryBefore;
