@@ -93,9 +93,7 @@ TEST(InstallAndLogin, ObserversHearOnlyAChangeOfTheSwitch) {
 }
 
 TEST(InstallAndLogin, TheSwitchWritesAndRemovesTheAutostartEntry) {
-    const auto program = test::freshFolder("Applications") / "Tolvane.AppImage";
-    FileIO::writeAtomically(program, "#!/bin/sh\n");
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const auto program = test::executableFile(test::freshFolder("Applications") / "Tolvane.AppImage");
     const auto entry = XdgFolders::configHome() / "autostart" / "tolvane.desktop";
 
     ModelRig rig;

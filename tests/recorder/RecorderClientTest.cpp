@@ -42,12 +42,6 @@ std::string startError(const SourceRef& source, const std::optional<std::vector<
     return test::captureFailureOf([&] { RecorderClient::start(source, channels, format, output, options); });
 }
 
-void makeExecutable(const std::filesystem::path& path) {
-    std::filesystem::create_directories(path.parent_path());
-    FileIO::writeAtomically(path, "");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
-
 /** The pid on the stand-in's first line, "pid N". */
 std::int32_t echoedPid(const std::string& text) {
     return text.starts_with("pid ") ? std::atoi(text.c_str() + 4) : 0;
@@ -58,15 +52,15 @@ std::int32_t echoedPid(const std::string& text) {
 TEST(RecorderClient, FindsTheToolBesideTheProgramOrWhereItIsInstalled) {
     const auto root = test::freshFolder();
     const auto build = root / "build" / "bin";
-    makeExecutable(build / "Tolvane");
+    test::executableFile(build / "Tolvane", "");
     EXPECT_FALSE(RecorderClient::toolURL(build / "Tolvane")) << "nothing beside it yet";
-    makeExecutable(build / "tolvane");
+    test::executableFile(build / "tolvane", "");
     EXPECT_EQ(RecorderClient::toolURL(build / "Tolvane"), build / "tolvane");
     EXPECT_EQ(RecorderClient::toolURL(build / "tolvane"), build / "tolvane") << "the tool finds itself";
 
     const auto installed = root / "usr";
-    makeExecutable(installed / "bin" / "Tolvane");
-    makeExecutable(installed / "libexec" / "tolvane" / "tolvane");
+    test::executableFile(installed / "bin" / "Tolvane", "");
+    test::executableFile(installed / "libexec" / "tolvane" / "tolvane", "");
     EXPECT_EQ(RecorderClient::toolURL(installed / "bin" / "Tolvane"),
               installed / "libexec" / "tolvane" / "tolvane");
 

@@ -17,11 +17,7 @@ namespace {
 
 /** A program the entry can start, in a folder called `folder` inside a fresh one. */
 std::filesystem::path programIn(const std::string& folder) {
-    const auto path = test::freshFolder("app") / folder / "Tolvane.AppImage";
-    std::filesystem::create_directories(path.parent_path());
-    FileIO::writeAtomically(path, "#!/bin/sh\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    return path;
+    return test::executableFile(test::freshFolder("app") / folder / "Tolvane.AppImage");
 }
 
 /** Runs a desktop tool to its end; its wait status, or none when it is not installed. */

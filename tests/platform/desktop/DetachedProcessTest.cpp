@@ -67,10 +67,9 @@ TEST(DetachedProcess, HandsOverNoDescriptorOfThisProcess) {
     ASSERT_EQ(::fcntl(leaked.get(), F_GETFD) & FD_CLOEXEC, 0);
     const auto folder = test::freshFolder("probe");
     const auto probe = folder / "probe";
-    FileIO::writeAtomically(probe, "#!/bin/sh\n[ -e /proc/$$/fd/" + std::to_string(leaked.get()) +
-                                       " ] && echo open > \"$1.tmp\" || echo closed > \"$1.tmp\"\n"
-                                       "mv \"$1.tmp\" \"$1\"\n");
-    std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+    test::executableFile(probe, "#!/bin/sh\n[ -e /proc/$$/fd/" + std::to_string(leaked.get()) +
+                                    " ] && echo open > \"$1.tmp\" || echo closed > \"$1.tmp\"\n"
+                                    "mv \"$1.tmp\" \"$1\"\n");
 
     DetachedProcess::start(probe.string(), {(folder / "answer").string()});
     ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(folder / "answer"); }));
