@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/AudioCatalogue.h"
-#include "model/CaptureFactory.h"
+#include "model/ports/AudioCatalogue.h"
+#include "model/ports/CaptureFactory.h"
 #include "sources/SourceObservation.h"
 #include "support/Executor.h"
 

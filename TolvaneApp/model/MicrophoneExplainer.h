@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Prompts.h"
+#include "model/ports/Prompts.h"
 
 namespace tolvane {
 

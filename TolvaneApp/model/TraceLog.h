@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Environment.h"
-#include "model/TraceSink.h"
+#include "model/ports/Environment.h"
+#include "model/ports/TraceSink.h"
 #include "support/Clock.h"
 
 #include <string>

@@ -1,5 +1,5 @@
-#include "model/ManualBackgroundRunner.h"
-#include "model/ThreadPoolRunner.h"
+#include "model/adapters/ManualBackgroundRunner.h"
+#include "model/adapters/ThreadPoolRunner.h"
 
 #include "capture/CaptureError.h"
 #include "support/ManualExecutor.h"

@@ -2,8 +2,8 @@
 
 #include "model/AppModel.h"
 #include "model/ApplicationIcon.h"
-#include "model/SystemExporter.h"
-#include "model/SystemTagger.h"
+#include "model/adapters/SystemExporter.h"
+#include "model/adapters/SystemTagger.h"
 
 #include "fixtures/AudioFiles.h"
 #include "fixtures/FolderNames.h"

@@ -2,7 +2,7 @@
 
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/ModelRig.h"
-#include "model/AutostartLoginItem.h"
+#include "model/adapters/AutostartLoginItem.h"
 #include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
 

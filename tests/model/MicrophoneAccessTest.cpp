@@ -1,6 +1,6 @@
 #include "model/AppModel.h"
 #include "model/MicrophoneExplainer.h"
-#include "model/SystemMicrophoneAuthority.h"
+#include "model/adapters/SystemMicrophoneAuthority.h"
 
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"

@@ -1,7 +1,7 @@
 // The fakes stand in for real services in every model test; these tests hold them to the rules
 // the real services keep, so a model test cannot pass against a fake that contradicts them.
 
-#include "model/SystemAudioCatalogue.h"
+#include "model/adapters/SystemAudioCatalogue.h"
 
 #include "fixtures/model/FakeAudioCatalogue.h"
 #include "fixtures/model/FakeRecorderLink.h"

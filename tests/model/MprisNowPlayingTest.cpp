@@ -1,4 +1,4 @@
-#include "model/MprisNowPlaying.h"
+#include "model/adapters/MprisNowPlaying.h"
 
 #include "fixtures/AudioFiles.h"
 #include "fixtures/MprisClient.h"

@@ -1,7 +1,7 @@
 // The model's playback with its real player: a take goes through the sound server and the deck's
 // meter follows it to the end.
 
-#include "model/SystemPlayerFactory.h"
+#include "model/adapters/SystemPlayerFactory.h"
 
 #include "fixtures/AudioFiles.h"
 #include "fixtures/PulseTestServer.h"

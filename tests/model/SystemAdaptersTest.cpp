@@ -1,9 +1,9 @@
 // The model's real adapters over the core, on the simulated audio system: each must reach the core
 // piece it stands for, on the executor it was given.
 
-#include "model/SystemCaptureFactory.h"
-#include "model/SystemHardwareWatcher.h"
-#include "model/SystemVolumeInfo.h"
+#include "model/adapters/SystemCaptureFactory.h"
+#include "model/adapters/SystemHardwareWatcher.h"
+#include "model/adapters/SystemVolumeInfo.h"
 
 #include "capture/CaptureError.h"
 #include "fixtures/TestEnvironment.h"

@@ -1,14 +1,14 @@
 // The desktop services of a Linux desktop against stand-ins: a fake file manager on a private
 // session bus and a recording xdg-open first on PATH, never the machine's own.
 
-#include "model/SystemDesktopServices.h"
+#include "model/adapters/SystemDesktopServices.h"
 
 #include "fixtures/ChildProcess.h"
 #include "fixtures/PrivateBus.h"
 #include "fixtures/RecordingProgram.h"
 #include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
-#include "model/ManualBackgroundRunner.h"
+#include "model/adapters/ManualBackgroundRunner.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"

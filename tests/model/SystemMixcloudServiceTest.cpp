@@ -1,4 +1,4 @@
-#include "model/SystemMixcloudService.h"
+#include "model/adapters/SystemMixcloudService.h"
 
 #include "fixtures/TestEnvironment.h"
 #include "online/LibraryError.h"

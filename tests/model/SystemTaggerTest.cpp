@@ -1,4 +1,4 @@
-#include "model/SystemTagger.h"
+#include "model/adapters/SystemTagger.h"
 
 #include "fixtures/AudioFiles.h"
 #include "fixtures/FileSizeLimit.h"

@@ -1,6 +1,6 @@
 #include "model/TraceLog.h"
-#include "model/ProcessEnvironment.h"
-#include "model/SystemTraceSink.h"
+#include "model/adapters/ProcessEnvironment.h"
+#include "model/adapters/SystemTraceSink.h"
 
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/FakeEnvironment.h"

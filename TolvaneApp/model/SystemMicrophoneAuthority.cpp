@@ -1,9 +1,0 @@
-#include "model/SystemMicrophoneAuthority.h"
-
-namespace tolvane {
-
-void SystemMicrophoneAuthority::requestAccess(std::function<void(bool granted)> completion) {
-    executor_.post([completion = std::move(completion)] { completion(true); });
-}
-
-} // namespace tolvane
