@@ -1,0 +1,49 @@
+#include "ui/guide/LevelCoach.h"
+
+#include <algorithm>
+
+namespace tolvane {
+
+float LevelCoach::peak(const MeterLevels& levels) {
+    return std::max(levels.holdLeft, levels.holdRight);
+}
+
+LevelAdvice LevelCoach::advice(bool selected, const MeterLevels& levels) const {
+    const float p = peak(levels);
+    if (locked_)
+        return LevelAdvice::locked;
+    if (!selected)
+        return LevelAdvice::noSource;
+    if (levels.clipped)
+        return LevelAdvice::clipping;
+    // Written so that a peak that is not a number counts as silence.
+    if (!(p >= silentBelow))
+        return LevelAdvice::silent;
+    if (p < zoneLow)
+        return LevelAdvice::quiet;
+    if (p <= zoneHigh)
+        return LevelAdvice::good;
+    return LevelAdvice::hot;
+}
+
+bool LevelCoach::tick(bool selected, const MeterLevels& levels, double now) {
+    if (locked_)
+        return false;
+    switch (advice(selected, levels)) {
+    case LevelAdvice::quiet:
+        return false;
+    case LevelAdvice::good: {
+        const double since = inZoneSince_.value_or(now);
+        inZoneSince_ = since;
+        held_ = std::clamp((now - since) / holdSeconds, 0.0, 1.0);
+        locked_ = held_ >= 1;
+        return locked_;
+    }
+    default:
+        inZoneSince_.reset();
+        held_ = 0;
+        return false;
+    }
+}
+
+} // namespace tolvane
