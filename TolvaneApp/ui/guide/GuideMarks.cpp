@@ -83,7 +83,7 @@ DrawList GuideMarks::playMark(double pulse, QSizeF size) {
     triangle.lineTo(r.right(), r.center().y());
     triangle.lineTo(r.bottomLeft());
     triangle.closeSubpath();
-    // FILL: the triangle in lime, once the draw list fills paths.
+    list.items.push_back(DrawList::Fill{triangle, Palette::lime()});
     list.items.push_back(
         DrawList::Stroke{triangle, StrokeStyle{8, Qt::FlatCap, Qt::RoundJoin, 10, {}, 0}, Palette::lime()});
     return list;
