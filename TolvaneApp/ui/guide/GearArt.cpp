@@ -1,7 +1,7 @@
 #include "ui/guide/GearArt.h"
 
+#include "ui/guide/ArcPath.h"
 #include "ui/guide/GearRow.h"
-#include "ui/paint/Angles.h"
 #include "ui/style/Palette.h"
 
 #include <algorithm>
@@ -262,9 +262,8 @@ void computer(const Art& art, bool withApp) {
     const double rho = (withApp ? 0.27 : 0.33) * D.height();
     // Two gaps of 20 degrees: straight below the centre and around 310 degrees.
     QPainterPath ring;
-    Angles::addArc(ring, disc, rho, 100, 300);
-    ring.moveTo(Angles::point(disc, rho, 80));
-    Angles::addArc(ring, disc, rho, 80, -40);
+    addArc(ring, disc, rho, 100, 300);
+    addArc(ring, disc, rho, 80, -40);
     art.stroke(ring, StrokeStyle{std::max(0.2 * rho, 1.5), Qt::FlatCap, Qt::MiterJoin, 10, {2.2, 1.4}},
                art.accent);
     art.fill(circle(disc, 0.5 * rho), art.accent);
