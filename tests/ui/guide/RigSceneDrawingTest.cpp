@@ -43,9 +43,9 @@ TEST(RigScene, RendersEveryRig) {
     // Each rig as the guide shows it on its first cable; a rig without cables as it plays.
     for (const Rig& rig : SetupGuide::rigs()) {
         const auto cables = rig.cableSteps();
-        const RigScene scene = cables.empty()
-                                   ? RigScene{rig, std::nullopt, std::int64_t(rig.path.size()), 0.8}
-                                   : RigScene{rig, cables[0], cables[0], 0};
+        const RigScene scene =
+            cables.empty() ? RigScene{rig, std::nullopt, std::int64_t(rig.path.size()), 0.8, std::nullopt, 0}
+                           : RigScene{rig, cables[0], cables[0], 0, std::nullopt, 0};
         const DrawList list = RigSceneDrawing::draw(scene, scene.timeAt(true, 0), sceneSize);
         const QImage image = test::renderPainting(sceneSize.toSize(), [&](QPainter& painter) {
             painter.fillRect(QRectF(QPointF(), sceneSize), Palette::plate());
