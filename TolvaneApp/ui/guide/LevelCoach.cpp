@@ -26,9 +26,10 @@ LevelAdvice LevelCoach::advice(bool selected, const MeterLevels& levels) const {
     return LevelAdvice::hot;
 }
 
-bool LevelCoach::tick(bool selected, const MeterLevels& levels, double now) {
+bool LevelCoach::tick(bool selected, const MeterLevels& levels) {
     if (locked_)
         return false;
+    const double now = clock_->monotonicSeconds();
     switch (advice(selected, levels)) {
     case LevelAdvice::quiet:
         return false;
@@ -44,6 +45,21 @@ bool LevelCoach::tick(bool selected, const MeterLevels& levels, double now) {
         held_ = 0;
         return false;
     }
+}
+
+LevelCoach::Content LevelCoach::content(const Rig& rig, bool selected, const MeterLevels& levels) const {
+    const LevelAdvice now = advice(selected, levels);
+    const auto& look = LevelAdvices::look(now);
+    return {now,
+            std::string(look.headline),
+            look.tone,
+            rig.knob,
+            locked_
+                ? "One track sits in the lime zone, so a blend of two has room."
+                : "Play the loudest part of a track. Turn this control until the needle holds in the lime "
+                  "zone for three seconds.",
+            rig.levelControl,
+            locked_};
 }
 
 } // namespace tolvane

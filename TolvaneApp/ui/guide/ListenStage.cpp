@@ -51,11 +51,12 @@ ListenContent ListenContent::of(const ListenInputs& inputs) {
     return content;
 }
 
-bool HeardStretch::levelsChanged(bool heard, double now) {
+bool HeardStretch::levelsChanged(bool heard) {
     if (!heard) {
         since_.reset();
         return false;
     }
+    const double now = clock_->monotonicSeconds();
     if (!since_)
         since_ = now;
     return now - *since_ > seconds;

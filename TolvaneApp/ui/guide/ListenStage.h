@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MeterLevels.h"
+#include "support/Clock.h"
 #include "ui/guide/Tone.h"
 
 #include <optional>
@@ -61,17 +62,21 @@ std::string status(const ListenInputs& inputs, bool heard);
 /**
     The listen stage's own move on: fed every change of the levels after the stage came on screen
     (not the first value), it says when the selected source has been heard without a break for
-    more than 1.5 seconds. Times are monotonic seconds. A fresh value per showing of the stage.
+    more than 1.5 seconds, on the clock's monotonic time. A fresh value per showing of the stage;
+    main thread only.
 */
 class HeardStretch {
 public:
     static constexpr double seconds = 1.5;
 
+    explicit HeardStretch(const Clock& clock) : clock_(&clock) {}
+
     /** True when the guide should move on now; again on every later heard change. */
-    bool levelsChanged(bool heard, double now);
+    bool levelsChanged(bool heard);
     const std::optional<double>& since() const { return since_; }
 
 private:
+    const Clock* clock_;
     std::optional<double> since_;
 };
 

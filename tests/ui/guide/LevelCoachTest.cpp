@@ -1,4 +1,7 @@
 #include "ui/guide/LevelCoach.h"
+
+#include "setup/SetupGuide.h"
+#include "support/ManualExecutor.h"
 #include "ui/guide/KnobGauge.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +33,27 @@ TEST(LevelCoach, AdviceByPeakSourceAndClipLatch) {
         {true, {-60, -60, -60, -8, false}, LevelAdvice::good},
         {true, peakAt(std::nanf("")), LevelAdvice::silent},
     };
-    const LevelCoach coach;
+    ManualExecutor clock;
+    const LevelCoach coach(clock);
     for (const auto& c : cases)
         EXPECT_EQ(coach.advice(c.selected, c.levels), c.advice) << c.levels.holdLeft << " " << c.selected;
 }
 
-/** Feeds the coach readings at the given times, giving `held` after each and where it locked. */
+/**
+    Feeds the coach readings at the given monotonic times, giving `held` after each and where it
+    locked. The wall clock is stepped back an hour before each reading: the hold does not see it.
+*/
 struct CoachRun {
-    LevelCoach coach;
+    ManualExecutor clock;
+    LevelCoach coach{clock};
     std::vector<double> helds;
     int lockedAt = -1;
 
     CoachRun(std::initializer_list<std::pair<double, MeterLevels>> readings, bool selected = true) {
         for (const auto& [time, levels] : readings) {
-            if (coach.tick(selected, levels, time) && lockedAt < 0)
+            clock.advance(time - clock.monotonicSeconds());
+            clock.setNow(clock.now() - std::chrono::hours(1));
+            if (coach.tick(selected, levels) && lockedAt < 0)
                 lockedAt = int(helds.size());
             helds.push_back(coach.held());
         }
@@ -71,19 +81,30 @@ TEST(LevelCoach, LocksAfterThreeSecondsInTheZoneCountingTheQuietBand) {
     EXPECT_FALSE(noSource.coach.inZoneSince());
 }
 
-TEST(LevelCoach, StaysLockedAndKeepsTheHoldWithinItsRange) {
+TEST(LevelCoach, StaysLockedWithItsHoldFull) {
     CoachRun run({{0, peakAt(-8)}, {3.5, peakAt(-8)}});
     ASSERT_TRUE(run.coach.locked());
     EXPECT_EQ(run.coach.held(), 1) << "held never passes 1";
-    EXPECT_FALSE(run.coach.tick(false, peakAt(0, true), 4)) << "locks once";
+    EXPECT_FALSE(run.coach.tick(false, peakAt(0, true))) << "locks once";
     EXPECT_EQ(run.coach.advice(false, peakAt(0, true)), LevelAdvice::locked);
     EXPECT_EQ(run.coach.held(), 1);
 
-    // A time that runs backwards (a caller mixing clocks) never gives a negative hold.
-    LevelCoach coach;
-    coach.tick(true, peakAt(-8), 100);
-    coach.tick(true, peakAt(-8), 40);
-    EXPECT_EQ(coach.held(), 0);
+    const Rig& club = *SetupGuide::findRig("club");
+    const auto locked = run.coach.content(club, false, peakAt(0, true));
+    EXPECT_EQ(locked.headline, "LEVEL LOCKED");
+    EXPECT_EQ(locked.headlineTone, Tone::lime);
+    EXPECT_EQ(locked.explanation, "One track sits in the lime zone, so a blend of two has room.");
+    EXPECT_TRUE(locked.showsFinish);
+    EXPECT_EQ(locked.knob, club.knob);
+    EXPECT_EQ(locked.levelControl, club.levelControl);
+
+    const auto coaching = CoachRun({}).coach.content(club, true, peakAt(-2));
+    EXPECT_EQ(coaching.advice, LevelAdvice::hot);
+    EXPECT_EQ(coaching.headline, "DOWN A LITTLE");
+    EXPECT_EQ(coaching.explanation,
+              "Play the loudest part of a track. Turn this control until the needle holds "
+              "in the lime zone for three seconds.");
+    EXPECT_FALSE(coaching.showsFinish) << "no key before the lock";
 }
 
 TEST(LevelAdvice, HeadlinesColoursAndChevrons) {

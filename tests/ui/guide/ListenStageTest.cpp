@@ -3,6 +3,7 @@
 
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
+#include "support/ManualExecutor.h"
 
 #include <gtest/gtest.h>
 
@@ -100,10 +101,15 @@ TEST(ListenStage, MovesOnAfterMoreThanOneAndAHalfSecondsHeardWithoutABreak) {
          {false, true, true}},
     };
     for (const auto& c : cases) {
-        HeardStretch stretch;
+        ManualExecutor clock;
+        HeardStretch stretch(clock);
         std::vector<bool> moves;
-        for (const auto& [time, heard] : c.changes)
-            moves.push_back(stretch.levelsChanged(heard, time));
+        for (const auto& [time, heard] : c.changes) {
+            clock.advance(time - clock.monotonicSeconds());
+            // A wall clock stepped back an hour on the way changes nothing.
+            clock.setNow(clock.now() - std::chrono::hours(1));
+            moves.push_back(stretch.levelsChanged(heard));
+        }
         EXPECT_EQ(moves, c.moves) << c.what;
     }
 }
