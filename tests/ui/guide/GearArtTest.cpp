@@ -1,9 +1,11 @@
 #include "ui/guide/GearArt.h"
 
+#include "setup/SetupGuide.h"
 #include "ui/fixtures/DrawListItems.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/guide/GearMetrics.h"
 #include "ui/guide/GearRow.h"
+#include "ui/guide/RigTiles.h"
 #include "ui/style/Palette.h"
 
 #include <QPainter>
@@ -234,6 +236,24 @@ TEST(GearArt, ConnectorsConvergeOnTheMiddleOfTheBottom) {
     EXPECT_EQ(bands[0].first, Palette::red()) << "the red-banded plug is the left one, drawn first";
     EXPECT_NEAR(bands[0].second, 21, 1e-9);
     EXPECT_NEAR(bands[1].second, 79, 1e-9);
+}
+
+TEST(GearArt, RendersThePickersPictureRows) {
+    // Each rig's tile picture, 100 high in a tile about 260 wide, lit as the picker draws them.
+    const auto& rigs = SetupGuide::rigs();
+    const QSizeF tile(260, 100);
+    const QImage sheet =
+        test::renderPainting(QSize(280, int(rigs.size()) * 110 + 10), [&](QPainter& painter) {
+            painter.fillRect(painter.window(), Palette::plate());
+            for (std::size_t i = 0; i < rigs.size(); ++i) {
+                painter.save();
+                painter.translate(10, 10 + 110 * double(i));
+                painter.fillRect(QRectF(QPointF(), tile), Palette::ink());
+                GearArt::gearPicture(RigTiles::shownGear(rigs[i]), true, tile).paint(painter);
+                painter.restore();
+            }
+        });
+    test::saveArtifact(sheet, "gear-pictures");
 }
 
 TEST(GearArt, ContactSheetOnTheGuideBackground) {
