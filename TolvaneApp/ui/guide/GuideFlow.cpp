@@ -64,6 +64,13 @@ const Rig::Stop* GuideFlow::plugStop() const {
     return current ? &rig_->path[*current] : nullptr;
 }
 
+std::optional<RigScene> GuideFlow::scene(bool selected, const MeterLevels& levels) const {
+    if (!showsStagePanels())
+        return std::nullopt;
+    return RigScene{*rig_,        currentCable(), sceneDone(), sceneSignal(stage_, selected, levels),
+                    std::nullopt, sceneStart_};
+}
+
 std::array<StageMarkState, 4> GuideFlow::stageMarks() const {
     std::array<StageMarkState, 4> marks{};
     for (int kind = 0; kind < 4; ++kind)

@@ -3,6 +3,7 @@
 #include "model/MeterLevels.h"
 #include "setup/Rig.h"
 #include "support/Clock.h"
+#include "ui/guide/RigSceneDrawing.h"
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,12 @@ public:
     bool showsStagePanels() const { return rig_ && stage_ != GuideStage::pick; }
     /** The monotonic time, in seconds, at which the current stage was entered: the scene's start. */
     double sceneStart() const { return sceneStart_; }
+
+    /**
+        The rig scene the guide shows above its stage panel, with the selected source's signal and
+        the time of the stage's entry; none while the picker shows.
+    */
+    std::optional<RigScene> scene(bool selected, const MeterLevels& levels) const;
 
     /** The Back key is visible and enabled. */
     bool canGoBack() const { return stage_ != GuideStage::pick; }

@@ -62,6 +62,7 @@ TEST(GuideFlow, OpensOnTheStageAndRigItIsGiven) {
         EXPECT_EQ(flow.cable(), 0) << c.what;
         EXPECT_FALSE(flow.page()) << c.what;
         EXPECT_EQ(flow.showsStagePanels(), c.hasRig && c.expectedStage != GuideStage::pick) << c.what;
+        EXPECT_EQ(flow.scene(true, {}).has_value(), flow.showsStagePanels()) << c.what;
         EXPECT_EQ(flow.canGoBack(), c.expectedStage != GuideStage::pick) << c.what;
     }
     const GuideFlow snapshot(clock, "controller-tablet", 1);

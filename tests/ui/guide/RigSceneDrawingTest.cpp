@@ -145,9 +145,13 @@ TEST(RigScene, CablesByStateAndSignal) {
 TEST(RigScene, PulsesTravelWithinAStageAndStandStillUnderReducedMotion) {
     ManualExecutor clock;
     GuideFlow flow(clock, "club", 1);
+    EXPECT_EQ(flow.scene(true, {})->current, 1) << "the plug stage hands the cable being plugged";
     flow.advanceCable();
     ASSERT_EQ(flow.stage(), GuideStage::play);
-    RigScene scene{*flow.rig(), flow.currentCable(), flow.sceneDone(), 0.8, std::nullopt, flow.sceneStart()};
+    auto scene = *flow.scene(true, {-6, -8, -6, -8});
+    EXPECT_EQ(scene.current, std::nullopt);
+    EXPECT_EQ(scene.done, 3);
+    EXPECT_DOUBLE_EQ(scene.signal, 0.81);
 
     // The guide evaluates again on every meter tick; the scene's time goes on regardless.
     clock.advance(0.3);
