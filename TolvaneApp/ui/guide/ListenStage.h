@@ -28,7 +28,10 @@ struct ListenKey {
     std::string title;
     Tone lamp;
     bool enabled;
-    /** Pressing it moves to the level stage (and Return presses it); otherwise it detects again. */
+    /**
+        Pressing it moves to the level stage (and Return presses it); otherwise it asks for a
+        detection that a running one drops, AppModel::detectSources(true).
+    */
     bool advances;
 
     bool operator==(const ListenKey&) const = default;

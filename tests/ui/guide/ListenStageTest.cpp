@@ -84,6 +84,25 @@ TEST(ListenStage, HeardHeadingStatusAndKey) {
     EXPECT_TRUE(content.heard) << "blocked inputs change nothing else";
 }
 
+TEST(ListenStage, ReadsItsInputsFromTheModel) {
+    test::ModelRig rig;
+    const auto model = rig.make();
+    EXPECT_FALSE(ListenInputs::of(*model).selected);
+    model->setSelected(SourceRef::device("usb"));
+    model->setRecorder(test::runningTake("usb", "USB Interface"));
+    model->setMicrophoneAllowed(false);
+    model->setLevels(held(-20, -30));
+    const auto inputs = ListenInputs::of(*model);
+    EXPECT_TRUE(inputs.selected);
+    EXPECT_FALSE(inputs.detecting);
+    EXPECT_TRUE(inputs.recording);
+    EXPECT_FALSE(inputs.microphoneAllowed);
+    EXPECT_EQ(inputs.levels, held(-20, -30));
+    EXPECT_EQ(inputs.sourceName, model->sourceName());
+    model->setDetecting(true);
+    EXPECT_TRUE(ListenInputs::of(*model).detecting);
+}
+
 TEST(ListenStage, MovesOnAfterMoreThanOneAndAHalfSecondsHeardWithoutABreak) {
     const struct {
         const char* what;
