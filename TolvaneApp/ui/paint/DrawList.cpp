@@ -1,11 +1,129 @@
 #include "ui/paint/DrawList.h"
 
+#include "ui/paint/Angles.h"
+#include "ui/paint/Blur.h"
+
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <span>
 
 namespace tolvane {
 namespace {
+
+using Items = std::span<const DrawList::Item>;
+
+QBrush brushOf(const QColor& colour) {
+    return QBrush(colour);
+}
+
+QBrush brushOf(const LinearGradient& linear) {
+    QLinearGradient gradient(linear.start, linear.end);
+    gradient.setStops(linear.stops);
+    return QBrush(gradient);
+}
+
+QBrush brushOf(const RadialGradient& radial) {
+    // Qt's extended radial gradient runs from the focal circle (location 0) to the centre circle.
+    QRadialGradient gradient(radial.endCentre, radial.endRadius, radial.startCentre, radial.startRadius);
+    gradient.setStops(radial.stops);
+    return QBrush(gradient);
+}
+
+QBrush brushOf(const ConicGradient& conic) {
+    return QBrush(Angles::conicGradient(conic.centre, conic.startDegrees, conic.stops));
+}
+
+template <class Variant>
+QBrush brushOfAny(const Variant& paint) {
+    return std::visit([](const auto& each) { return brushOf(each); }, paint);
+}
+
+QPainter::CompositionMode compositionOf(BlendMode mode) {
+    switch (mode) {
+    case BlendMode::normal:
+        return QPainter::CompositionMode_SourceOver;
+    case BlendMode::multiply:
+        return QPainter::CompositionMode_Multiply;
+    case BlendMode::screen:
+        return QPainter::CompositionMode_Screen;
+    case BlendMode::overlay:
+        return QPainter::CompositionMode_Overlay;
+    case BlendMode::darken:
+        return QPainter::CompositionMode_Darken;
+    case BlendMode::lighten:
+        return QPainter::CompositionMode_Lighten;
+    case BlendMode::colourDodge:
+        return QPainter::CompositionMode_ColorDodge;
+    case BlendMode::colourBurn:
+        return QPainter::CompositionMode_ColorBurn;
+    case BlendMode::hardLight:
+        return QPainter::CompositionMode_HardLight;
+    case BlendMode::softLight:
+        return QPainter::CompositionMode_SoftLight;
+    case BlendMode::difference:
+        return QPainter::CompositionMode_Difference;
+    case BlendMode::exclusion:
+        return QPainter::CompositionMode_Exclusion;
+    case BlendMode::plus:
+        return QPainter::CompositionMode_Plus;
+    case BlendMode::destinationIn:
+        return QPainter::CompositionMode_DestinationIn;
+    case BlendMode::destinationOut:
+        return QPainter::CompositionMode_DestinationOut;
+    case BlendMode::sourceAtop:
+        return QPainter::CompositionMode_SourceAtop;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+QPen penOf(const DrawList::Stroke& stroke) {
+    const QBrush brush = stroke.gradient ? brushOfAny(*stroke.gradient) : QBrush(stroke.colour);
+    QPen pen(brush, stroke.style.width, Qt::SolidLine, stroke.style.cap, stroke.style.join);
+    pen.setMiterLimit(stroke.style.miterLimit);
+    if (!stroke.style.dashes.isEmpty() && stroke.style.width > 0) {
+        // Qt measures dashes in pen widths.
+        QList<qreal> pattern;
+        for (double length : stroke.style.dashes)
+            pattern.append(length / stroke.style.width);
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(stroke.style.dashPhase / stroke.style.width);
+    }
+    return pen;
+}
+
+/** Where a text's line box lies in its own frame, and the font and scale that draw it. */
+struct TextPlacement {
+    Fonts::Exact exact;
+    double left = 0;
+    double baseline = 0;
+    double width = 0;
+    double ascent = 0;
+    double descent = 0;
+};
+
+TextPlacement placementOf(const DrawList::Text& text) {
+    TextPlacement placed{Fonts::exact(text.font)};
+    const QFontMetricsF metrics(placed.exact.font);
+    const double scale = placed.exact.scale;
+    placed.width = metrics.horizontalAdvance(text.text) * scale;
+    placed.left = text.at.x();
+    if (text.anchor == TextAnchor::centre)
+        placed.left -= placed.width / 2;
+    else if (text.anchor == TextAnchor::trailing)
+        placed.left -= placed.width;
+    placed.ascent = metrics.ascent() * scale;
+    placed.descent = metrics.descent() * scale;
+    // The line box, ascent over descent, is centred on the anchor.
+    placed.baseline = text.at.y() + (placed.ascent - placed.descent) / 2;
+    return placed;
+}
 
 void paintItem(QPainter& painter, const DrawList::Box& box) {
     painter.setOpacity(box.opacity);
@@ -18,41 +136,205 @@ void paintItem(QPainter& painter, const DrawList::Box& box) {
 }
 
 void paintItem(QPainter& painter, const DrawList::Stroke& stroke) {
-    QPen pen(stroke.colour, stroke.style.width, Qt::SolidLine, stroke.style.cap, stroke.style.join);
-    pen.setMiterLimit(stroke.style.miterLimit);
-    if (!stroke.style.dashes.isEmpty() && stroke.style.width > 0) {
-        // Qt measures dashes in pen widths.
-        QList<qreal> pattern;
-        for (double length : stroke.style.dashes)
-            pattern.append(length / stroke.style.width);
-        pen.setDashPattern(pattern);
-        pen.setDashOffset(stroke.style.dashPhase / stroke.style.width);
-    }
     painter.setOpacity(stroke.opacity);
-    painter.setPen(pen);
+    painter.setPen(penOf(stroke));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(stroke.path);
 }
 
 void paintItem(QPainter& painter, const DrawList::Text& text) {
-    const auto [font, scale] = Fonts::exact(text.font);
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(text.text) * scale;
-    double left = text.at.x();
-    if (text.anchor == TextAnchor::centre)
-        left -= width / 2;
-    else if (text.anchor == TextAnchor::trailing)
-        left -= width;
-    // The line box, ascent over descent, is centred on the anchor.
-    const double baseline = text.at.y() + (metrics.ascent() - metrics.descent()) * scale / 2;
+    const TextPlacement placed = placementOf(text);
     painter.save();
     painter.setOpacity(1);
-    painter.translate(left, baseline);
-    painter.scale(scale, scale);
-    painter.setFont(font);
+    painter.setTransform(text.transform, true);
+    painter.translate(placed.left, placed.baseline);
+    painter.scale(placed.exact.scale, placed.exact.scale);
+    painter.setFont(placed.exact.font);
     painter.setPen(text.colour);
     painter.drawText(QPointF(0, 0), text.text);
     painter.restore();
+}
+
+void paintItem(QPainter& painter, const DrawList::Fill& fill) {
+    painter.setOpacity(fill.opacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brushOfAny(fill.paint));
+    if (fill.path.fillRule() == fill.rule) {
+        painter.drawPath(fill.path);
+        return;
+    }
+    QPainterPath path = fill.path;
+    path.setFillRule(fill.rule);
+    painter.drawPath(path);
+}
+
+void paintItem(QPainter& painter, const DrawList::Image& image) {
+    if (image.image.isNull())
+        return;
+    painter.save();
+    painter.setOpacity(image.opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(image.transform, true);
+    painter.drawImage(QRectF(QPointF(), image.image.deviceIndependentSize()), image.image);
+    painter.restore();
+}
+
+/** The index of the EndLayer that closes the layer opened at `open`; the list's end when none. */
+std::size_t layerClose(Items items, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < items.size(); ++i) {
+        if (std::holds_alternative<DrawList::BeginLayer>(items[i]))
+            ++depth;
+        else if (std::holds_alternative<DrawList::EndLayer>(items[i]) && --depth == 0)
+            return i;
+    }
+    return items.size();
+}
+
+QRectF boundsOf(Items items);
+
+/** A rectangle that holds everything an item can touch; generous where exactness costs. */
+QRectF boundsOfItem(Items items, std::size_t& i) {
+    return std::visit(
+        [&](const auto& item) -> QRectF {
+            using Item = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<Item, DrawList::Box>) {
+                return item.rect;
+            } else if constexpr (std::is_same_v<Item, DrawList::Stroke>) {
+                // A miter reaches out to half the width times the limit; square caps by √2.
+                const double reach = item.style.join == Qt::MiterJoin
+                                         ? std::max(item.style.miterLimit, std::numbers::sqrt2)
+                                         : std::numbers::sqrt2;
+                const double margin = item.style.width / 2 * reach + 1;
+                return item.path.controlPointRect().adjusted(-margin, -margin, margin, margin);
+            } else if constexpr (std::is_same_v<Item, DrawList::Text>) {
+                const TextPlacement placed = placementOf(item);
+                // Glyphs may overhang their advance by a little; a font size on each side holds them.
+                const double margin = item.font.size;
+                const QRectF box(placed.left - margin, placed.baseline - placed.ascent - margin,
+                                 placed.width + 2 * margin, placed.ascent + placed.descent + 2 * margin);
+                return item.transform.mapRect(box);
+            } else if constexpr (std::is_same_v<Item, DrawList::Fill>) {
+                return item.path.controlPointRect().adjusted(-1, -1, 1, 1);
+            } else if constexpr (std::is_same_v<Item, DrawList::Image>) {
+                return item.transform.mapRect(QRectF(QPointF(), item.image.deviceIndependentSize()));
+            } else if constexpr (std::is_same_v<Item, DrawList::BeginLayer>) {
+                const std::size_t close = layerClose(items, i);
+                QRectF bounds = boundsOf(items.subspan(i + 1, close - std::min(close, i + 1)));
+                i = close;
+                if (item.shadow && !bounds.isEmpty()) {
+                    const double spread = Blur::spread(item.shadow->blur);
+                    bounds |=
+                        bounds.translated(item.shadow->offset).adjusted(-spread, -spread, spread, spread);
+                }
+                return bounds;
+            } else {
+                return {};
+            }
+        },
+        items[i]);
+}
+
+QRectF boundsOf(Items items) {
+    QRectF bounds;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        bounds |= boundsOfItem(items, i);
+    return bounds;
+}
+
+void paintRange(QPainter& painter, Items items);
+
+/** How far a transform stretches lengths, on average over the two axes. */
+double lengthScale(const QTransform& transform) {
+    return std::sqrt(std::abs(transform.determinant()));
+}
+
+/** Above this many pixels a side a layer is cut down to what its clip lets through. */
+constexpr double largestLayer = 16384;
+
+void paintLayer(QPainter& painter, const DrawList::BeginLayer& layer, Items contents) {
+    const QRectF bounds = boundsOf(contents);
+    if (bounds.isEmpty() || layer.opacity <= 0)
+        return;
+    // Everything happens in the device's own pixels, so the layer lands on them exactly.
+    const QTransform toPixels = painter.deviceTransform();
+    const double scale = lengthScale(toPixels);
+    double spread = 0;
+    QPointF offset;
+    if (layer.shadow) {
+        spread = Blur::spread(layer.shadow->blur * scale);
+        offset = toPixels.map(layer.shadow->offset) - toPixels.map(QPointF());
+    }
+    QRectF area = toPixels.mapRect(bounds).adjusted(-spread, -spread, spread, spread);
+    if (painter.hasClipping()) {
+        // What the shadow throws into view comes from up to its offset and spread beyond.
+        const double reach = spread + std::max(std::abs(offset.x()), std::abs(offset.y()));
+        area &= toPixels.mapRect(painter.clipBoundingRect()).adjusted(-reach, -reach, reach, reach);
+    }
+    area &= QRectF(area.topLeft(), QSizeF(largestLayer, largestLayer));
+    const QRect pixels = area.toAlignedRect();
+    if (pixels.isEmpty())
+        return;
+
+    QImage picture(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return;
+    picture.fill(Qt::transparent);
+    {
+        QPainter inner(&picture);
+        inner.setRenderHint(QPainter::Antialiasing);
+        inner.setRenderHint(QPainter::TextAntialiasing);
+        inner.setTransform(toPixels * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        paintRange(inner, contents);
+    }
+
+    painter.save();
+    painter.resetTransform();
+    // Without a transform of its own the painter still scales by the device pixel ratio.
+    painter.setTransform(painter.deviceTransform().inverted());
+    painter.setCompositionMode(compositionOf(layer.blend));
+    painter.setOpacity(layer.opacity);
+    if (layer.shadow && layer.shadow->colour.alpha() > 0)
+        painter.drawImage(QPointF(pixels.topLeft()) + offset,
+                          Blur::shadowOf(picture, layer.shadow->colour, layer.shadow->blur / 2 * scale));
+    painter.drawImage(pixels.topLeft(), picture);
+    painter.restore();
+}
+
+void paintRange(QPainter& painter, Items items) {
+    int clips = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawList::Item& item = items[i];
+        if (const auto* layer = std::get_if<DrawList::BeginLayer>(&item)) {
+            const std::size_t close = layerClose(items, i);
+            paintLayer(painter, *layer, items.subspan(i + 1, close - (i + 1)));
+            i = close;
+        } else if (const auto* clip = std::get_if<DrawList::BeginClip>(&item)) {
+            painter.save();
+            QPainterPath path = clip->path;
+            path.setFillRule(clip->rule);
+            painter.setClipPath(path, Qt::IntersectClip);
+            ++clips;
+        } else if (std::holds_alternative<DrawList::EndClip>(item)) {
+            if (clips > 0) {
+                painter.restore();
+                --clips;
+            }
+        } else if (!std::holds_alternative<DrawList::EndLayer>(item)) {
+            std::visit(
+                [&](const auto& each) {
+                    using Each = std::decay_t<decltype(each)>;
+                    if constexpr (!std::is_same_v<Each, DrawList::BeginLayer> &&
+                                  !std::is_same_v<Each, DrawList::BeginClip> &&
+                                  !std::is_same_v<Each, DrawList::EndClip> &&
+                                  !std::is_same_v<Each, DrawList::EndLayer>)
+                        paintItem(painter, each);
+                },
+                item);
+        }
+    }
+    for (; clips > 0; --clips)
+        painter.restore();
 }
 
 } // namespace
@@ -61,8 +343,7 @@ void DrawList::paint(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (const Item& item : items)
-        std::visit([&](const auto& each) { paintItem(painter, each); }, item);
+    paintRange(painter, items);
     painter.restore();
 }
 
