@@ -23,6 +23,17 @@ DrawList StartStopKeyDrawing::draw(const StartStopKeyFace& face) {
     const QRectF bounds(QPointF(0, 0), size);
     DrawList list;
     list.items.push_back(DrawList::Box{bounds, cornerRadius, Palette::panel()});
+    // The rim lies inside the edge: light catches its top, its bottom falls into shade.
+    QPainterPath rim;
+    rim.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    list.items.push_back(DrawList::Stroke{
+        rim,
+        StrokeStyle{},
+        {},
+        1,
+        LinearGradient{bounds.topLeft(),
+                       bounds.bottomLeft(),
+                       {{0, QColor::fromRgbF(1, 1, 1, 0.16f)}, {1, QColor::fromRgbF(0, 0, 0, 0.5f)}}}});
 
     const double captionHeight = lineHeight(captionFont);
     const double top = (size.height() - (lampSize.height() + rowGap + captionHeight)) / 2;

@@ -9,7 +9,8 @@ namespace tolvane {
 
 /**
     What the start/stop key draws in its 112 × 50 box: a dark panel with rounded corners and a rim
-    lit from above, and centred on it a column of the lamp, a capsule 22 × 4, and 5 pixels below it
+    lit from above (a 1-pixel border inside the edge, white at 0.16 at the top to black at 0.5 at the
+    bottom), and centred on it a column of the lamp, a capsule 22 × 4, and 5 pixels below it
     the caption in the display face. Pure functions of their arguments.
 */
 namespace StartStopKeyDrawing {

@@ -68,6 +68,16 @@ TEST(StartStopKeyDrawing, CentresTheLampOverTheCaptionOnTheKeyFace) {
     EXPECT_EQ(boxes[0].rect, QRectF(0, 0, 112, 50));
     EXPECT_EQ(boxes[0].radius, 7);
     EXPECT_EQ(boxes[0].colour, Palette::panel());
+    const auto rims = test::itemsOf<DrawList::Stroke>(list);
+    ASSERT_EQ(rims.size(), 1u);
+    EXPECT_EQ(rims[0].path.boundingRect(), QRectF(0.5, 0.5, 111, 49)) << "inside the edge";
+    EXPECT_EQ(rims[0].style.width, 1);
+    ASSERT_TRUE(rims[0].gradient);
+    const auto& light = std::get<LinearGradient>(*rims[0].gradient);
+    EXPECT_EQ(light.start, QPointF(0, 0));
+    EXPECT_EQ(light.end, QPointF(0, 50));
+    EXPECT_EQ(light.stops,
+              (QGradientStops{{0, QColor::fromRgbF(1, 1, 1, 0.16f)}, {1, QColor::fromRgbF(0, 0, 0, 0.5f)}}));
     const auto& lamp = boxes[1];
     EXPECT_EQ(lamp.rect.size(), QSizeF(22, 4));
     EXPECT_EQ(lamp.rect.center().x(), 56);
