@@ -93,7 +93,8 @@ protected:
     }
 
 private:
-    static constexpr QSizeF padding{14, 3};
+    // Fusion starts an item's text after its check column: the rows line up with the plain items.
+    static constexpr QSizeF padding{28, 3};
 
     QWidgetAction* action_;
     SourceMenuEntry entry_;
