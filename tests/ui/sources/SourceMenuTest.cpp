@@ -1,6 +1,7 @@
 #include "ui/sources/SourceMenu.h"
 
 #include "fixtures/model/ModelRig.h"
+#include "fixtures/model/SimulatedAudioRig.h"
 #include "fixtures/model/SourceRecords.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/style/Palette.h"
@@ -129,6 +130,42 @@ TEST(SourceMenu, IsFixedWhileATakeRunsAndAnOpenMenuFollowsTheModel) {
     menus.model->setRecorder(std::nullopt);
     EXPECT_TRUE(menu.isEnabled());
     EXPECT_EQ(menu.toolTip(), "Choose where the mix comes from");
+}
+
+TEST(SourceMenu, DetectsChoosesAndPicksAPairOnSimulatedAudio) {
+    test::SimulatedAudioRig audio;
+    const auto mixer = audio.addDevice("usb-mixer", "DJM Mixer");
+    const auto interface = audio.addDevice("usb-dvs", "DVS Interface", AudioTransportType::usb, 4);
+    const auto model = audio.make();
+    model->setAccessDecided(true);
+    SourceMenu menu(model, false);
+    QMenu shown;
+    menu.populate(shown);
+
+    item(shown, "Detect Again")->trigger();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(menu.content().caption, QString::fromUtf8("Listening\u2026"));
+    audio.play(mixer, {0.5f, 0.25f});
+    audio.play(interface, {0.1f, 0.1f});
+    audio.rig.executor.advance(ListeningPass::seconds);
+    ASSERT_FALSE(model->detecting());
+    QStringList names;
+    for (const SourceMenuEntry& entry : menu.content().entries)
+        names << entry.title;
+    EXPECT_TRUE(names.contains("DJM Mixer") && names.contains("DVS Interface"))
+        << names.join(", ").toStdString();
+
+    QMenu again;
+    menu.populate(again);
+    item(again, "DVS Interface")->trigger();
+    EXPECT_EQ(menu.content().label, "DVS Interface");
+    EXPECT_EQ(menu.content().caption, "Your choice");
+    ASSERT_EQ(menu.content().channelPairs.size(), 2u);
+    QMenu withPairs;
+    menu.populate(withPairs);
+    item(withPairs, "3 and 4")->trigger();
+    EXPECT_EQ(model->channelPair(SourceRef::device("usb-dvs")), (std::vector<int>{3, 4}));
+    EXPECT_TRUE(menu.content().channelPairs[1].chosen);
 }
 
 TEST(SourceMenu, RendersItsLabelsAndMenu) {
