@@ -4,6 +4,7 @@
 
 #include "ui/fixtures/DrawListItems.h"
 #include "ui/fixtures/Offscreen.h"
+#include "ui/fixtures/Pointer.h"
 #include "ui/style/Palette.h"
 
 #include <QAccessible>
@@ -15,16 +16,9 @@
 namespace tolvane {
 namespace {
 
+using test::click;
 using test::pixelAt;
 using test::sameColour;
-
-void click(QWidget& widget, QPoint at) {
-    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&widget, &event);
-    }
-}
 
 TEST(KeyPress, BrightnessShiftKeepsEachPixelWithinItsOpacity) {
     QImage image(4, 1, QImage::Format_ARGB32_Premultiplied);

@@ -7,32 +7,21 @@
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
 #include "ui/fixtures/Offscreen.h"
+#include "ui/fixtures/Pointer.h"
 #include "ui/style/Palette.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 namespace tolvane {
 namespace {
 
+using test::click;
 using test::ModelRig;
-
-void click(QWidget& widget, QPoint at) {
-    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&widget, &event);
-    }
-}
-
-void click(QWidget& widget) {
-    click(widget, widget.rect().center());
-}
 
 QString positionText(const PlaybackBar& bar) {
     return bar.findChild<QLabel*>()->text();
