@@ -144,7 +144,8 @@ void SourceMenu::refresh() {
 void SourceMenu::populate(QMenu& menu) {
     for (const SourceMenuEntry& entry : content_.entries) {
         auto* action = new QWidgetAction(&menu);
-        action->setText(entry.title);
+        // A name is shown as it is: an "&" in it is no keyboard mnemonic.
+        action->setText(QString(entry.title).replace(QLatin1Char('&'), QLatin1String("&&")));
         action->setDefaultWidget(new SourceEntryRow(action, entry, &menu));
         connect(action, &QAction::triggered, this,
                 [model = model_, ref = entry.ref] { model->rememberChoice(ref); });

@@ -8,7 +8,6 @@
 #include "ui/style/Palette.h"
 
 #include <QAccessible>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>

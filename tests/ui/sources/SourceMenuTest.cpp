@@ -78,6 +78,11 @@ TEST(SourceMenu, OffersTheSourcesTheirChannelPairsAndTheTwoCommands) {
     item(shown, "Mixxx")->trigger();
     EXPECT_EQ(menus.model->selected(), menus.djApp);
     EXPECT_TRUE(menus.model->selectionIsManual());
+    // Names are shown verbatim: an ampersand is not taken for a mnemonic.
+    menus.model->setSources({test::detected(menus.interface, "Drum & Bass Box")});
+    QMenu named;
+    menu.populate(named);
+    EXPECT_EQ(named.actions().first()->text(), "Drum && Bass Box");
 }
 
 TEST(SourceMenu, WithNothingFoundItStillOffersDetectionAndSetup) {
