@@ -15,19 +15,18 @@ PlayLastTakeButton::PlayLastTakeButton(std::shared_ptr<AppModel> model, QWidget*
     subscriptions_ =
         watchModel(*model_, {AppModel::Field::takes, AppModel::Field::recorder, AppModel::Field::starting},
                    [this] { refresh(); });
-    face_.opacity = -1; // differs from every face, so the first refresh applies all of it
     refresh();
 }
 
 void PlayLastTakeButton::refresh() {
     const PlayLastTakeFace face = PlayLastTakeFace::of(model_->newestTake().has_value(),
                                                        model_->recorder().has_value(), model_->starting());
-    if (face == face_)
+    if (face_ == face)
         return;
     face_ = face;
-    setEnabled(face_.enabled);
-    setOpacity(face_.opacity);
-    setToolTip(face_.help);
+    setEnabled(face.enabled);
+    setOpacity(face.opacity);
+    setToolTip(face.help);
 }
 
 } // namespace tolvane

@@ -5,6 +5,7 @@
 #include "ui/controls/SymbolButton.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tolvane {
@@ -20,13 +21,13 @@ class PlayLastTakeButton : public SymbolButton {
 public:
     explicit PlayLastTakeButton(std::shared_ptr<AppModel> model, QWidget* parent = nullptr);
 
-    const PlayLastTakeFace& face() const { return face_; }
+    const PlayLastTakeFace& face() const { return *face_; }
 
 private:
     void refresh();
 
     std::shared_ptr<AppModel> model_;
-    PlayLastTakeFace face_;
+    std::optional<PlayLastTakeFace> face_; ///< what is shown; none before the first refresh
     std::vector<Subscription> subscriptions_;
 };
 

@@ -51,21 +51,20 @@ PlaybackBar::PlaybackBar(std::shared_ptr<AppModel> model, QWidget* parent)
         *model_,
         {AppModel::Field::playbackPaused, AppModel::Field::playbackPosition, AppModel::Field::playbackLength},
         [this] { refresh(); });
-    face_.fraction = -1; // differs from every face, so the first refresh applies all of it
     refresh();
 }
 
 void PlaybackBar::refresh() {
     const PlaybackBarFace face =
         PlaybackBarFace::of(model_->playbackPaused(), model_->playbackPosition(), model_->playbackLength());
-    if (face == face_)
+    if (face_ == face)
         return;
-    if (face.playLabel != face_.playLabel) {
+    if (!face_ || face.playLabel != face_->playLabel) {
         play_->setSymbol(face.playSymbol);
         play_->setAccessibleName(face.playLabel);
     }
     scrubber_->setFraction(face.fraction);
-    if (face.positionText != face_.positionText) {
+    if (!face_ || face.positionText != face_->positionText) {
         position_->setText(face.positionText);
         position_->setFixedSize(position_->sizeHint());
     }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -25,7 +26,7 @@ class PlaybackBar : public QWidget {
 public:
     explicit PlaybackBar(std::shared_ptr<AppModel> model, QWidget* parent = nullptr);
 
-    const PlaybackBarFace& face() const { return face_; }
+    const PlaybackBarFace& face() const { return *face_; }
     SymbolButton* playButton() const { return play_; }
     Scrubber* scrubber() const { return scrubber_; }
     SymbolButton* stopButton() const { return stop_; }
@@ -34,7 +35,7 @@ private:
     void refresh();
 
     std::shared_ptr<AppModel> model_;
-    PlaybackBarFace face_;
+    std::optional<PlaybackBarFace> face_; ///< what is shown; none before the first refresh
     SymbolButton* play_;
     Scrubber* scrubber_;
     QLabel* position_;

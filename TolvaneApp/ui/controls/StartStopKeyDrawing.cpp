@@ -12,8 +12,8 @@ constexpr double cornerRadius = 7;
 constexpr QSizeF lampSize{22, 4};
 constexpr double rowGap = 5;
 
-double lineHeight(const FontSpec& spec) {
-    const auto [font, scale] = Fonts::exact(spec);
+double lineHeight(const FontSpec& style) {
+    const auto [font, scale] = Fonts::exact(style);
     return QFontMetricsF(font).height() * scale;
 }
 

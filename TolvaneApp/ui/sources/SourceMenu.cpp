@@ -26,8 +26,8 @@ constexpr double captionGap = 1;
 constexpr FontSpec entryTitleFont{FontFace::system, 13};
 constexpr FontSpec entryDetailFont{FontFace::system, 11};
 
-QFontMetricsF metrics(const FontSpec& spec) {
-    return QFontMetricsF(Fonts::font(spec));
+QFontMetricsF metrics(const FontSpec& style) {
+    return QFontMetricsF(Fonts::font(style));
 }
 
 /**
@@ -115,8 +115,7 @@ SourceMenu::SourceMenu(std::shared_ptr<AppModel> model, bool compact, QWidget* p
                     Field::selectionIsManual, Field::lastKnownName, Field::meter, Field::firstChannel},
                    [this] { refresh(); });
     content_ = SourceMenuContent::of(SourceMenuInput::of(*model_));
-    content_.enabled = !content_.enabled; // differs, so the first refresh applies all of it
-    refresh();
+    apply(true);
 }
 
 void SourceMenu::refresh() {
@@ -125,6 +124,10 @@ void SourceMenu::refresh() {
         return;
     const bool relabel = content.label != content_.label || content.caption != content_.caption;
     content_ = std::move(content);
+    apply(relabel);
+}
+
+void SourceMenu::apply(bool relabel) {
     setEnabled(content_.enabled);
     setToolTip(content_.help);
     setAccessibleName(content_.label);

@@ -47,6 +47,8 @@ protected:
 
 private:
     void refresh();
+    /** Shows content_: the enabled state, the texts, the label's size and an open menu's items. */
+    void apply(bool relabel);
     void showMenu();
 
     std::shared_ptr<AppModel> model_;
