@@ -4,13 +4,12 @@
 #include "ui/sources/SourceMenuContent.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QMenu;
 
 namespace tolvane {
 
