@@ -9,7 +9,6 @@ namespace tolvane {
 
 KeyPress::KeyPress(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_Hover);
 }
 
 void KeyPress::setContent(Content content) {
