@@ -472,6 +472,14 @@ void AppModel::setExporting(std::map<std::filesystem::path, double> value) {
     assign(Field::exporting, exporting_, std::move(value));
 }
 
+void AppModel::setConnectingMixcloud(bool value) {
+    assign(Field::connectingMixcloud, connectingMixcloud_, value);
+}
+
+void AppModel::setMixcloudDisconnectFailure(std::optional<std::string> value) {
+    assign(Field::mixcloudDisconnectFailure, mixcloudDisconnectFailure_, std::move(value));
+}
+
 void AppModel::showError(std::optional<std::string> message) {
     assign(Field::errorMessage, errorMessage_, message);
     if (message)

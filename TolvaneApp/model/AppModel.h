@@ -125,8 +125,10 @@ public:
         playbackTimer,
         playingTags,
         exporting,
+        connectingMixcloud,
+        mixcloudDisconnectFailure,
     };
-    static constexpr std::size_t fieldCount = static_cast<std::size_t>(Field::exporting) + 1;
+    static constexpr std::size_t fieldCount = static_cast<std::size_t>(Field::mixcloudDisconnectFailure) + 1;
 
     /** When each held peak was last raised. */
     struct HoldDates {
@@ -454,6 +456,9 @@ public:
     void loadOverview(const Take& take);
     /** Shows the newest take in the file manager, or opens the takes folder (made first) without one. */
     void showTakesFolder();
+    /** The Settings Choose button: asks for a folder, starting in the takes folder, and makes it the takes
+     * folder. */
+    void chooseTakesFolder();
     /** The take made last; the first listed among equal dates; none without takes. */
     std::optional<Take> newestTake() const;
     /**
@@ -530,6 +535,21 @@ public:
         shows in mixcloudUser. Returns at once; a failure is traced and reported.
     */
     void connectMixcloud(std::optional<Mixcloud::App> app);
+    /** A sign-in runs: another Connect is ignored until it ends. */
+    bool connectingMixcloud() const { return connectingMixcloud_; }
+    void setConnectingMixcloud(bool value);
+    /** The user's own Mixcloud app credentials, when the keychain holds them. */
+    std::optional<Mixcloud::App> storedMixcloudApp() const;
+    /**
+        The Settings Disconnect button: removes the account from the keychain, then forgets its
+        name. A removal that fails keeps the account connected, since the token stays stored and
+        would sign it in again at the next start, and leaves the reason in
+        mixcloudDisconnectFailure until the next Disconnect or sign-in.
+    */
+    void disconnectMixcloud();
+    /** Why the last Disconnect left the account connected; nothing after one that worked. */
+    const std::optional<std::string>& mixcloudDisconnectFailure() const { return mixcloudDisconnectFailure_; }
+    void setMixcloudDisconnectFailure(std::optional<std::string> value);
     /**
         Posts a take: without a connected account it connects instead; else it asks for the show's
         name and then, in the background, sends a tagged AAC file of the take (a copy of its AAC
@@ -747,6 +767,8 @@ private:
     TimerHandle playbackTimer_;
     std::optional<TakeTags> playingTags_;
     std::map<std::filesystem::path, double> exporting_;
+    bool connectingMixcloud_ = false;
+    std::optional<std::string> mixcloudDisconnectFailure_;
 
     // Take control's own state: the stop's wait, and the last take whose end-of-take work was done,
     // so that a start outcome arriving after its take was seen to end does not bring it back.

@@ -17,6 +17,8 @@ constexpr const char* didNotConnect =
     "Mixcloud did not connect. Press Connect again, then Authorize on the Mixcloud page in your browser.";
 constexpr const char* signedOut =
     "Mixcloud signed Tolvane out. Connect again in Settings, then post the take again.";
+constexpr const char* stillConnected = "Mixcloud is still connected: ";
+constexpr const char* disconnectAgain = ". Unlock the keyring, then press Disconnect again.";
 /** Seconds the product server's sign-in route has to answer. */
 constexpr double routeTimeout = 4.0;
 /** The share of a post's progress that making its AAC file takes, when it has to be exported. */
@@ -58,6 +60,10 @@ std::string runPost(const PostJob& job, Exporter& exporter, Tagger& tagger, Mixc
 } // namespace
 
 void AppModel::connectMixcloud(std::optional<Mixcloud::App> app) {
+    // A second sign-in would wait for a browser answer that the first one's listener takes.
+    if (connectingMixcloud_)
+        return;
+    setConnectingMixcloud(true);
     // Nothing means the product server did not answer; with the user's own credentials it is not asked.
     services_.background->run(
         executor_,
@@ -70,6 +76,7 @@ void AppModel::connectMixcloud(std::optional<Mixcloud::App> app) {
             const auto model = weak.lock();
             if (!model)
                 return;
+            model->setConnectingMixcloud(false);
             if (!outcome.succeeded()) {
                 model->trace([&] { return TraceMessages::mixcloudConnect(outcome.error()); });
                 model->showError(didNotConnect);
@@ -77,9 +84,29 @@ void AppModel::connectMixcloud(std::optional<Mixcloud::App> app) {
                 model->trace([] { return TraceMessages::mixcloudRouteNotAnswering(); });
                 model->showError(routeNotAnswering);
             } else {
+                model->setMixcloudDisconnectFailure(std::nullopt);
                 model->setMixcloudUser(outcome.value()->username);
             }
         });
+}
+
+std::optional<Mixcloud::App> AppModel::storedMixcloudApp() const {
+    return appOf(services_.keychain->read(std::string(Mixcloud::appService)));
+}
+
+void AppModel::disconnectMixcloud() {
+    try {
+        services_.keychain->remove(std::string(Mixcloud::accountService));
+    } catch (const std::exception& failure) {
+        trace([&] { return TraceMessages::mixcloudDisconnect(std::current_exception()); });
+        std::string reason = failure.what();
+        if (reason.ends_with('.'))
+            reason.pop_back();
+        setMixcloudDisconnectFailure(stillConnected + reason + disconnectAgain);
+        return;
+    }
+    setMixcloudDisconnectFailure(std::nullopt);
+    setMixcloudUser(std::nullopt);
 }
 
 void AppModel::postToMixcloud(const Take& take) {
@@ -88,8 +115,7 @@ void AppModel::postToMixcloud(const Take& take) {
     const auto item = services_.keychain->read(std::string(Mixcloud::accountService));
     if (!item) {
         // The user posts again once connected.
-        executor_.post([weak = weak_from_this(),
-                        app = appOf(services_.keychain->read(std::string(Mixcloud::appService)))] {
+        executor_.post([weak = weak_from_this(), app = storedMixcloudApp()] {
             if (const auto model = weak.lock())
                 model->connectMixcloud(app);
         });

@@ -21,6 +21,15 @@ void AppModel::saveTakesFolder() {
     reloadTakes();
 }
 
+void AppModel::chooseTakesFolder() {
+    services_.prompts->chooseFolder({"", "", takesFolder_},
+                                    [weak = weak_from_this()](std::optional<std::filesystem::path> picked) {
+                                        const auto model = weak.lock();
+                                        if (model && picked)
+                                            model->setTakesFolder(std::move(*picked));
+                                    });
+}
+
 void AppModel::reloadTakes() {
     if (isSample_)
         return;

@@ -103,6 +103,10 @@ std::string mixcloudConnect(const std::exception_ptr& error) {
     return "mixcloud connect: " + ErrorWords::code(error);
 }
 
+std::string mixcloudDisconnect(const std::exception_ptr& error) {
+    return "mixcloud disconnect: " + ErrorWords::code(error);
+}
+
 std::string mixcloudUpload(const std::exception_ptr& error) {
     return "mixcloud upload: " + ErrorWords::code(error);
 }

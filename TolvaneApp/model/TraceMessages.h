@@ -40,6 +40,7 @@ std::string copyFailed(const std::exception_ptr& error);
 std::string musicFailed(const std::exception_ptr& error);
 std::string mixcloudRouteNotAnswering();
 std::string mixcloudConnect(const std::exception_ptr& error);
+std::string mixcloudDisconnect(const std::exception_ptr& error);
 std::string mixcloudUpload(const std::exception_ptr& error);
 /** The problem in its written form: the case name, and the text it carries quoted in parentheses. */
 std::string updateFeedIgnored(const UpdateFeed::Problem& problem);

@@ -351,3 +351,52 @@ TEST_F(MixcloudPosting, APostWaitsForNoJobAndAllowsNoOtherOnItsTake) {
     EXPECT_EQ(rig.mixcloud->uploads.size(), 1u);
     EXPECT_EQ(rig.exporter->exports.back().format, ExportFormat::flac);
 }
+
+TEST_F(MixcloudPosting, OneSignInRunsAtATimeAndConnectWorksAgainOnceItEnds) {
+    ModelRig rig;
+    rig.mixcloud->account = Mixcloud::Account{"token-1", "dj-one"};
+    const auto model = rig.make();
+    std::vector<bool> connecting;
+    const auto observer = model->observe(AppModel::Field::connectingMixcloud,
+                                         [&] { connecting.push_back(model->connectingMixcloud()); });
+    model->connectMixcloud(std::nullopt);
+    model->connectMixcloud(std::nullopt);
+    model->postToMixcloud(takeFile(*model, recorded));
+    settle(rig);
+    EXPECT_EQ(rig.mixcloud->authorizations.size(), 1u)
+        << "the second press and the post's connect start nothing";
+    EXPECT_EQ(connecting, (std::vector<bool>{true, false}));
+    EXPECT_EQ(model->mixcloudUser(), "dj-one");
+
+    rig.mixcloud->account.reset();
+    model->connectMixcloud(std::nullopt);
+    settle(rig);
+    EXPECT_EQ(rig.mixcloud->authorizations.size(), 2u);
+    EXPECT_FALSE(model->connectingMixcloud()) << "a failed sign-in ends the run too";
+}
+
+TEST_F(MixcloudPosting, DisconnectForgetsTheAccountOnlyOnceTheKeychainLetItGo) {
+    const auto model = rig.make();
+    std::size_t userChanges = 0;
+    const auto observer = model->observe(AppModel::Field::mixcloudUser, [&] { ++userChanges; });
+    model->setMixcloudPages({{"mix.caf", "https://www.mixcloud.com/dj-one/mix/"}});
+    rig.keychain->removalFailure =
+        "the keychain could not remove \"Tolvane Mixcloud\": the collection is locked.";
+    model->disconnectMixcloud();
+    EXPECT_EQ(rig.keychain->removals, std::vector<std::string>{accountService});
+    EXPECT_EQ(model->mixcloudUser(), "dj-one") << "the token is still stored";
+    EXPECT_EQ(userChanges, 0u);
+    EXPECT_EQ(
+        model->mixcloudDisconnectFailure(),
+        "Mixcloud is still connected: the keychain could not remove \"Tolvane Mixcloud\": the collection is "
+        "locked. Unlock the keyring, then press Disconnect again.");
+    EXPECT_EQ(tracedStarting(rig, "mixcloud disconnect: ").size(), 1u);
+
+    rig.keychain->removalFailure.reset();
+    model->disconnectMixcloud();
+    EXPECT_FALSE(rig.keychain->items.contains(accountService));
+    EXPECT_EQ(model->mixcloudUser(), std::nullopt);
+    EXPECT_EQ(model->mixcloudDisconnectFailure(), std::nullopt);
+    EXPECT_EQ(userChanges, 1u);
+    EXPECT_EQ(model->mixcloudPages().size(), 1u) << "the posted pages stay";
+}

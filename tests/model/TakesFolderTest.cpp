@@ -155,3 +155,17 @@ TEST(TakesFolder, SampleModeStoresListsAndLoadsNothing) {
     EXPECT_EQ(rig.background->pending(), 0u);
     EXPECT_EQ(model->takes().front().url, "/tmp/sample.caf");
 }
+
+TEST(TakesFolder, ChoosingAFolderStartsInTheCurrentOneAndACancelKeepsIt) {
+    ModelRig rig;
+    const auto model = rig.make();
+    model->setTakesFolder(gig);
+    for (const auto& answer : {std::optional<std::filesystem::path>(), std::optional(gig / "Sets")}) {
+        model->chooseTakesFolder();
+        ASSERT_EQ(rig.prompts->folderPanels.size(), answer ? 2u : 1u);
+        EXPECT_EQ(rig.prompts->folderPanels.back().directory, gig);
+        rig.prompts->answerFolder(answer);
+        EXPECT_EQ(model->takesFolder(), answer.value_or(gig));
+    }
+    EXPECT_EQ(rig.takes->savedTakesFolders.back(), std::optional(gig / "Sets"));
+}

@@ -36,6 +36,7 @@ public:
     struct FolderPanel {
         std::string message;
         std::string button;
+        std::filesystem::path directory{}; ///< where it opens; empty for the toolkit's choice
     };
     struct SavePanel {
         std::string proposedName;

@@ -1,0 +1,52 @@
+#include "ui/settings/PlainButton.h"
+
+#include "ui/style/Palette.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace tolvane {
+namespace {
+
+constexpr double disabledOpacity = 0.4;
+/** Room around the label, so a click just beside it still lands. */
+constexpr int padding = 2;
+
+} // namespace
+
+PlainButton::PlainButton(const QString& label, FontSpec font, QWidget* parent)
+    : QAbstractButton(parent), colour_(Palette::lime()) {
+    setText(label);
+    setFont(Fonts::font(font));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PlainButton::setColour(const QColor& colour) {
+    if (colour == colour_)
+        return;
+    colour_ = colour;
+    update();
+}
+
+QSize PlainButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 2 * padding, metrics.height() + 2 * padding};
+}
+
+void PlainButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (!isEnabled())
+        painter.setOpacity(disabledOpacity);
+    painter.setPen(isDown() ? colour_.darker(130) : colour_);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus()) {
+        painter.setPen(QPen(colour_, 1, Qt::DotLine));
+        painter.drawLine(QPointF(padding, height() - 1.5), QPointF(width() - padding, height() - 1.5));
+    }
+}
+
+} // namespace tolvane

@@ -1,0 +1,137 @@
+#include "ui/settings/SettingsPane.h"
+
+#include "platform/files/XdgFolders.h"
+#include "support/LiveServices.h"
+#include "ui/settings/SettingsRowView.h"
+#include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+constexpr int sectionSpacing = 24;
+constexpr int rowSpacing = 14;
+const FontSpec headerFont{FontFace::system, 11, FontWeight::semibold};
+
+bool sameShape(const std::vector<SettingsSection>& a, const std::vector<SettingsSection>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.header == y.header && std::equal(x.rows.begin(), x.rows.end(), y.rows.begin(), y.rows.end(),
+                                                  SettingsRowView::sameShape);
+    });
+}
+
+} // namespace
+
+SettingsPane::SettingsPane(std::shared_ptr<AppModel> model, SettingsHost host,
+                           std::optional<std::string> version, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)),
+      host_(std::move(host)), inputs_{liveServices.load(), true, std::move(version), XdgFolders::home()},
+      column_(new QVBoxLayout(this)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(sectionSpacing);
+    for (const auto field : SettingsContent::observedFields)
+        subscriptions_.push_back(model_->observe(field, [this] { scheduleRefresh(); }));
+    refresh();
+}
+
+SettingsPane::~SettingsPane() = default;
+
+void SettingsPane::setHotkeyAvailable(bool available) {
+    if (available == inputs_.hotkeyAvailable)
+        return;
+    inputs_.hotkeyAvailable = available;
+    scheduleRefresh();
+}
+
+SettingsRowView* SettingsPane::row(SettingsItem item) const {
+    const auto found =
+        std::find_if(rows_.begin(), rows_.end(), [item](auto* row) { return row->item() == item; });
+    return found == rows_.end() ? nullptr : *found;
+}
+
+std::vector<QString> SettingsPane::headers() const {
+    std::vector<QString> texts;
+    for (const auto* header : headers_)
+        texts.push_back(header->text());
+    return texts;
+}
+
+void SettingsPane::scheduleRefresh() {
+    // Several fields move together (a take ending, a folder reset): one redraw for all of them.
+    if (std::exchange(refreshPending_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+void SettingsPane::refresh() {
+    refreshPending_ = false;
+    auto sections = SettingsContent::of(*model_, inputs_);
+    if (!sameShape(sections, shown_)) {
+        rebuild(sections);
+    } else {
+        std::size_t index = 0;
+        for (const auto& section : sections)
+            for (const auto& row : section.rows)
+                rows_[index++]->display(row);
+    }
+    shown_ = std::move(sections);
+}
+
+void SettingsPane::rebuild(const std::vector<SettingsSection>& sections) {
+    // The focus goes with the rows; the text field keeps it, since typing never changes the shape.
+    while (auto* item = column_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    rows_.clear();
+    headers_.clear();
+    for (const auto& section : sections) {
+        auto* box = new QWidget(this);
+        auto* stack = new QVBoxLayout(box);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(rowSpacing);
+        auto* header = new QLabel(QString::fromStdString(section.header), box);
+        header->setFont(Fonts::font(headerFont));
+        QPalette palette = header->palette();
+        palette.setColor(QPalette::WindowText, Palette::grey());
+        header->setPalette(palette);
+        stack->addWidget(header);
+        headers_.push_back(header);
+        for (const auto& row : section.rows) {
+            auto* view = new SettingsRowView(row, box);
+            connectRow(*view);
+            stack->addWidget(view);
+            rows_.push_back(view);
+        }
+        column_->addWidget(box);
+    }
+}
+
+void SettingsPane::connectRow(SettingsRowView& view) {
+    const auto item = view.item();
+    // Whatever the model makes of a change is shown again: a refused switch springs back.
+    view.onSwitch = [this, item](bool on) {
+        SettingsActions::setSwitch(*model_, item, on);
+        scheduleRefresh();
+    };
+    view.onPick = [this, item](std::size_t segment) {
+        SettingsActions::pickSegment(*model_, item, segment);
+        scheduleRefresh();
+    };
+    view.onText = [this, item](std::string text) {
+        SettingsActions::editText(*model_, item, std::move(text));
+    };
+    view.onPress = [this](SettingsAction action) {
+        SettingsActions::press(*model_, action, host_);
+        scheduleRefresh();
+    };
+}
+
+} // namespace tolvane

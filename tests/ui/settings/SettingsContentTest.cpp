@@ -1,0 +1,292 @@
+#include "ui/settings/SettingsContent.h"
+
+#include "fixtures/model/ModelRig.h"
+#include "platform/files/XdgFolders.h"
+#include "recorder/TolvanePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+using Item = SettingsItem;
+using Action = SettingsAction;
+
+const SettingsRow* find(const std::vector<SettingsSection>& sections, Item item) {
+    for (const auto& section : sections)
+        for (const auto& row : section.rows)
+            if (row.item == item)
+                return &row;
+    return nullptr;
+}
+
+const SettingsRow& row(const std::vector<SettingsSection>& sections, Item item) {
+    const auto* found = find(sections, item);
+    if (!found)
+        throw std::runtime_error("the row is not shown");
+    return *found;
+}
+
+std::vector<std::string> headers(const std::vector<SettingsSection>& sections) {
+    std::vector<std::string> texts;
+    for (const auto& section : sections)
+        texts.push_back(section.header);
+    return texts;
+}
+
+/** Every control that cannot be used now: rows by item, buttons by action. */
+struct Disabled {
+    std::set<Item> rows;
+    std::set<Action> buttons;
+    bool operator==(const Disabled&) const = default;
+};
+
+Disabled disabled(const std::vector<SettingsSection>& sections) {
+    Disabled off;
+    for (const auto& section : sections)
+        for (const auto& row : section.rows) {
+            if (!row.enabled)
+                off.rows.insert(row.item);
+            for (const auto& button : row.buttons)
+                if (!button.enabled)
+                    off.buttons.insert(button.action);
+        }
+    return off;
+}
+
+std::vector<Action> buttonsOf(const SettingsRow& row) {
+    std::vector<Action> actions;
+    for (const auto& button : row.buttons)
+        actions.push_back(button.action);
+    return actions;
+}
+
+SettingsInputs inputs() {
+    return SettingsInputs{true, true, "1.4.2", XdgFolders::home()};
+}
+
+} // namespace
+
+TEST(SettingsContent, RowsShowAndEnableByTheModelsState) {
+    const std::vector<std::string> all{"Recording", "Mixcloud", "Source", "Controls", "App"};
+    const std::vector<std::string> offline{"Recording", "Source", "Controls", "App"};
+    const Item recordingRows[] = {Item::takeFormat, Item::takeCopy,    Item::addToMusic,
+                                  Item::djName,     Item::takesFolder, Item::revealAfterTake};
+    struct Case {
+        const char* what;
+        std::function<void(ModelRig&, AppModel&, SettingsInputs&)> arrange;
+        std::vector<std::string> headers;
+        Disabled disabled;
+        std::set<Item> absent;
+    };
+    const Case cases[] = {
+        {"at rest", [](auto&, auto&, auto&) {}, all, {}, {Item::mixcloudUnlisted}},
+        {"a take records",
+         [](auto&, AppModel& model, auto&) { model.setRecorder(RecorderState{}); },
+         all,
+         {{Item::takeFormat}, {Action::chooseTakesFolder, Action::forgetChoices}},
+         {Item::mixcloudUnlisted}},
+        {"a take records into a chosen folder",
+         [](auto&, AppModel& model, auto&) {
+             model.setTakesFolder("/media/dj/Gig/Tolvane");
+             model.setRecorder(RecorderState{});
+         },
+         all,
+         {{Item::takeFormat}, {Action::chooseTakesFolder, Action::resetTakesFolder, Action::forgetChoices}},
+         {Item::mixcloudUnlisted}},
+        {"snapshot of a real model",
+         [](auto&, auto&, SettingsInputs& in) { in.liveServices = false; },
+         offline,
+         {},
+         {Item::mixcloudAccount, Item::mixcloudUnlisted}},
+        {"snapshot of sample data",
+         [](auto&, AppModel& model, SettingsInputs& in) {
+             in.liveServices = false;
+             model.setIsSample(true);
+         },
+         all,
+         {},
+         {Item::mixcloudUnlisted}},
+        {"connected", [](auto&, AppModel& model, auto&) { model.setMixcloudUser("dj-one"); }, all, {}, {}},
+        {"signing in",
+         [](ModelRig& rig, AppModel& model, auto&) {
+             rig.mixcloud->account = Mixcloud::Account{"token", "dj-one"};
+             model.connectMixcloud(std::nullopt);
+         },
+         all,
+         {{}, {Action::connectMixcloud}},
+         {Item::mixcloudUnlisted}},
+        {"checking for updates",
+         [](auto&, AppModel& model, auto&) { model.checkForUpdates(); },
+         all,
+         {{}, {Action::checkForUpdates}},
+         {Item::mixcloudUnlisted}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelRig rig;
+        const auto model = rig.make();
+        auto in = inputs();
+        c.arrange(rig, *model, in);
+        const auto sections = SettingsContent::of(*model, in);
+        EXPECT_EQ(headers(sections), c.headers);
+        EXPECT_EQ(disabled(sections), c.disabled);
+        for (const Item item : recordingRows)
+            EXPECT_NE(find(sections, item), nullptr);
+        for (const Item item : c.absent)
+            EXPECT_EQ(find(sections, item), nullptr) << static_cast<int>(item);
+        EXPECT_EQ(row(sections, Item::version).title, "Tolvane 1.4.2");
+    }
+}
+
+TEST(SettingsContent, TheMusicFolderButtonShowsOnlyWhileNoImportFolderIsFound) {
+    ModelRig rig;
+    const auto model = rig.make();
+    auto sections = SettingsContent::of(*model, inputs());
+    EXPECT_NE(find(sections, Item::chooseMusicFolder), nullptr);
+    EXPECT_EQ(
+        row(sections, Item::addToMusic).help,
+        "Tolvane cannot find Music's Automatically Add to Music folder in ~/Music/Music. Open the Music app "
+        "once to make it, or choose the folder if your Music media folder is elsewhere.");
+    EXPECT_TRUE(row(sections, Item::addToMusic).enabled);
+
+    const auto inbox = XdgFolders::home() / "Media" / "Automatically Add to Music";
+    std::filesystem::create_directories(inbox);
+    model->setMusicInboxChoice(inbox);
+    sections = SettingsContent::of(*model, inputs());
+    EXPECT_EQ(find(sections, Item::chooseMusicFolder), nullptr);
+    EXPECT_EQ(
+        row(sections, Item::addToMusic).help,
+        "Your mixes appear in the Music app, on the album Tolvane, and sync to your iPhone like any track.");
+}
+
+TEST(SettingsContent, TheCopyPickerShowsEachStoredFormatAndNoneForAppleLossless) {
+    const struct {
+        std::optional<ExportFormat> stored;
+        std::optional<std::size_t> selected;
+    } cases[] = {
+        {std::nullopt, 0},
+        {ExportFormat::aac, 1},
+        {ExportFormat::wav, 2},
+        {ExportFormat::flac, 3},
+        {ExportFormat::alac, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ModelRig rig;
+        const auto model = rig.make();
+        model->setTakeCopy(c.stored);
+        const auto sections = SettingsContent::of(*model, inputs());
+        const auto& copy = row(sections, Item::takeCopy);
+        EXPECT_EQ(copy.segments, (std::vector<std::string>{"Off", "AAC", "WAV", "FLAC"}));
+        EXPECT_EQ(copy.selected, c.selected) << (c.stored ? toString(*c.stored) : "off");
+    }
+}
+
+TEST(SettingsContent, TheTakesFolderBlockOffersResetOnlyAwayFromTheDefault) {
+    const auto home = XdgFolders::home();
+    const struct {
+        std::filesystem::path folder;
+        std::string shown;
+        std::vector<Action> buttons;
+    } cases[] = {
+        {TolvanePaths::takes(),
+         "~" + TolvanePaths::takes().string().substr(home.string().size()),
+         {Action::chooseTakesFolder, Action::showTakesFolder}},
+        {home / "Sets" / "Friday",
+         "~/Sets/Friday",
+         {Action::chooseTakesFolder, Action::showTakesFolder, Action::resetTakesFolder}},
+        {"/media/dj/Gig/Tolvane",
+         "/media/dj/Gig/Tolvane",
+         {Action::chooseTakesFolder, Action::showTakesFolder, Action::resetTakesFolder}},
+    };
+    for (const auto& c : cases) {
+        ModelRig rig;
+        const auto model = rig.make();
+        model->setTakesFolder(c.folder);
+        const auto sections = SettingsContent::of(*model, inputs());
+        const auto& block = row(sections, Item::takesFolder);
+        EXPECT_EQ(block.title, "Takes folder");
+        EXPECT_EQ(block.text, c.shown);
+        EXPECT_EQ(buttonsOf(block), c.buttons) << c.shown;
+        EXPECT_EQ(block.buttons[1].label, "Show in File Manager");
+    }
+}
+
+TEST(SettingsContent, OnlyTheHomeFolderItselfIsWrittenAsTilde) {
+    const struct {
+        const char* folder;
+        const char* home;
+        const char* shown;
+    } cases[] = {
+        {"/home/dj/Music/Tolvane", "/home/dj", "~/Music/Tolvane"},
+        {"/home/dj/Music/Tolvane", "/home/dj/", "~/Music/Tolvane"},
+        {"/home/dj", "/home/dj", "~"},
+        {"/home/djx/Tolvane", "/home/dj", "/home/djx/Tolvane"},
+        {"/srv/Tolvane", "/", "/srv/Tolvane"},
+        {"/home/dj/Sets %20 ü", "/home/dj", "~/Sets %20 ü"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsContent::displayPath(c.folder, c.home), c.shown) << c.folder << " in " << c.home;
+}
+
+TEST(SettingsContent, TheMixcloudRowsFollowTheAccountAndShowAFailedDisconnect) {
+    ModelRig rig;
+    rig.keychain->items[std::string(Mixcloud::accountService)] = {"dj-one", "token"};
+    rig.keychain->removalFailure = "the keyring is locked";
+    const auto model = rig.make();
+    auto sections = SettingsContent::of(*model, inputs());
+    const auto& connected = row(sections, Item::mixcloudAccount);
+    EXPECT_EQ(connected.title, "Connected as dj-one");
+    EXPECT_EQ(connected.help, "Post a take with MIXCLOUD on its card in Takes, or from its menu.");
+    EXPECT_EQ(connected.buttons.at(0).label, "Disconnect");
+    EXPECT_NE(find(sections, Item::mixcloudUnlisted), nullptr);
+
+    model->disconnectMixcloud();
+    sections = SettingsContent::of(*model, inputs());
+    const auto& kept = row(sections, Item::mixcloudAccount);
+    EXPECT_EQ(kept.title, "Connected as dj-one");
+    EXPECT_EQ(kept.help, "Mixcloud is still connected: the keyring is locked. Unlock the keyring, then press "
+                         "Disconnect again.");
+    EXPECT_TRUE(kept.helpWarns);
+
+    rig.keychain->removalFailure.reset();
+    model->disconnectMixcloud();
+    sections = SettingsContent::of(*model, inputs());
+    const auto& gone = row(sections, Item::mixcloudAccount);
+    EXPECT_EQ(gone.title, "Mixcloud");
+    EXPECT_EQ(gone.help, "Post takes to Mixcloud.");
+    EXPECT_EQ(gone.buttons.at(0).label, "Connect");
+    EXPECT_FALSE(gone.helpWarns);
+    EXPECT_EQ(find(sections, Item::mixcloudUnlisted), nullptr);
+}
+
+TEST(SettingsContent, TextsThatFollowTheModelAndTheDesktop) {
+    ModelRig rig;
+    const auto model = rig.make();
+    auto in = inputs();
+    auto sections = SettingsContent::of(*model, in);
+    EXPECT_EQ(row(sections, Item::microphone).help, "Allowed. Linux needs no permission for audio inputs.");
+    EXPECT_TRUE(row(sections, Item::microphone).buttons.empty()) << "Linux has no permission pane to open";
+    EXPECT_EQ(row(sections, Item::hotkey).help,
+              "Ctrl+Alt+Super+R starts and stops a take while your DJ app is in front.");
+    EXPECT_EQ(row(sections, Item::checkNow).buttons.at(0).label, "Check");
+
+    model->setMicrophoneAllowed(false);
+    model->checkForUpdates();
+    in.hotkeyAvailable = false;
+    in.version.reset();
+    sections = SettingsContent::of(*model, in);
+    EXPECT_EQ(row(sections, Item::microphone).help, "Blocked. Inputs deliver silence until you allow it.");
+    EXPECT_TRUE(row(sections, Item::microphone).helpWarns);
+    EXPECT_TRUE(row(sections, Item::hotkey).helpWarns);
+    EXPECT_TRUE(row(sections, Item::hotkey).enabled) << "the setting is kept for a desktop that allows it";
+    EXPECT_EQ(row(sections, Item::checkNow).buttons.at(0).label, "Checking…");
+    EXPECT_EQ(row(sections, Item::version).title, "Tolvane dev");
+    in.version = "";
+    EXPECT_EQ(row(SettingsContent::of(*model, in), Item::version).title, "Tolvane dev");
+}
