@@ -20,11 +20,11 @@ namespace tolvane {
 class StopSignals;
 
 /**
-    One run of the recorder tool: finds its source, takes the recorder lock, opens and starts the source into
-   the take file, keeps the computer awake, publishes recorder.json and rewrites it with the current
-    statistics after the first second and then every five, and ends the take on SIGINT or SIGTERM
-    or by itself when it can no longer record well. Then it closes the take, writes last-take.json
-    and only then gives the lock back.
+    One run of the recorder tool: finds its source before it makes anything, takes the recorder
+    lock, opens and starts the source into the take file, keeps the computer awake, publishes
+    recorder.json and rewrites it with the current statistics after the first second and then
+    every five, and ends the take on SIGINT or SIGTERM or by itself when it can no longer record
+    well. Then it closes the take, writes last-take.json and only then gives the lock back.
 
     The capture lives on the tool's own loop (a LoopExecutor): opening, the one-second checks, the
     capture's device callbacks and the end all run there. The thread that calls run() only waits

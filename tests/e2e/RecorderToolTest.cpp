@@ -434,4 +434,9 @@ TEST(RecorderTool, ATakeThatCannotStartLeavesNoFileBehind) {
     EXPECT_EQ(startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path),
               "cannot start DDJ-400: 560227702");
     EXPECT_FALSE(std::filesystem::exists(path));
+
+    // Nor the default takes folder it made for the take.
+    EXPECT_EQ(test::runRecorderTool({"--device", "usb-ddj"}).err, "cannot start DDJ-400: 560227702\n");
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::takes()));
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::takes().parent_path())) << "made for it as well";
 }
