@@ -1,11 +1,9 @@
 #include "RecorderTool.h"
 
+#include "SourceLookup.h"
 #include "StopSignals.h"
-#include "platform/audio/AudioStatusText.h"
-#include "platform/audio/AudioSystem.h"
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
-#include "sources/AudioHardware.h"
 #include "sources/AudioProcesses.h"
 #include "support/Clock.h"
 #include "support/Decibels.h"
@@ -67,8 +65,32 @@ std::optional<std::uint64_t> freeBytes(const std::filesystem::path& folder) {
     return static_cast<std::uint64_t>(facts.f_bavail) * facts.f_frsize;
 }
 
-/** The take's file: the one asked for, or a new name in the default takes folder. */
-std::filesystem::path takePath(const ToolArguments& arguments) {
+/**
+    Makes `folder` with the parents it lacks; the outermost one it made, so that a take that never
+    starts can take them away again.
+*/
+std::optional<std::filesystem::path> makeFolder(const std::filesystem::path& folder) {
+    std::optional<std::filesystem::path> outermost;
+    std::error_code error;
+    for (auto path = folder; !std::filesystem::exists(path, error) && path.has_relative_path();
+         path = path.parent_path())
+        outermost = path;
+    std::filesystem::create_directories(folder);
+    return outermost;
+}
+
+/** Takes away `folder` and its parents up to `outermost`, as long as they are empty. */
+void removeEmptyFolders(std::filesystem::path folder, const std::filesystem::path& outermost) {
+    std::error_code error;
+    while (std::filesystem::remove(folder, error) && folder != outermost && folder.has_relative_path())
+        folder = folder.parent_path();
+}
+
+/**
+    The take's file: the one asked for, or a new name in the default takes folder; `made` names
+    the outermost folder made for it.
+*/
+std::filesystem::path takePath(const ToolArguments& arguments, std::optional<std::filesystem::path>& made) {
     if (arguments.out) {
         // Said plainly here; the exclusive creation of the file is what guarantees it.
         std::error_code error;
@@ -78,21 +100,8 @@ std::filesystem::path takePath(const ToolArguments& arguments) {
         return *arguments.out;
     }
     const auto folder = TolvanePaths::takes();
-    std::filesystem::create_directories(folder);
+    made = makeFolder(folder);
     return TolvanePaths::newTakeURL(arguments.format, std::chrono::system_clock::now(), folder);
-}
-
-SourceRef sourceToRecord(const ToolArguments& arguments) {
-    if (arguments.source)
-        return *arguments.source;
-    const auto uid = AudioHardware::defaultInputUID();
-    if (uid)
-        return SourceRef::device(*uid);
-    // Say so when the reason is that no sound server answers, not that it has no input.
-    const AudioStatus status = AudioSystem::shared().defaultInputDevice().status();
-    if (status == audioNoSoundServer)
-        throw std::runtime_error("there is no default input device to record: " + audioStatusText(status));
-    throw std::runtime_error("there is no default input device to record");
 }
 
 void printSummary(const RecorderState& state) {
@@ -132,6 +141,14 @@ RecorderTool::RecorderTool(ToolArguments arguments, Limits limits)
 RecorderTool::~RecorderTool() = default;
 
 int RecorderTool::run(StopSignals& signals) {
+    // Before anything is made, the lock file included: a run that finds nothing to record leaves
+    // no trace.
+    try {
+        source_ = SourceLookup::find(arguments_.source);
+    } catch (const SourceLookup::NotFound& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
     lock_ = takeLockRetrying();
     if (!lock_) {
         std::fputs("another recorder is already running\n", stderr);
@@ -157,8 +174,8 @@ int RecorderTool::run(StopSignals& signals) {
 
 void RecorderTool::begin() {
     try {
-        const auto path = takePath(arguments_);
-        const SourceRef source = sourceToRecord(arguments_);
+        const auto path = takePath(arguments_, madeFolder_);
+        const SourceRef& source = *source_;
         const auto dataBytes = arguments_.format == TakeFormat::wav ? limits_.wavDataBytes : std::nullopt;
         capture_ = std::make_unique<SourceCapture>(source, std::nullopt, arguments_.channels, path,
                                                    arguments_.format, loop_, dataBytes);
@@ -268,6 +285,8 @@ void RecorderTool::fail(const std::string& reason) {
         if (file)
             std::filesystem::remove(*file, ignored);
     }
+    if (madeFolder_)
+        removeEmptyFolders(TolvanePaths::takes(), *madeFolder_);
     sleepGuard_.reset();
     std::fprintf(stderr, "%s\n", reason.c_str());
     end(1);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +20,11 @@ namespace tolvane {
 class StopSignals;
 
 /**
-    One run of the recorder tool: takes the recorder lock, opens and starts the source into the
-    take file, keeps the computer awake, publishes recorder.json and rewrites it with the current
-    statistics after the first second and then every five, and ends the take on SIGINT or SIGTERM
-    or by itself when it can no longer record well. Then it closes the take, writes last-take.json
-    and only then gives the lock back.
+    One run of the recorder tool: finds its source before it makes anything, takes the recorder
+    lock, opens and starts the source into the take file, keeps the computer awake, publishes
+    recorder.json and rewrites it with the current statistics after the first second and then
+    every five, and ends the take on SIGINT or SIGTERM or by itself when it can no longer record
+    well. Then it closes the take, writes last-take.json and only then gives the lock back.
 
     The capture lives on the tool's own loop (a LoopExecutor): opening, the one-second checks, the
     capture's device callbacks and the end all run there. The thread that calls run() only waits
@@ -69,6 +70,8 @@ private:
 
     ToolArguments arguments_;
     Limits limits_;
+    std::optional<SourceRef> source_;                 ///< found before the lock is taken
+    std::optional<std::filesystem::path> madeFolder_; ///< the outermost folder this run made for the take
     std::optional<RecorderLock> lock_;
     UniqueFd ended_; ///< readable once the take has ended and last-take.json is written
     std::atomic<int> status_{1};

@@ -29,10 +29,14 @@ std::vector<int> channelList(const std::string& text) {
 } // namespace
 
 const char* ToolArguments::usage() {
-    return "usage: tolvane (--app ID | --device UID | --default-input) [--channels N,N] [--format caf|wav]\n"
+    return "usage: tolvane [--app ID | --device UID | --default-input] [--channels N,N] [--format caf|wav]\n"
            "               [--out PATH]\n"
            "Records one source into a take file until SIGINT, SIGTERM or SIGHUP, or until the take cannot go "
            "on.\n"
+           "The source is one application's sound (--app with its identifier: application.id, else the\n"
+           "program's file name), an input device (--device with its UID: the sound server's name for the\n"
+           "source, as `pactl list short sources` lists it), or without either the default input device.\n"
+           "An identifier that is not found is answered with what is connected and playing now.\n"
            "Without --out the take goes into the default takes folder. While it records it holds\n"
            "recorder.lock and keeps recorder.json current in the support folder; when it ends it\n"
            "writes last-take.json there and prints the take's statistics.\n"
@@ -102,8 +106,6 @@ ToolArguments ToolArguments::parse(const std::vector<std::string>& arguments) {
             throw Error("unknown argument \"" + option + "\"");
         }
     }
-    if (!sourceGiven)
-        throw Error("give a source to record: --app, --device or --default-input");
     return result;
 }
 

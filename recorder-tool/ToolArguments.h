@@ -13,7 +13,8 @@ namespace tolvane {
 
 /**
     The recorder tool's command line: the source ("--app" with an application identifier,
-    "--device" with a device UID, or "--default-input" for the system's default input device),
+    "--device" with a device UID, or the system's default input device without either or with
+    "--default-input"),
     optional "--channels" (1-based numbers joined by ","; an empty argument is an empty list),
     "--format" ("caf" by default, or "wav") and "--out" with the take's path (by default a new
     take in the default takes folder).

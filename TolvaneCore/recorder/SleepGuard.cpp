@@ -15,7 +15,9 @@ std::unique_ptr<SleepGuard> SleepGuard::create(const std::string& reason) {
         // Once per process: a recorder that retries must not fill its log with the same line.
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
-            std::fprintf(stderr, "cannot keep the computer awake: %s\n", error.what());
+            std::fprintf(
+                stderr, "the computer may sleep during this take, because logind cannot keep it awake (%s)\n",
+                error.what());
         return nullptr;
     }
 }

@@ -134,4 +134,13 @@ std::optional<std::string> AudioHardware::defaultInputUID() {
     return id ? text(system.deviceUID(*id)) : std::nullopt;
 }
 
+std::optional<AudioDevice> AudioHardware::monitoredOutput(const std::string& monitorUID) {
+    const auto id = AudioSystem::shared().monitoredOutput(monitorUID);
+    return id ? describe(*id) : std::nullopt;
+}
+
+std::optional<std::string> AudioHardware::defaultMonitorUID() {
+    return AudioSystem::shared().defaultMonitor().optional();
+}
+
 } // namespace tolvane

@@ -24,6 +24,10 @@ std::vector<AudioDevice> inputDevices();
 std::optional<AudioDevice> device(const std::string& uid);
 std::optional<AudioObjectID> deviceID(const std::string& uid);
 std::optional<std::string> defaultInputUID();
+/** The output device whose monitor has this UID; a monitor is no input device, so none of inputDevices(). */
+std::optional<AudioDevice> monitoredOutput(const std::string& monitorUID);
+/** The UID of the system's default input when that is an output's monitor, which is no input device. */
+std::optional<std::string> defaultMonitorUID();
 /** One device object as a record; none when its UID cannot be read. */
 std::optional<AudioDevice> describe(AudioObjectID device);
 

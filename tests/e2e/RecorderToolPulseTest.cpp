@@ -2,6 +2,7 @@
 // USB mixer's input, and one application while another plays through the same sink, launched and
 // stopped through the recorder client.
 
+#include "RecorderToolRun.h"
 #include "fixtures/CaptureFailure.h"
 #include "fixtures/Eventually.h"
 #include "fixtures/PulseTestServer.h"
@@ -17,7 +18,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 
 using namespace tolvane;
 
@@ -134,10 +137,69 @@ TEST_F(RecorderToolOnPulse, EndsTheTakeByItselfWhenItsSourceGoes) {
     }
 }
 
+TEST_F(RecorderToolOnPulse, SaysThatAMonitorIsNoInputAndWhatItCanRecordInstead) {
+    const std::string monitor =
+        "test_sink_1.monitor is the monitor of the output \"Test_Sink_1\", and an output's monitor is not an "
+        "input; --app ID records one application";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string firstLine;
+    } cases[] = {
+        // The default source is the monitor (see SetUp).
+        {{}, "there is no default input device to record: the default source " + monitor},
+        {{"--device", "test_sink_1.monitor"}, monitor},
+        // The name a sound settings window shows is not the identifier.
+        {{"--app", "Deck"}, "Deck is not running"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        const auto run = test::runRecorderTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        std::istringstream lines(run.err);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, c.firstLine);
+        std::getline(lines, line);
+        EXPECT_EQ(line, "connected and playing now:");
+        std::map<std::string, std::string> instead; // option → name
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string option, id;
+            words >> option >> id >> std::ws;
+            std::getline(words, instead[option + " " + id]);
+        }
+        EXPECT_EQ(instead["--device test_usb_mixer"], "Test USB Mixer");
+        EXPECT_EQ(instead["--app org.tolvane.test.deck"], "Deck");
+        EXPECT_EQ(instead["--app org.tolvane.test.other"], "Other");
+        for (const auto& [option, name] : instead)
+            EXPECT_FALSE(option.ends_with(".monitor")) << option << ": a monitor is no input";
+    }
+}
+
 TEST(RecorderToolWithoutSoundServer, SaysThatNoneCouldBeReached) {
     ::setenv("PULSE_SERVER", ("unix:" + (test::freshFolder() / "no-server").string()).c_str(), 1);
     const auto path = test::freshFolder("takes") / "never.caf";
     EXPECT_EQ(test::captureFailureOf(
                   [&] { RecorderClient::start(mixer.ref, std::nullopt, TakeFormat::caf, path); }),
               "device not connected: test_usb_mixer (no sound server could be reached)");
+
+    // From a terminal, where nothing is made either: no support folder, no lock file, no takes folder.
+    std::filesystem::remove_all(TolvanePaths::support());
+    const struct {
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {{}, "there is no default input device to record: no sound server could be reached"},
+        {{"--format", "wav"}, "there is no default input device to record: no sound server could be reached"},
+        {{"--device", "test_usb_mixer"},
+         "device not connected: test_usb_mixer (no sound server could be reached)"},
+        {{"--app", "pacat"}, "pacat is not running (no sound server could be reached)"},
+    };
+    for (const auto& c : cases) {
+        const auto run = test::runRecorderTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.says;
+        EXPECT_EQ(run.err, c.says + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::support()));
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::takes()));
 }

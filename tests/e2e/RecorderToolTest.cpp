@@ -1,6 +1,7 @@
 // The recorder tool as the application meets it: launched, watched and stopped through the
 // recorder client, recording simulated audio in real time into real take files.
 
+#include "RecorderToolRun.h"
 #include "fixtures/CaptureFailure.h"
 #include "fixtures/ChildProcess.h"
 #include "fixtures/Eventually.h"
@@ -248,23 +249,104 @@ TEST(RecorderTool, StopWithoutWaitingLeavesTheTakeFinalizing) {
 
 TEST(RecorderTool, AToolThatCannotStartGivesItsReason) {
     useScenario(controllerScenario());
+    const std::string instead = "\nconnected and playing now:\n  --device usb-ddj  DDJ-400";
     struct Case {
         SourceRef source;
         std::optional<std::vector<int>> channels;
         std::string reason;
     };
     const Case cases[] = {
-        {SourceRef::device("usb-gone"), std::nullopt, "device not connected: usb-gone"},
+        {SourceRef::device("usb-gone"), std::nullopt, "device not connected: usb-gone" + instead},
         {SourceRef::device("usb-ddj"), std::vector<int>{3, 4},
          "DDJ-400 has input channels 1 to 2, asked for [3, 4]"},
         {SourceRef::device("usb-ddj"), std::vector<int>{}, "DDJ-400 has input channels 1 to 2, asked for []"},
-        {SourceRef::app("com.serato.dj"), std::nullopt, "com.serato.dj is not running"},
+        {SourceRef::app("com.serato.dj"), std::nullopt, "com.serato.dj is not running" + instead},
     };
     for (const Case& c : cases) {
         const auto path = newTake("never.caf");
         EXPECT_EQ(startError(c.source, c.channels, TakeFormat::caf, path), c.reason);
         EXPECT_FALSE(RecorderLock::isHeld(TolvanePaths::lockFile()));
     }
+}
+
+TEST(RecorderTool, NamesWhatItCannotFindAndWhatItCanRecordInstead) {
+    const std::string machine = R"({"devices": [
+            {"uid": "usb-ddj", "name": "DDJ-400", "inputs": [{"channels": 2}]},
+            {"uid": "speakers", "name": "Speakers", "outputs": [{"channels": 2}]}],
+        "processes": [
+            {"pid": 4343, "name": "paplay", "playing": false, "outputs": ["speakers"]},
+            {"pid": 4242, "bundleID": "org.mixxx.Mixxx", "name": "Mixxx", "playing": true,
+             "outputs": ["speakers"]}]})";
+    // One line each, led by the option that records it: an application by its identifier, or its
+    // process id where it has none, never by the name it shows.
+    const std::string instead = "\nconnected and playing now:\n"
+                                "  --device usb-ddj       DDJ-400\n"
+                                "  --app org.mixxx.Mixxx  Mixxx\n"
+                                "  --app 4343             paplay (not playing)\n";
+    const std::string nothing = "\nnothing is connected or playing now\n";
+    const struct {
+        std::string scenario;
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {machine, {"--device", "usb-gone"}, "device not connected: usb-gone" + instead},
+        {machine, {"--device", "DDJ-400"}, "device not connected: DDJ-400" + instead},
+        {machine, {"--app", "Mixxx"}, "Mixxx is not running" + instead},
+        {machine, {}, "there is no default input device to record" + instead},
+        // Another option keeps the default input as the source.
+        {machine, {"--format", "wav"}, "there is no default input device to record" + instead},
+        {"{}", {"--device", "usb-ddj"}, "device not connected: usb-ddj" + nothing},
+        {"{}", {"--app", "org.mixxx.Mixxx"}, "org.mixxx.Mixxx is not running" + nothing},
+    };
+    for (const auto& c : cases) {
+        useScenario(c.scenario);
+        const auto run = test::runRecorderTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.says;
+        EXPECT_EQ(run.err, c.says);
+        EXPECT_EQ(run.out, "") << c.says;
+    }
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::support())) << "no lock file, no support folder";
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::takes())) << "no takes folder";
+}
+
+TEST(RecorderTool, RecordsTheDefaultInputIntoTheTakesFolderFromATerminal) {
+    useScenario(controllerScenario());
+    const auto errors = test::freshFolder("errors") / "stderr.txt";
+    test::ChildProcess tool(test::binaryDir() / "bin" / "tolvane", {"--format", "wav"}, {{}, errors});
+    const auto recording = tool.readLine();
+    ASSERT_TRUE(recording);
+    const std::string intro = "recording DDJ-400 (usb-ddj) into ";
+    ASSERT_TRUE(recording->starts_with(intro)) << *recording;
+    const std::filesystem::path path = recording->substr(intro.size());
+    EXPECT_EQ(path.parent_path(), TolvanePaths::takes());
+    EXPECT_EQ(path.extension(), ".wav");
+    ASSERT_TRUE(test::eventually(
+        [] {
+            const auto now = RecorderStateStore::running();
+            return now && now->stats && now->stats->frames >= rate / 2;
+        },
+        10));
+
+    tool.signal(SIGINT);
+    std::vector<std::string> summary;
+    while (const auto line = tool.readLine())
+        summary.push_back(*line);
+    const auto status = tool.wait();
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    ASSERT_EQ(summary.size(), 4u);
+    EXPECT_EQ(summary[0], "take: " + path.string());
+    EXPECT_EQ(summary[1], "  ended: on request");
+    const auto last = RecorderStateStore::read(TolvanePaths::lastTakeFile());
+    ASSERT_TRUE(last && last->stats);
+    expectWholeTake(path, *last->stats);
+
+    // No logind here: said once, as what it means for the take.
+    const std::string said = FileIO::readAll(errors).value_or("");
+    const std::string sleeps =
+        "the computer may sleep during this take, because logind cannot keep it awake (";
+    EXPECT_TRUE(said.starts_with(sleeps)) << said;
+    EXPECT_EQ(std::ranges::count(said, '\n'), 1) << said;
 }
 
 TEST(RecorderTool, NeverRecordsOverAFileThatExists) {
@@ -283,7 +365,6 @@ TEST(RecorderTool, SaysInOneLineWhatIsWrongWithItsCommandLine) {
         std::map<std::string, std::string> environment = {};
     };
     const Case cases[] = {
-        {{}, "give a source to record: --app, --device or --default-input"},
         {{"--device"}, "--device needs a device UID"},
         {{"--app", ""}, "--app needs an application identifier"},
         {{"--device", "usb-ddj", "--app", "org.mixxx.Mixxx"},
@@ -301,12 +382,9 @@ TEST(RecorderTool, SaysInOneLineWhatIsWrongWithItsCommandLine) {
          {{"TOLVANE_TEST_WAV_LIMIT_BYTES", "4 GB"}}},
     };
     for (const Case& c : cases) {
-        const auto errors = test::freshFolder("errors") / "stderr.txt";
-        test::ChildProcess tool(test::binaryDir() / "bin" / "tolvane", c.arguments, {c.environment, errors});
-        const auto status = tool.wait();
-        ASSERT_TRUE(status);
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << c.line;
-        EXPECT_EQ(FileIO::readAll(errors), c.line + "\n");
+        const auto run = test::runRecorderTool(c.arguments, c.environment);
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_EQ(run.err, c.line + "\n");
     }
     EXPECT_FALSE(std::filesystem::exists(TolvanePaths::lockFile()))
         << "nothing is touched before the command line holds";
@@ -356,4 +434,9 @@ TEST(RecorderTool, ATakeThatCannotStartLeavesNoFileBehind) {
     EXPECT_EQ(startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path),
               "cannot start DDJ-400: 560227702");
     EXPECT_FALSE(std::filesystem::exists(path));
+
+    // Nor the default takes folder it made for the take.
+    EXPECT_EQ(test::runRecorderTool({"--device", "usb-ddj"}).err, "cannot start DDJ-400: 560227702\n");
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::takes()));
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::takes().parent_path())) << "made for it as well";
 }

@@ -74,6 +74,14 @@ public:
     /** The devices the process plays to. */
     virtual AudioResult<std::vector<AudioObjectID>> processOutputDevices(AudioObjectID process) = 0;
 
+    // Monitors: sources that repeat what an output device plays. They are no input devices (a take
+    // of one holds every application's sound and the system's own), but users meet them as the
+    // default input or in the sound server's own lists, and need to hear why they are refused.
+    /** The output device whose monitor has this UID; audioBadObject when no monitor has it. */
+    virtual AudioResult<AudioObjectID> monitoredOutput(const std::string& monitorUID) = 0;
+    /** The UID of the system's default input when that is a monitor; audioBadObject otherwise. */
+    virtual AudioResult<std::string> defaultMonitor() = 0;
+
     // I/O procedures.
     virtual AudioResult<AudioIOProcID> createIOProc(AudioObjectID device, AudioIOProc proc, void* context,
                                                     AudioLatency latency) = 0;

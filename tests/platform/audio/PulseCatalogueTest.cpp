@@ -115,6 +115,24 @@ TEST_F(PulseCatalogueTest, MonitorsAreNoInputsAndSourcesAndSinksHaveOneStreamOnT
     EXPECT_FALSE(target->sinkInput);
 }
 
+TEST_F(PulseCatalogueTest, AMonitorTellsWhichOutputItRepeatsAlsoAsTheDefaultInput) {
+    PulseDeviceRecord monitor = source(5, "speakers.monitor");
+    monitor.isMonitor = true;
+    catalogue.updateSource(monitor, notices);
+    catalogue.updateSource(source(6, "mixer"), notices);
+    const AudioObjectID speakers = catalogue.devices()[0];
+    EXPECT_EQ(catalogue.monitoredOutput("speakers.monitor").valueOr(noAudioObject), speakers);
+    for (const std::string notOne : {"mixer", "speakers", ""})
+        EXPECT_EQ(catalogue.monitoredOutput(notOne).status(), audioBadObject) << notOne;
+
+    catalogue.setDefaultSource("speakers.monitor", notices);
+    EXPECT_FALSE(catalogue.defaultInputDevice());
+    EXPECT_EQ(catalogue.defaultMonitor().valueOr(""), "speakers.monitor");
+    catalogue.setDefaultSource("mixer", notices);
+    EXPECT_EQ(uid(catalogue.defaultInputDevice().valueOr(noAudioObject)), "mixer");
+    EXPECT_FALSE(catalogue.defaultMonitor()) << "an input is no monitor";
+}
+
 TEST_F(PulseCatalogueTest, TheListIsToldOfComingAndGoingAndADeviceOfItsOwnChanges) {
     catalogue.updateSource(source(6, "mixer"), notices);
     const AudioObjectID mixer = *catalogue.deviceForUID("mixer");

@@ -1,3 +1,4 @@
+#include "FeedSigning.h"
 #include "fixtures/ChildProcess.h"
 #include "fixtures/FeedSigner.h"
 #include "fixtures/TestEnvironment.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <sys/wait.h>
 
 using namespace tolvane;
@@ -19,25 +21,22 @@ struct ToolRun {
     std::string err;
 };
 
-/** Runs the signing tool with `arguments` and collects what it wrote. */
-ToolRun signFeed(const std::vector<std::string>& arguments) {
-    const auto err = test::freshFolder("run") / "err";
-    test::ChildProcess child(test::binaryDir() / "bin" / "tolvane-sign-feed", arguments, {{}, err});
-    ToolRun run;
-    while (const auto line = child.readLine())
-        run.out += *line + "\n";
-    const auto status = child.wait();
-    run.exitCode = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
-    run.err = FileIO::readAll(err).value_or("");
-    return run;
-}
-
 std::string draftFile(const std::string& name, const std::string& contents) {
     return test::fileWith(contents, name).string();
 }
 
+/** The signing with the test's own key trusted as "feed1", as the program does with the live keys. */
 class SignFeedTool : public testing::Test {
 protected:
+    ToolRun signFeed(const std::vector<std::string>& arguments) const {
+        std::ostringstream out, err;
+        ToolRun run;
+        run.exitCode = FeedSigning::run(arguments, signer.keys("feed1"), out, err);
+        run.out = out.str();
+        run.err = err.str();
+        return run;
+    }
+
     FeedSigner signer;
     std::string key = [this] {
         const auto path = test::freshFolder() / "feed1.pem";
@@ -71,11 +70,14 @@ TEST_F(SignFeedTool, WritesNothingItCannotSignOrTheApplicationWouldRefuse) {
     JsonValue elsewhere = FeedSigner::goodFeed();
     elsewhere["url"] = "https://mirror.example/T";
     const std::string untrusted = draftFile("untrusted.json", elsewhere.dump());
+    const FeedSigner stranger;
+    const auto strangerKey = test::freshFolder() / "stranger.pem";
+    stranger.writePrivateKey(strangerKey);
     const struct {
         const char* name;
         std::vector<std::string> arguments;
         int exitCode;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"no key", {"--kid", "feed1", feed}, 2, "usage:"},
         {"no kid", {"--key", key, feed}, 2, "usage:"},
@@ -83,6 +85,17 @@ TEST_F(SignFeedTool, WritesNothingItCannotSignOrTheApplicationWouldRefuse) {
         {"unknown option", {"--key", key, "--kid", "feed1", "--force", feed}, 2, "usage:"},
         {"missing key file", {"--key", key + ".gone", "--kid", "feed1", feed}, 1, "cannot read the key file"},
         {"not a key", {"--key", feed, "--kid", "feed1", feed}, 1, "holds no Ed25519 private key"},
+        {"a key id the application does not know",
+         {"--key", key, "--kid", "feed2", feed},
+         1,
+         "tolvane-sign-feed: the application trusts no key named \"feed2\" (it trusts \"feed1\") and would "
+         "refuse a feed signed with it\n"},
+        {"a key the application does not trust",
+         {"--key", strangerKey.string(), "--kid", "feed1", feed},
+         1,
+         "tolvane-sign-feed: " + strangerKey.string() +
+             " is not the key the application trusts as \"feed1\", so it would refuse a feed signed with "
+             "it\n"},
         {"missing feed", {"--key", key, "--kid", "feed1", feed + ".gone"}, 1, "cannot read the feed"},
         {"feed not JSON", {"--key", key, "--kid", "feed1", draftFile("bad.json", "{")}, 1, "is not JSON"},
         {"feed not an object",
@@ -99,5 +112,24 @@ TEST_F(SignFeedTool, WritesNothingItCannotSignOrTheApplicationWouldRefuse) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.name << ": " << run.err;
+    }
+}
+
+// The program itself: nobody holds the private half of a live key, so any key a test makes is refused.
+TEST(SignFeedProgram, SignsOnlyWithAKeyTheApplicationTrusts) {
+    FeedSigner signer;
+    const auto key = test::freshFolder() / "feed1.pem";
+    signer.writePrivateKey(key);
+    const std::string feed = draftFile("feed.json", FeedSigner::goodFeed().dump());
+    for (const std::string kid : {"feed1", "mine"}) {
+        const auto err = test::freshFolder("run") / "err";
+        test::ChildProcess child(test::binaryDir() / "bin" / "tolvane-sign-feed",
+                                 {"--key", key.string(), "--kid", kid, feed}, {{}, err});
+        EXPECT_EQ(child.readLine(), std::nullopt) << kid << ": nothing is written";
+        const auto status = child.wait();
+        ASSERT_TRUE(status && WIFEXITED(*status)) << kid;
+        EXPECT_EQ(WEXITSTATUS(*status), 1) << kid;
+        const std::string said = FileIO::readAll(err).value_or("");
+        EXPECT_NE(said.find("would refuse a feed signed with it"), std::string::npos) << kid << ": " << said;
     }
 }

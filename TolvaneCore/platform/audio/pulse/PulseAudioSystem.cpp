@@ -356,6 +356,14 @@ AudioResult<std::vector<AudioObjectID>> PulseAudioSystem::processOutputDevices(A
     return read([&](const PulseCatalogue& c) { return c.processOutputDevices(process); });
 }
 
+AudioResult<AudioObjectID> PulseAudioSystem::monitoredOutput(const std::string& monitorUID) {
+    return read([&](const PulseCatalogue& c) { return c.monitoredOutput(monitorUID); });
+}
+
+AudioResult<std::string> PulseAudioSystem::defaultMonitor() {
+    return read([](const PulseCatalogue& c) { return c.defaultMonitor(); });
+}
+
 AudioResult<std::string> PulseAudioSystem::tapUID(AudioObjectID tap) {
     return read([&](const PulseCatalogue& c) { return c.tapUID(tap); });
 }

@@ -82,6 +82,8 @@ public:
     AudioResult<std::string> applicationName(std::int32_t pid) override;
     AudioResult<bool> processIsRunningOutput(AudioObjectID process) override;
     AudioResult<std::vector<AudioObjectID>> processOutputDevices(AudioObjectID process) override;
+    AudioResult<AudioObjectID> monitoredOutput(const std::string& monitorUID) override;
+    AudioResult<std::string> defaultMonitor() override;
     AudioResult<AudioIOProcID> createIOProc(AudioObjectID device, AudioIOProc proc, void* context,
                                             AudioLatency latency) override;
     AudioStatus startDevice(AudioObjectID device, AudioIOProcID proc) override;

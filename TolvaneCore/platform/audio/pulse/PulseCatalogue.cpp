@@ -421,6 +421,20 @@ AudioResult<std::vector<AudioObjectID>> PulseCatalogue::processOutputDevices(Aud
              : failed<std::vector<AudioObjectID>>(audioBadObject);
 }
 
+AudioResult<AudioObjectID> PulseCatalogue::monitoredOutput(const std::string& monitorUID) const {
+    if (!monitorUID.empty())
+        for (const auto& [index, id] : sinks_)
+            if (devices_.at(id).record.monitorSource == monitorUID)
+                return id;
+    return failed<AudioObjectID>(audioBadObject);
+}
+
+AudioResult<std::string> PulseCatalogue::defaultMonitor() const {
+    if (!monitoredOutput(defaultSource_))
+        return failed<std::string>(audioBadObject);
+    return defaultSource_;
+}
+
 AudioResult<std::string> PulseCatalogue::tapUID(AudioObjectID tap) const {
     const auto found = taps_.find(tap);
     return found != taps_.end() ? AudioResult<std::string>(found->second.description.uuid)

@@ -104,6 +104,10 @@ public:
     AudioResult<std::string> applicationName(std::int32_t pid) const;
     AudioResult<bool> processIsRunningOutput(AudioObjectID process) const;
     AudioResult<std::vector<AudioObjectID>> processOutputDevices(AudioObjectID process) const;
+    /** The sink whose monitor source has this name. */
+    AudioResult<AudioObjectID> monitoredOutput(const std::string& monitorUID) const;
+    /** The default source's name when it is a sink's monitor. */
+    AudioResult<std::string> defaultMonitor() const;
     AudioResult<std::string> tapUID(AudioObjectID tap) const;
     AudioResult<AudioStreamFormat> tapFormat(AudioObjectID tap) const;
     /** audioIllegalOperation for a device without input; audioBadObject for a dead aggregate. */

@@ -30,6 +30,8 @@ constexpr std::string_view callNames[] = {
     "applicationName",
     "processIsRunningOutput",
     "processOutputDevices",
+    "monitoredOutput",
+    "defaultMonitor",
     "createIOProc",
     "startDevice",
     "stopDevice",
@@ -489,6 +491,16 @@ AudioResult<bool> SimAudioSystem::processIsRunningOutput(AudioObjectID id) {
 AudioResult<std::vector<AudioObjectID>> SimAudioSystem::processOutputDevices(AudioObjectID id) {
     return readProcess<std::vector<AudioObjectID>>(SimCall::processOutputDevices, id,
                                                    [](const SimAudioProcess& p) { return p.outputDevices; });
+}
+
+AudioResult<AudioObjectID> SimAudioSystem::monitoredOutput(const std::string&) {
+    return read<AudioObjectID>(SimCall::monitoredOutput, systemAudioObject,
+                               [] { return failed<AudioObjectID>(audioBadObject); });
+}
+
+AudioResult<std::string> SimAudioSystem::defaultMonitor() {
+    return read<std::string>(SimCall::defaultMonitor, systemAudioObject,
+                             [] { return failed<std::string>(audioBadObject); });
 }
 
 // ---- I/O procedures ----

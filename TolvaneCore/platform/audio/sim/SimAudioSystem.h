@@ -71,6 +71,8 @@ enum class SimCall {
     applicationName,
     processIsRunningOutput,
     processOutputDevices,
+    monitoredOutput,
+    defaultMonitor,
     createIOProc,
     startDevice,
     stopDevice,
@@ -204,6 +206,9 @@ public:
     AudioResult<std::string> applicationName(std::int32_t pid) override;
     AudioResult<bool> processIsRunningOutput(AudioObjectID process) override;
     AudioResult<std::vector<AudioObjectID>> processOutputDevices(AudioObjectID process) override;
+    /** The simulation has no monitors: both fail with audioBadObject. */
+    AudioResult<AudioObjectID> monitoredOutput(const std::string& monitorUID) override;
+    AudioResult<std::string> defaultMonitor() override;
     /** The simulation delivers whatever the test hands it, so `latency` changes nothing. */
     AudioResult<AudioIOProcID> createIOProc(AudioObjectID device, AudioIOProc proc, void* context,
                                             AudioLatency latency) override;
