@@ -7,6 +7,7 @@
 #include "ui/platform/SingleInstance.h"
 #include "ui/shell/ApplicationShell.h"
 #include "ui/shell/CommandLine.h"
+#include "ui/snapshot/Snapshot.h"
 #include "ui/style/AppStyle.h"
 
 #include <QApplication>
@@ -20,8 +21,8 @@ int main(int argc, char** argv) {
     const auto request = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     const auto* run = std::get_if<CommandLine::Run>(&request);
     if (!run) {
-        if (std::holds_alternative<CommandLine::Snapshot>(request))
-            std::cerr << "Tolvane: this build cannot render snapshots yet\n";
+        if (const auto* snapshot = std::get_if<CommandLine::Snapshot>(&request))
+            return runSnapshot(argc, argv, snapshot->png);
         return CommandLine::runHeadless(request, std::cout);
     }
 

@@ -32,8 +32,8 @@ struct CommandLine {
 
     /**
         Runs a headless request and gives the process's exit status: the sample takes' paths a line
-        each on `out` and 0, or "could not write the sample takes: " and the reason and 1. The
-        snapshot renderer is not part of the application yet: its request answers 1.
+        each on `out` and 0, or "could not write the sample takes: " and the reason and 1. A
+        snapshot request answers 1 here: the program hands it to runSnapshot() instead.
     */
     static int runHeadless(const Request& request, std::ostream& out);
 };

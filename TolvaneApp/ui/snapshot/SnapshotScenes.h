@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/snapshot/SnapshotRequest.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace tolvane {
+
+class Clock;
+class Executor;
+
+/** A scene asks for a view this build does not have; what() names the view. */
+class MissingView : public std::runtime_error {
+public:
+    explicit MissingView(const std::string& view)
+        : std::runtime_error("the scene needs the view " + view + ", which this build does not have") {}
+};
+
+/**
+    Builds the widget of one snapshot scene on sample data, wrapped as the scene table says (fixed
+    frame, faceplate or plain background), ready for the offscreen renderer. The models it makes
+    run on inert services at the given executor and clock, so nothing of the user's is read or
+    written. Throws MissingView for a scene whose view has not landed. GUI thread only.
+*/
+class SnapshotScenes {
+public:
+    SnapshotScenes(Executor& executor, Clock& clock);
+
+    struct Scene {
+        std::unique_ptr<QWidget> widget;
+        /** Alerts bring their window's own background; everything else is captured over clear. */
+        bool withBackground = false;
+        /** Objects the widget relies on, kept alive with it (models, bridges). */
+        std::shared_ptr<void> keep = nullptr;
+    };
+
+    /** The scene for `request`; `takesFolder` is the folder the takes scene shows. */
+    Scene build(const SnapshotRequest& request, const std::filesystem::path& takesFolder = {});
+
+private:
+    Scene deck(const SnapshotRequest& request);
+    Scene alert(const SnapshotRequest& request);
+    Scene settingsFull();
+    Scene rigScene(const SnapshotRequest& request);
+
+    Executor& executor_;
+    Clock& clock_;
+};
+
+} // namespace tolvane
