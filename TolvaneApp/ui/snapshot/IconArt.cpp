@@ -139,6 +139,15 @@ DrawList IconArt::draw(double s) {
     return list;
 }
 
+QImage IconArt::render(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    draw(size).paint(painter);
+    painter.end();
+    return image;
+}
+
 void IconArt::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     draw(width()).paint(painter);

@@ -2,6 +2,7 @@
 
 #include "ui/paint/DrawList.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace tolvane {
@@ -18,6 +19,11 @@ public:
 
     /** The drawing for a canvas `s` wide; pure. */
     static DrawList draw(double s);
+    /** The drawing on a transparent square image `size` pixels wide. */
+    static QImage render(int size);
+
+    /** The sizes the icon theme holds the application icon at, in pixels. */
+    static constexpr int themeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 
 protected:
     void paintEvent(QPaintEvent* event) override;
