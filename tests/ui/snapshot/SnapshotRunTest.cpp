@@ -1,0 +1,158 @@
+// `Tolvane --snapshot` as a program: each scene's exit status, size and a few pixels, the same
+// bytes on a second run, and no picture and status 1 when nothing could be written.
+
+#include "fixtures/ChildProcess.h"
+#include "fixtures/TestEnvironment.h"
+#include "support/FileIO.h"
+#include "ui/fixtures/Offscreen.h"
+#include "ui/paint/Angles.h"
+#include "ui/style/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/wait.h>
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    std::optional<int> status;
+    fs::path png;
+    std::string errors;
+};
+
+Run snapshot(const std::vector<std::string>& sceneArguments, std::optional<fs::path> png = std::nullopt) {
+    const auto folder = test::freshFolder("snapshot");
+    Run run{std::nullopt, png.value_or(folder / "scene.png"), {}};
+    std::vector<std::string> arguments{"--snapshot", run.png.string()};
+    arguments.insert(arguments.end(), sceneArguments.begin(), sceneArguments.end());
+    test::ChildProcess process(test::binaryDir() / "bin/Tolvane", arguments, {{}, folder / "stderr"});
+    const auto status = process.wait(60);
+    run.status = status && WIFEXITED(*status) ? std::optional(WEXITSTATUS(*status)) : std::nullopt;
+    run.errors = FileIO::readAll(folder / "stderr").value_or("");
+    return run;
+}
+
+int lightness(const QColor& colour) {
+    return (colour.red() + colour.green() + colour.blue()) / 3;
+}
+
+/** A probe: the pixel at `at` passes `holds`, described by `what`. */
+struct Probe {
+    QPoint at;
+    std::string what;
+    std::function<bool(const QColor&)> holds;
+};
+
+Probe colourAt(QPoint at, const QColor& expected, std::string what, int tolerance = 6) {
+    return {at, std::move(what),
+            [expected, tolerance](const QColor& c) { return test::sameColour(c, expected, tolerance); }};
+}
+
+/** A point of the icon at `degrees` on the level ring of a 1024-pixel icon. */
+QPoint ringPoint(double degrees) {
+    return Angles::point({0.47 * 1024, 0.53 * 1024}, 0.292 * 1024, degrees).toPoint();
+}
+
+struct Scene {
+    std::string value;
+    QSize size; ///< width 0: any; height 0: any
+    std::vector<Probe> probes;
+};
+
+std::vector<Scene> renderedScenes() {
+    const auto dark = [](const QColor& c) { return c.alpha() == 255 && lightness(c) < 90; };
+    const auto light = [](const QColor& c) { return c.alpha() == 255 && lightness(c) > 170; };
+    const auto transparent = [](const QColor& c) { return c.alpha() == 0; };
+    return {
+        {"icon",
+         {1024, 1024},
+         {{{4, 4}, "a transparent corner", transparent},
+          {{1019, 1019}, "a transparent corner", transparent},
+          colourAt({481, 543}, Palette::red(), "the red spindle"),
+          colourAt({584, 543}, Palette::lime(), "the lime label"),
+          colourAt(ringPoint(102), Palette::green(), "the lowest light on the left"),
+          {ringPoint(98 + 164 * (11.5 / 16 - 0.007)), "the left side's lit twelfth light",
+           [](const QColor& c) { return c.green() > 200; }},
+          {ringPoint(82 - 164 * (11.5 / 16 - 0.007)), "the right side's unlit twelfth light",
+           [](const QColor& c) { return c.green() < 90; }}}},
+        {"dmg",
+         {600, 400},
+         {colourAt({300, 164}, Palette::lime(), "the arrow"),
+          colourAt({160, 247}, QColor(111, 120, 113), "the left plate"),
+          colourAt({440, 247}, QColor(111, 120, 113), "the right plate"),
+          {{3, 3}, "the faceplate", dark}}},
+        {"report:dark", {}, {{{3, 3}, "a dark window", dark}}},
+        {"report", {}, {{{3, 3}, "a light window", light}}},
+        {"nomail:dark", {}, {{{3, 3}, "a dark window", dark}}},
+        {"postname:dark", {}, {{{3, 3}, "a dark window", dark}}},
+        {"microphone", {}, {{{3, 3}, "a light window", light}}},
+        {"settings-full", {340, 0}, {colourAt({3, 3}, Palette::ink(), "the ink background", 1)}},
+        {"level:turntables",
+         {980, 620},
+         {{{3, 3}, "the faceplate", dark}, {{976, 616}, "the faceplate", dark}}},
+    };
+}
+
+TEST(SnapshotRun, RendersEverySceneWithItsSizeAndPixelsAndTheSameBytesTwice) {
+    for (const auto& scene : renderedScenes()) {
+        SCOPED_TRACE(scene.value);
+        const auto first = snapshot({"--scene", scene.value});
+        ASSERT_EQ(first.status, 0) << first.errors;
+        const QImage image(QString::fromStdString(first.png.string()));
+        ASSERT_FALSE(image.isNull());
+        auto name = "snapshot-" + scene.value;
+        std::replace(name.begin(), name.end(), ':', '-');
+        test::saveArtifact(image, name);
+        if (scene.size.width() > 0) {
+            EXPECT_EQ(image.width(), scene.size.width());
+        }
+        if (scene.size.height() > 0) {
+            EXPECT_EQ(image.height(), scene.size.height());
+        }
+        for (const auto& probe : scene.probes) {
+            const auto pixel = test::pixelAt(image, probe.at.x(), probe.at.y());
+            EXPECT_TRUE(probe.holds(pixel)) << probe.what << " at " << probe.at.x() << "," << probe.at.y()
+                                            << " is " << pixel.name(QColor::HexArgb).toStdString();
+        }
+        const auto second = snapshot({"--scene", scene.value});
+        ASSERT_EQ(second.status, 0);
+        EXPECT_EQ(FileIO::readAll(first.png), FileIO::readAll(second.png)) << "a second run drew other bytes";
+    }
+}
+
+TEST(SnapshotRun, TheSettingsPaneAloneIsAsTallAsItsContent) {
+    const auto run = snapshot({"--scene", "settings-full"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_GT(QImage(QString::fromStdString(run.png.string())).height(), 600);
+}
+
+TEST(SnapshotRun, ExitsOneAndLeavesNoFileWhenThePictureCannotBeWritten) {
+    const auto missing = test::freshFolder("snapshot") / "no-such-folder" / "icon.png";
+    const auto run = snapshot({"--scene", "icon"}, missing);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST(SnapshotRun, ASceneWhoseViewIsMissingExitsOneAndNamesIt) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "DeckRing"},
+        {{"--scene", "main"}, "MainWindow"},
+        {{"--scene", "menu"}, "MenuBarPanel"},
+        {{"--scene", "setup:2"}, "GuideView"},
+        {{"--scene", "pick:turntables"}, "RigPicker"},
+        {{"--scene", "plug"}, "PlugPanel"},
+    };
+    for (const auto& [arguments, view] : cases) {
+        const auto run = snapshot(arguments);
+        EXPECT_EQ(run.status, 1) << view;
+        EXPECT_FALSE(fs::exists(run.png)) << view;
+        EXPECT_NE(run.errors.find(view), std::string::npos) << run.errors;
+    }
+}
+
+} // namespace
+} // namespace tolvane
