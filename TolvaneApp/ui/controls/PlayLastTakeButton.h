@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/AppModel.h"
+#include "ui/controls/PlaybackControls.h"
+#include "ui/controls/SymbolButton.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tolvane {
+
+/**
+    The button that puts the newest take on the deck: a lime play symbol in a 34 × 34 square,
+    "Play the Last Take". It reads the model's takes, running take and starting flag
+    (PlayLastTakeFace); a press plays the newest take as it is at that moment, which pauses or
+    resumes it when it is on the deck already, and does nothing without one. GUI thread only,
+    where the model's executor runs.
+*/
+class PlayLastTakeButton : public SymbolButton {
+public:
+    explicit PlayLastTakeButton(std::shared_ptr<AppModel> model, QWidget* parent = nullptr);
+
+    const PlayLastTakeFace& face() const { return *face_; }
+
+private:
+    void refresh();
+
+    std::shared_ptr<AppModel> model_;
+    std::optional<PlayLastTakeFace> face_; ///< what is shown; none before the first refresh
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace tolvane

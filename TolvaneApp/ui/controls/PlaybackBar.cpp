@@ -1,0 +1,74 @@
+#include "ui/controls/PlaybackBar.h"
+
+#include "ui/controls/ModelWatch.h"
+#include "ui/controls/Scrubber.h"
+#include "ui/controls/SymbolButton.h"
+#include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+
+namespace tolvane {
+namespace {
+
+constexpr FontSpec calloutFont{FontFace::system, 12};
+
+} // namespace
+
+PlaybackBar::PlaybackBar(std::shared_ptr<AppModel> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)),
+      play_(new SymbolButton(Symbol::pauseFill, Palette::lime(), 13, {16, 20}, this)),
+      scrubber_(new Scrubber(this)), position_(new QLabel(this)),
+      stop_(new SymbolButton(Symbol::xmark, Palette::grey(), 11, {16, 20}, this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(play_, 0, Qt::AlignVCenter);
+    row->addWidget(scrubber_, 1, Qt::AlignVCenter);
+    row->addWidget(position_, 0, Qt::AlignVCenter);
+    row->addWidget(stop_, 0, Qt::AlignVCenter);
+
+    position_->setFont(Fonts::font(calloutFont));
+    QPalette palette = position_->palette();
+    palette.setColor(QPalette::WindowText, Palette::grey());
+    position_->setPalette(palette);
+    // The text keeps its whole width: it is never cut or wrapped.
+    position_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    stop_->setAccessibleName(QStringLiteral("Stop Playback"));
+    stop_->setToolTip(QStringLiteral("Stop playback"));
+
+    connect(play_, &QAbstractButton::clicked, this, [this] { model_->togglePause(); });
+    connect(stop_, &QAbstractButton::clicked, this, [this] { model_->stopPlayback(); });
+    scrubber_->setSeek([this](double fraction) { model_->seek(fraction); });
+    // A shortcut of the bar's window, live only while the bar is shown.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    connect(space, &QShortcut::activated, play_, &QAbstractButton::click);
+
+    subscriptions_ = watchModel(
+        *model_,
+        {AppModel::Field::playbackPaused, AppModel::Field::playbackPosition, AppModel::Field::playbackLength},
+        [this] { refresh(); });
+    refresh();
+}
+
+void PlaybackBar::refresh() {
+    const PlaybackBarFace face =
+        PlaybackBarFace::of(model_->playbackPaused(), model_->playbackPosition(), model_->playbackLength());
+    if (face_ == face)
+        return;
+    if (!face_ || face.playLabel != face_->playLabel) {
+        play_->setSymbol(face.playSymbol);
+        play_->setAccessibleName(face.playLabel);
+    }
+    scrubber_->setFraction(face.fraction);
+    if (!face_ || face.positionText != face_->positionText) {
+        position_->setText(face.positionText);
+        position_->setFixedSize(position_->sizeHint());
+    }
+    face_ = face;
+}
+
+} // namespace tolvane

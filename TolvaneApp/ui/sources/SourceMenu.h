@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/AppModel.h"
+#include "ui/sources/SourceMenuContent.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+/**
+    The pull-down that names the current source and changes it. Its face is only the label: the
+    compact one (the main window's) is the source name and an up-down chevron in one row; the other
+    is the name over the caption (sourceCaption()), aligned to the trailing edge. Clicked, it opens
+    a menu of the detected sources best first, each with its reasons on a second line (choosing
+    one remembers it as the DJ's choice), the channel pairs of an input with three channels or
+    more, "Detect Again" and "Setup…", which opens the setup window through the host's hook. It
+    cannot be opened while a take runs, and its help text says why. The label and an open menu
+    follow the model as it changes. GUI thread only, where the model's executor runs.
+*/
+class SourceMenu : public QAbstractButton {
+public:
+    /** Opens a window by its identifier ("guide"). */
+    using OpenWindow = std::function<void(const QString&)>;
+
+    SourceMenu(std::shared_ptr<AppModel> model, bool compact, QWidget* parent = nullptr);
+
+    void setOpenWindow(OpenWindow openWindow) { openWindow_ = std::move(openWindow); }
+    const SourceMenuContent& content() const { return content_; }
+    bool compact() const { return compact_; }
+
+    /** Fills `menu` with the items of the current content, wired to the model. */
+    void populate(QMenu& menu);
+    /** The menu opened by the last click while it is open; else null. */
+    QMenu* openMenu() const { return open_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    /** Shows content_: the enabled state, the texts, the label's size and an open menu's items. */
+    void apply(bool relabel);
+    void showMenu();
+
+    std::shared_ptr<AppModel> model_;
+    bool compact_;
+    OpenWindow openWindow_;
+    SourceMenuContent content_;
+    QPointer<QMenu> open_;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace tolvane
