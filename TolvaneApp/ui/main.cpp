@@ -2,6 +2,7 @@
 // user with its main window.
 
 #include "model/adapters/RunningServices.h"
+#include "ui/platform/MotionPreference.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/QtPrompts.h"
 #include "ui/platform/SingleInstance.h"
@@ -41,9 +42,12 @@ int main(int argc, char** argv) {
     if (!instance)
         return 0;
 
+    ApplicationShell::Options options;
+    options.motion = MotionPreference::desktop();
     ApplicationShell shellObject(
         executor, SystemClock::shared(),
-        RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>()));
+        RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>()),
+        std::move(options));
     shell = &shellObject;
     shellObject.windows().open("main");
     if (run->link)
