@@ -208,7 +208,8 @@ QWidget* Inspector::makeDeckFace(const WindowHost& host) {
     sections->addWidget(thisTake_);
 
     auto* takes = new QWidget(face);
-    section(QStringLiteral("Takes"), takes)->addWidget(new PendingTakes(model_, host.desktop, takes));
+    takesList_ = new PendingTakes(model_, host.desktop, takes);
+    section(QStringLiteral("Takes"), takes)->addWidget(takesList_);
     sections->addWidget(takes);
     return face;
 }

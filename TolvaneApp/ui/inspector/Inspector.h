@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace tolvane {
 
 class ModeKey;
+class PendingTakes;
 class PreflightList;
 
 /**
@@ -43,6 +44,8 @@ public:
     QComboBox* channelPicker() const { return channels_; }
     /** The "This take" section. */
     QWidget* thisTake() const { return thisTake_; }
+    /** The "Takes" section's list. */
+    PendingTakes* takesList() const { return takesList_; }
     /** The statistics as shown, in row order. */
     std::vector<InspectorContent::StatsRow> shownStats() const;
 
@@ -71,6 +74,7 @@ private:
     PreflightList* checks_ = nullptr;
     QWidget* thisTake_ = nullptr;
     std::vector<std::pair<QLabel*, QLabel*>> stats_;
+    PendingTakes* takesList_ = nullptr;
 };
 
 } // namespace tolvane

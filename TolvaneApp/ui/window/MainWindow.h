@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/Faceplate.h"
+#include "ui/platform/AlertDialog.h"
 #include "ui/window/WindowHost.h"
 #include "ui/window/WindowRoute.h"
 
@@ -10,7 +11,6 @@
 
 namespace tolvane {
 
-class AlertDialog;
 class ControlsRow;
 class DeckHost;
 class Inspector;

@@ -46,19 +46,19 @@ PendingTakes::PendingTakes(std::shared_ptr<AppModel> model, std::shared_ptr<Desk
 
 QStringList PendingTakes::names() const {
     QStringList names;
-    for (int index = 1; index < column_->count(); ++index)
-        if (auto* label = qobject_cast<QLabel*>(column_->itemAt(index)->widget()))
-            names << label->text();
+    for (const auto* label : labels_)
+        names << label->text();
     return names;
 }
 
 void PendingTakes::refresh() {
-    while (column_->count() > 1)
-        delete column_->takeAt(1)->widget();
+    qDeleteAll(labels_);
+    labels_.clear();
     for (const Take& take : model_->takes()) {
         auto* name = new QLabel(QString::fromStdString(take.name()), this);
         name->setTextFormat(Qt::PlainText);
         column_->addWidget(name);
+        labels_.push_back(name);
     }
     empty_->setVisible(model_->takes().empty());
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -38,6 +39,7 @@ private:
     std::shared_ptr<AppModel> model_;
     QVBoxLayout* column_;
     QLabel* empty_;
+    std::vector<QLabel*> labels_;
     Subscription subscription_;
 };
 
