@@ -137,7 +137,6 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* faces = new QVBoxLayout(content);
     faces->setContentsMargins(18, 0, 18, 18);
     faces->setSpacing(0);
@@ -148,6 +147,8 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
     faces->addWidget(settingsFace_);
     faces->addStretch(1);
     scroll->setWidget(content);
+    // The scroll area fills what it holds with the window colour; the card shows through instead.
+    content->setAutoFillBackground(false);
     frame->addWidget(scroll, 1);
 
     host.bridge->watch(this, inspectorFields(), [this] { refresh(); });

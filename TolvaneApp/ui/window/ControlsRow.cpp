@@ -21,6 +21,9 @@ namespace {
 
 /** The platform's abbreviated date with a shortened time: "Dec 15, 2026 at 9:05 PM". */
 QString takeDateText(SystemTime created) {
+    // A file the system cannot date has no date to show.
+    if (created == Take::distantPast)
+        return {};
     return QString::fromStdString(DateText::format(created, "MMM d, y 'at' h:mm a", TimeZone::current()));
 }
 

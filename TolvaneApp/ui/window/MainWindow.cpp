@@ -180,11 +180,15 @@ void MainWindow::build(WindowRoute route) {
     column->addWidget(header_);
     auto keyAction = [this] { press(&AppModel::stopPlayback); };
     switch (route) {
-    case WindowRoute::takes:
-        column->addWidget(new PendingTakes(host_.model, host_.desktop, body_), 1);
+    case WindowRoute::takes: {
+        auto* page = new QHBoxLayout;
+        page->setContentsMargins(22, 8, 22, 8);
+        page->addWidget(new PendingTakes(host_.model, host_.desktop, body_));
+        column->addLayout(page, 1);
         controls_ = new ControlsRow(host_, keyAction, false, body_);
         column->addWidget(controls_);
         break;
+    }
     case WindowRoute::simple: {
         deck_ = new DeckHost(
             host_, [this] { press(&AppModel::togglePause); }, body_);

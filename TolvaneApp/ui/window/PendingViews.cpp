@@ -26,8 +26,9 @@ PendingGuide::PendingGuide(std::shared_ptr<AppModel> model, QWidget* parent) : Q
     column->setContentsMargins(78, 60, 78, 60);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(note(QStringLiteral("The setup guide opens here on the first run."), this), 0,
-                      Qt::AlignHCenter);
+    auto* text = note(QStringLiteral("The setup guide opens here on the first run."), this);
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
     auto* skip = new QPushButton(QStringLiteral("Skip Setup"), this);
     connect(skip, &QPushButton::clicked, this, [model] { model->setDidSetup(true); });
     column->addWidget(skip, 0, Qt::AlignHCenter);
@@ -39,6 +40,7 @@ PendingTakes::PendingTakes(std::shared_ptr<AppModel> model, std::shared_ptr<Desk
       empty_(note(QStringLiteral("No takes yet."), this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(4);
+    column_->setAlignment(Qt::AlignTop);
     column_->addWidget(empty_);
     subscription_ = model_->observe(AppModel::Field::takes, [this] { refresh(); });
     refresh();

@@ -50,6 +50,7 @@ struct WindowRig {
     /** A take running in the fake tool and known to the model, with statistics. */
     void startTake(std::int64_t frames = 96000) {
         auto take = runningTake("usb-1", "DJM-450");
+        take.startedAt = rig.executor.now() - std::chrono::seconds(frames / 48000);
         CaptureStats stats;
         stats.sampleRate = 48000;
         stats.frames = frames;
