@@ -1,7 +1,9 @@
 // The windowed application: the command line's headless modes, else one running application per
 // user with its main window.
 
+#include "model/ApplicationIcon.h"
 #include "model/adapters/RunningServices.h"
+#include "ui/platform/MotionPreference.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/QtPrompts.h"
 #include "ui/platform/SingleInstance.h"
@@ -11,6 +13,8 @@
 #include "ui/style/AppStyle.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 
 #include <iostream>
@@ -30,6 +34,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
     AppStyle::apply(application);
+    QPixmap icon;
+    const auto& png = ApplicationIcon::png();
+    icon.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tolvane"), QIcon(icon)));
     QtExecutor executor;
 
     ApplicationShell* shell = nullptr;
@@ -42,9 +50,12 @@ int main(int argc, char** argv) {
     if (!instance)
         return 0;
 
+    ApplicationShell::Options options;
+    options.motion = MotionPreference::desktop();
     ApplicationShell shellObject(
         executor, SystemClock::shared(),
-        RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>()));
+        RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>()),
+        std::move(options));
     shell = &shellObject;
     shellObject.windows().open("main");
     if (run->link)

@@ -1,12 +1,11 @@
 #include "ui/shell/ApplicationShell.h"
 
-#include "online/UrlReference.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
-#include "ui/shell/RecordWindow.h"
 #include "ui/shell/ShellMenus.h"
 #include "ui/shell/SupportMenu.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -14,17 +13,9 @@
 #include <QSessionManager>
 
 namespace tolvane {
-namespace {
-
-bool opensGuide(const std::string& link) {
-    const auto url = UrlReference::parse(link);
-    return url && url->authority && url->authority->host == "guide";
-}
-
-} // namespace
 
 ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services services, Options options)
-    : executor_(executor), services_(services), options_(std::move(options)),
+    : executor_(executor), clock_(clock), services_(services), options_(std::move(options)),
       model_(AppModel::make(std::move(services), executor, clock)), bridge_(*model_),
       support_(std::make_unique<SupportMenu>(*services_.prompts, *services_.desktop, *services_.app)) {
     model_->start();
@@ -39,7 +30,10 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
         options_.tell = [](const Prompts::Alert& alert) { AlertDialog::ask(alert); };
 
     windows_.add("main", [this] {
-        auto* window = new RecordWindow(bridge_);
+        WindowHost host{&bridge_,          model_,
+                        services_.desktop, [this](const std::string& id) { windows_.open(id); },
+                        &clock_,           options_.motion.get()};
+        auto* window = new MainWindow(std::move(host));
         window->layout()->setMenuBar(
             ShellMenus::make(window, bridge_, [this](MenuCommands::Command command) { perform(command); }));
         return window;
@@ -92,13 +86,9 @@ void ApplicationShell::answerSession(QSessionManager& manager) {
 }
 
 void ApplicationShell::handleMessage(const std::string& message) {
-    windows_.open("main");
-    if (message == SingleInstance::showMainWindow)
-        return;
-    if (opensGuide(message))
-        windows_.open("guide");
-    else
-        model_->handleLink(message);
+    auto* main = static_cast<MainWindow*>(windows_.open("main"));
+    if (message != SingleInstance::showMainWindow)
+        main->takeLink(message);
 }
 
 void ApplicationShell::perform(MenuCommands::Command command) {

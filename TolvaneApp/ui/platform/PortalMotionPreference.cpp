@@ -1,0 +1,70 @@
+#include "ui/platform/PortalMotionPreference.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+namespace tolvane {
+namespace {
+
+const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString interfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
+const QString animationsKey = QStringLiteral("enable-animations");
+constexpr int firstReadingMilliseconds = 500;
+
+/** Values come wrapped in one or two variants, depending on the portal's version and method. */
+QVariant unwrapped(QVariant value) {
+    while (value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const auto argument = value.value<QDBusArgument>();
+        if (argument.currentType() == QDBusArgument::VariantType) {
+            QDBusVariant inner;
+            argument >> inner;
+            return unwrapped(inner.variant());
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+PortalMotionPreference::PortalMotionPreference(QDBusConnection bus, const QString& service) {
+    if (!bus.isConnected())
+        return;
+    bus.connect(service, path, settings, QStringLiteral("SettingChanged"), this,
+                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    // ReadOne is the newer method; older portals only have Read, which wraps the value twice.
+    for (const QString& method : {QStringLiteral("ReadOne"), QStringLiteral("Read")}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, settings, method);
+        call << interfaceNamespace << animationsKey;
+        const QDBusMessage reply = bus.call(call, QDBus::Block, firstReadingMilliseconds);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            reduce_ = reducesMotion(unwrapped(reply.arguments().constFirst()));
+            return;
+        }
+    }
+}
+
+bool PortalMotionPreference::reducesMotion(const QVariant& enableAnimations) {
+    const QVariant value = unwrapped(enableAnimations);
+    return value.metaType() == QMetaType::fromType<bool>() && !value.toBool();
+}
+
+void PortalMotionPreference::settingChanged(const QString& nameSpace, const QString& key,
+                                            const QDBusVariant& value) {
+    if (nameSpace == interfaceNamespace && key == animationsKey)
+        apply(reducesMotion(value.variant()));
+}
+
+void PortalMotionPreference::apply(bool reduce) {
+    if (reduce == reduce_)
+        return;
+    reduce_ = reduce;
+    if (listener_)
+        listener_(reduce_);
+}
+
+} // namespace tolvane
