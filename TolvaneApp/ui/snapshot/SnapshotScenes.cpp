@@ -4,7 +4,10 @@
 #include "model/MicrophoneExplainer.h"
 #include "model/adapters/InertServices.h"
 #include "setup/SetupGuide.h"
+#include "ui/bridge/ModelBridge.h"
 #include "ui/controls/Faceplate.h"
+#include "ui/controls/StartStopKey.h"
+#include "ui/deck/DeckRing.h"
 #include "ui/guide/KnobCoachDrawing.h"
 #include "ui/guide/RigSceneDrawing.h"
 #include "ui/platform/AlertDialog.h"
@@ -14,6 +17,7 @@
 #include "ui/snapshot/IconArt.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -79,13 +83,23 @@ Prompts::Alert alertFor(SnapshotRequest::Scene scene) {
     }
 }
 
+constexpr QSize simpleWindow{480, 580};
+constexpr QSize advancedWindow{920, 620};
 constexpr QSize rigWindow{980, 620};
+
+/** The deck scene's running take began this long before the picture. */
+constexpr int runningFor = 1954;
 
 } // namespace
 
 SnapshotScenes::SnapshotScenes(Executor& executor, Clock& clock) : executor_(executor), clock_(clock) {}
 
-SnapshotScenes::Scene SnapshotScenes::build(const SnapshotRequest& request, const std::filesystem::path&) {
+std::shared_ptr<AppModel> SnapshotScenes::sampleModel(bool advanced, bool silent) {
+    return AppModel::sampleModel(InertServices::make(executor_), executor_, clock_, advanced, silent);
+}
+
+SnapshotScenes::Scene SnapshotScenes::build(const SnapshotRequest& request,
+                                            const std::filesystem::path& takesFolder) {
     using S = SnapshotRequest::Scene;
     switch (request.scene) {
     case S::deck:
@@ -108,12 +122,89 @@ SnapshotScenes::Scene SnapshotScenes::build(const SnapshotRequest& request, cons
     case S::setup:
         throw MissingView("GuideView");
     default:
-        throw MissingView("MainWindow");
+        return mainWindow(request, takesFolder);
     }
 }
 
-SnapshotScenes::Scene SnapshotScenes::deck(const SnapshotRequest&) {
-    throw MissingView("DeckRing");
+SnapshotScenes::Scene SnapshotScenes::mainWindow(const SnapshotRequest& request,
+                                                 const std::filesystem::path& takesFolder) {
+    using S = SnapshotRequest::Scene;
+    const bool advanced =
+        request.scene == S::advanced || request.scene == S::playbackAdvanced || request.scene == S::settings;
+    auto model = sampleModel(advanced, false);
+    model->setShowsSettings(request.scene == S::settings);
+    if (request.scene == S::playback || request.scene == S::playbackAdvanced)
+        model->showSamplePlayback();
+    if (request.scene == S::first)
+        model->setDidSetup(false);
+    if (request.scene == S::takes) {
+        model->loadSampleTakes(takesFolder, request.variant() == "playing");
+        model->setShowsTakes(true);
+    }
+    auto bridge = std::make_shared<ModelBridge>(*model);
+    WindowHost host{bridge.get(), model,  InertServices::make(executor_).desktop, [](const std::string&) {},
+                    &clock_,      nullptr};
+    const QSize size = request.scene == S::first ? rigWindow : advanced ? advancedWindow : simpleWindow;
+    auto window = framed(std::make_unique<MainWindow>(host), size);
+    auto keep =
+        std::make_shared<std::pair<std::shared_ptr<AppModel>, std::shared_ptr<ModelBridge>>>(model, bridge);
+    return {std::move(window), false, keep};
+}
+
+SnapshotScenes::Scene SnapshotScenes::deck(const SnapshotRequest& request) {
+    // The sample model's levels and history are the deck scene's; the deck itself reads no model.
+    const auto sample = sampleModel(false, false);
+    const MeterLevels levels = request.idle ? MeterLevels{} : sample->levels();
+    const DeckState state =
+        request.idle ? DeckState{DeckState::Ready{}}
+                     : DeckState{DeckState::Recording{clock_.now() - std::chrono::seconds(runningFor)}};
+
+    auto plate = std::make_unique<Faceplate>(true);
+    auto* column = new QVBoxLayout(plate.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* headerBox = new QWidget(plate.get());
+    headerBox->setFixedHeight(38);
+    auto* header = new QHBoxLayout(headerBox);
+    header->setContentsMargins(22, 0, 22, 0);
+    const FontSpec mode{FontFace::alternate, 11, FontWeight::bold, 1.2};
+    header->addWidget(label(QStringLiteral("TOLVANE"),
+                            FontSpec{FontFace::alternate, 14, FontWeight::bold, 2.2}, Palette::lime(),
+                            headerBox));
+    header->addStretch();
+    header->addWidget(label(QStringLiteral("SIMPLE"), mode, Palette::chalk(), headerBox));
+    header->addWidget(label(QStringLiteral("ADVANCED"), mode, Palette::grey(), headerBox));
+    column->addWidget(headerBox);
+
+    auto* ring = new DeckRing(clock_, plate.get());
+    ring->setLevels(levels);
+    ring->setState(state);
+    ring->setHistory(request.idle ? std::vector<float>{} : sample->history());
+    ring->setTakeNumber(14);
+    ring->setPose(request.idle ? 0.0 : 1.0);
+    ring->setAction([] {});
+    auto* deckRow = new QHBoxLayout;
+    deckRow->setContentsMargins(18, 0, 8, 0);
+    deckRow->addWidget(ring);
+    column->addLayout(deckRow, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(22, 6, 22, 18);
+    footer->setSpacing(16);
+    auto* key = new StartStopKey(plate.get());
+    key->setState(state);
+    key->setAction([] {});
+    footer->addWidget(key);
+    footer->addWidget(label(QStringLiteral("USB Audio Interface"),
+                            FontSpec{FontFace::system, 12, FontWeight::semibold}, Palette::chalk(),
+                            plate.get()));
+    footer->addStretch();
+    footer->addWidget(
+        label(request.idle ? QStringLiteral("Ready. Play a track.") : QStringLiteral("Peaks at -6.4 dB"),
+              FontSpec{FontFace::system, 12}, Palette::grey(), plate.get()));
+    column->addLayout(footer);
+    return {framed(std::move(plate), simpleWindow), false, sample};
 }
 
 SnapshotScenes::Scene SnapshotScenes::alert(const SnapshotRequest& request) {

@@ -10,6 +10,7 @@
 
 namespace tolvane {
 
+class AppModel;
 class Clock;
 class Executor;
 
@@ -43,6 +44,8 @@ public:
 
 private:
     Scene deck(const SnapshotRequest& request);
+    Scene mainWindow(const SnapshotRequest& request, const std::filesystem::path& takesFolder);
+    std::shared_ptr<AppModel> sampleModel(bool advanced, bool silent);
     Scene alert(const SnapshotRequest& request);
     Scene settingsFull();
     Scene rigScene(const SnapshotRequest& request);

@@ -58,7 +58,8 @@ QPoint ringPoint(double degrees) {
 }
 
 struct Scene {
-    std::string value;
+    std::string value; ///< after "--scene"; empty for none
+    std::vector<std::string> more;
     QSize size; ///< width 0: any; height 0: any
     std::vector<Probe> probes;
 };
@@ -69,6 +70,7 @@ std::vector<Scene> renderedScenes() {
     const auto transparent = [](const QColor& c) { return c.alpha() == 0; };
     return {
         {"icon",
+         {},
          {1024, 1024},
          {{{4, 4}, "a transparent corner", transparent},
           {{1019, 1019}, "a transparent corner", transparent},
@@ -80,18 +82,20 @@ std::vector<Scene> renderedScenes() {
           {ringPoint(82 - 164 * (11.5 / 16 - 0.007)), "the right side's unlit twelfth light",
            [](const QColor& c) { return c.green() < 90; }}}},
         {"dmg",
+         {},
          {600, 400},
          {colourAt({300, 164}, Palette::lime(), "the arrow"),
           colourAt({160, 247}, QColor(111, 120, 113), "the left plate"),
           colourAt({440, 247}, QColor(111, 120, 113), "the right plate"),
           {{3, 3}, "the faceplate", dark}}},
-        {"report:dark", {}, {{{3, 3}, "a dark window", dark}}},
-        {"report", {}, {{{3, 3}, "a light window", light}}},
-        {"nomail:dark", {}, {{{3, 3}, "a dark window", dark}}},
-        {"postname:dark", {}, {{{3, 3}, "a dark window", dark}}},
-        {"microphone", {}, {{{3, 3}, "a light window", light}}},
-        {"settings-full", {340, 0}, {colourAt({3, 3}, Palette::ink(), "the ink background", 1)}},
+        {"report:dark", {}, {}, {{{3, 3}, "a dark window", dark}}},
+        {"report", {}, {}, {{{3, 3}, "a light window", light}}},
+        {"nomail:dark", {}, {}, {{{3, 3}, "a dark window", dark}}},
+        {"postname:dark", {}, {}, {{{3, 3}, "a dark window", dark}}},
+        {"microphone", {}, {}, {{{3, 3}, "a light window", light}}},
+        {"settings-full", {}, {340, 0}, {colourAt({3, 3}, Palette::ink(), "the ink background", 1)}},
         {"level:turntables",
+         {},
          {980, 620},
          {{{3, 3}, "the faceplate", dark}, {{976, 616}, "the faceplate", dark}}},
     };
@@ -100,11 +104,15 @@ std::vector<Scene> renderedScenes() {
 TEST(SnapshotRun, RendersEverySceneWithItsSizeAndPixelsAndTheSameBytesTwice) {
     for (const auto& scene : renderedScenes()) {
         SCOPED_TRACE(scene.value);
-        const auto first = snapshot({"--scene", scene.value});
+        auto arguments = scene.more;
+        if (!scene.value.empty())
+            arguments.insert(arguments.begin(), {"--scene", scene.value});
+        const auto first = snapshot(arguments);
         ASSERT_EQ(first.status, 0) << first.errors;
         const QImage image(QString::fromStdString(first.png.string()));
         ASSERT_FALSE(image.isNull());
-        auto name = "snapshot-" + scene.value;
+        auto name =
+            "snapshot-" + (scene.value.empty() ? "deck" : scene.value) + (scene.more.empty() ? "" : "-idle");
         std::replace(name.begin(), name.end(), ':', '-');
         test::saveArtifact(image, name);
         if (scene.size.width() > 0) {
@@ -118,7 +126,7 @@ TEST(SnapshotRun, RendersEverySceneWithItsSizeAndPixelsAndTheSameBytesTwice) {
             EXPECT_TRUE(probe.holds(pixel)) << probe.what << " at " << probe.at.x() << "," << probe.at.y()
                                             << " is " << pixel.name(QColor::HexArgb).toStdString();
         }
-        const auto second = snapshot({"--scene", scene.value});
+        const auto second = snapshot(arguments);
         ASSERT_EQ(second.status, 0);
         EXPECT_EQ(FileIO::readAll(first.png), FileIO::readAll(second.png)) << "a second run drew other bytes";
     }
@@ -139,8 +147,6 @@ TEST(SnapshotRun, ExitsOneAndLeavesNoFileWhenThePictureCannotBeWritten) {
 
 TEST(SnapshotRun, ASceneWhoseViewIsMissingExitsOneAndNamesIt) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{}, "DeckRing"},
-        {{"--scene", "main"}, "MainWindow"},
         {{"--scene", "menu"}, "MenuBarPanel"},
         {{"--scene", "setup:2"}, "GuideView"},
         {{"--scene", "pick:turntables"}, "RigPicker"},
