@@ -3,6 +3,7 @@
 #include "ui/platform/MotionPreference.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
@@ -30,7 +31,7 @@ public:
     static bool reducesMotion(const QVariant& enableAnimations);
 
 private slots:
-    void settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+    void settingChanged(const QDBusMessage& message);
 
 private:
     void apply(bool reduce);
