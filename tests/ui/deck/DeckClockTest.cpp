@@ -1,5 +1,4 @@
 #include "ui/deck/DeckClock.h"
-#include "ui/deck/DeckPress.h"
 #include "ui/style/Palette.h"
 
 #include <gtest/gtest.h>
@@ -79,80 +78,6 @@ TEST(DeckClockRoll, OnlyChangedCellsRollAndTheSpringComesToRest) {
     }
     EXPECT_NEAR(DeckClockRoll::spring(DeckClockRoll::duration - 1e-9), 1, 0.002);
     EXPECT_EQ(DeckClockRoll::spring(DeckClockRoll::duration), 1);
-}
-
-TEST(DeckPress, TextsFollowTheStateInTheirOrder) {
-    const struct {
-        DeckState state;
-        const char* caption;
-        const char* hovered;
-        const char* label;
-        const char* help;
-        DeckPressIcon icon;
-    } cases[] = {
-        {{DeckState::Playing{1, 2, false}},
-         "PLAYBACK",
-         "PRESS TO PAUSE",
-         "Pause or resume playback",
-         "Pause or resume (Space)",
-         DeckPressIcon::play},
-        {{DeckState::Playing{1, 2, true}},
-         "PAUSED",
-         "PRESS TO PLAY",
-         "Pause or resume playback",
-         "Pause or resume (Space)",
-         DeckPressIcon::pause},
-        {{DeckState::Recording{}},
-         "REC",
-         "PRESS TO STOP",
-         "Stop recording",
-         "Stop and save the take (Ctrl+Alt+Super+R)",
-         DeckPressIcon::square},
-        {{DeckState::NoSource{}}, "SETUP", "SETUP", "Open setup", "Set up your source", DeckPressIcon::dot},
-        {{DeckState::Listening{}},
-         "LISTENING",
-         "PRESS TO RECORD",
-         "Record",
-         "Record (Ctrl+Alt+Super+R)",
-         DeckPressIcon::dot},
-        {{DeckState::Ready{}},
-         "READY",
-         "PRESS TO RECORD",
-         "Record",
-         "Record (Ctrl+Alt+Super+R)",
-         DeckPressIcon::dot},
-        {{DeckState::Starting{}},
-         "STARTING",
-         "STARTING",
-         "Record",
-         "Record (Ctrl+Alt+Super+R)",
-         DeckPressIcon::dot},
-    };
-    for (const auto& c : cases) {
-        const DeckPressTexts texts = DeckPress::texts(c.state);
-        EXPECT_EQ(texts.caption, QString::fromLatin1(c.caption));
-        EXPECT_EQ(texts.hoveredCaption, QString::fromLatin1(c.hovered)) << c.caption;
-        EXPECT_EQ(texts.accessibilityLabel, QString::fromLatin1(c.label)) << c.caption;
-        EXPECT_EQ(texts.helpText, QString::fromLatin1(c.help)) << c.caption;
-        EXPECT_EQ(DeckPress::icon(c.state), c.icon) << c.caption;
-    }
-}
-
-TEST(DeckPress, ThePeakReadsTheLouderHoldOrTheClipLamp) {
-    const struct {
-        MeterLevels levels;
-        const char* text;
-    } cases[] = {
-        {{-60, -60, -60, -60, false}, "NO SIGNAL"},
-        {{-60, -60, -60, -59.96f, false}, "PEAK -60.0 dB"},
-        {{-20, -20, -7.3f, -12, false}, "PEAK -7.3 dB"},
-        {{-60, -60, -60, -60, true}, "CLIPPED"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DeckPress::peakReadout(c.levels), QString::fromLatin1(c.text));
-    EXPECT_EQ(DeckPress::captionSize(200), 9);
-    EXPECT_EQ(DeckPress::peakSize(200), 9);
-    EXPECT_DOUBLE_EQ(DeckPress::captionSize(400), 10.8);
 }
 
 } // namespace

@@ -174,6 +174,23 @@ TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
     EXPECT_EQ(ring.pressArea().accessibleName(), QStringLiteral("Stop recording"));
     ring.setState(DeckState{DeckState::NoSource{}});
     EXPECT_EQ(ring.pressArea().toolTip(), QStringLiteral("Set up your source"));
+
+    // Under the pointer the invitation eases in over 0.15 s.
+    ring.setState(DeckState{DeckState::Ready{}});
+    DeckPressArea& press = ring.pressArea();
+    test::renderWidget(ring, area);
+    const QPointF centre(press.width() / 2.0, press.height() / 2.0);
+    QEnterEvent enter(centre, press.mapToGlobal(centre), press.mapToGlobal(centre));
+    QApplication::sendEvent(&press, &enter);
+    EXPECT_TRUE(press.hovered());
+    EXPECT_EQ(press.hover(), 0);
+    EXPECT_TRUE(ring.animating()) << "frames carry the ease";
+    clock.advance(0.075);
+    EXPECT_GT(press.hover(), 0.5);
+    EXPECT_LT(press.hover(), 1);
+    clock.advance(0.1);
+    EXPECT_EQ(press.hover(), 1);
+    render("deck-ready-hovered");
 }
 
 TEST_F(DeckRingTest, ASettledDeckStopsItsFrameClockAndAStartedTakeRestartsIt) {
