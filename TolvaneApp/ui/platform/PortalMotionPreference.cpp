@@ -43,7 +43,7 @@ PortalMotionPreference::PortalMotionPreference(QDBusConnection bus, const QStrin
         call << interfaceNamespace << animationsKey;
         const QDBusMessage reply = bus.call(call, QDBus::Block, firstReadingMilliseconds);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            reduce_ = reducesMotion(unwrapped(reply.arguments().constFirst()));
+            publish(reducesMotion(unwrapped(reply.arguments().constFirst())));
             return;
         }
     }
@@ -57,15 +57,7 @@ bool PortalMotionPreference::reducesMotion(const QVariant& enableAnimations) {
 void PortalMotionPreference::settingChanged(const QDBusMessage& message) {
     const QVariantList arguments = message.arguments();
     if (arguments.size() == 3 && arguments[0] == interfaceNamespace && arguments[1] == animationsKey)
-        apply(reducesMotion(arguments[2]));
-}
-
-void PortalMotionPreference::apply(bool reduce) {
-    if (reduce == reduce_)
-        return;
-    reduce_ = reduce;
-    if (listener_)
-        listener_(reduce_);
+        publish(reducesMotion(arguments[2]));
 }
 
 } // namespace tolvane

@@ -23,21 +23,12 @@ class PortalMotionPreference final : public QObject, public MotionPreference {
 public:
     explicit PortalMotionPreference(QDBusConnection bus, const QString& service = portalService());
 
-    bool reduceMotion() const override { return reduce_; }
-    void setListener(Listener listener) override { listener_ = std::move(listener); }
-
     static QString portalService() { return QStringLiteral("org.freedesktop.portal.Desktop"); }
     /** "enable-animations" off reduces motion; any other value, or none, does not. */
     static bool reducesMotion(const QVariant& enableAnimations);
 
 private slots:
     void settingChanged(const QDBusMessage& message);
-
-private:
-    void apply(bool reduce);
-
-    bool reduce_ = false;
-    Listener listener_;
 };
 
 } // namespace tolvane
