@@ -9,6 +9,7 @@
 
 #include "support/ManualExecutor.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -171,7 +172,11 @@ TEST_F(DeckRingTest, OnlyTheCircleOfThePressAreaPresses) {
 TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
     ring.setState(DeckState{DeckState::Recording{ago(3)}});
     EXPECT_EQ(ring.pressArea().toolTip(), QStringLiteral("Stop and save the take (Ctrl+Alt+Super+R)"));
-    EXPECT_EQ(ring.pressArea().accessibleName(), QStringLiteral("Stop recording"));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&ring.pressArea());
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::Button);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Stop recording"));
+    EXPECT_EQ(spoken->text(QAccessible::Description), QStringLiteral("0:00:03, NO SIGNAL"));
     ring.setState(DeckState{DeckState::NoSource{}});
     EXPECT_EQ(ring.pressArea().toolTip(), QStringLiteral("Set up your source"));
 
