@@ -106,13 +106,27 @@ void DeckRing::setAction(std::function<void()> action) {
 
 void DeckRing::changed() {
     moving_.setInputs(state_, pose_, reduceMotion());
-    refresh_.start(static_cast<int>(DeckClock::refreshPeriod(takeStart(state_)) * 1000));
+    const int refresh = static_cast<int>(DeckClock::refreshPeriod(takeStart(state_)) * 1000);
+    if (!refresh_.isActive() || refresh_.interval() != refresh)
+        refresh_.start(refresh);
     scheduleFrames();
-    update();
+    // The playing position moves 30 times a second; with the frame clock running it waits for a frame.
+    repaintSoon();
+}
+
+void DeckRing::showEvent(QShowEvent*) {
+    changed();
+}
+
+void DeckRing::hideEvent(QHideEvent*) {
+    // A deck nobody sees draws nothing; showing it again picks up where the motion is.
+    frames_.stop();
+    refresh_.stop();
 }
 
 void DeckRing::scheduleFrames() {
-    const bool wanted = !moving_.paused() || roll_.rolling(clock_.monotonicSeconds()) || press_->easing();
+    const bool wanted =
+        isVisible() && !moving_.paused() || roll_.rolling(clock_.monotonicSeconds()) || press_->easing();
     if (wanted && !frames_.isActive())
         frames_.start();
     else if (!wanted)

@@ -181,6 +181,8 @@ TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
     EXPECT_EQ(ring.pressArea().toolTip(), QStringLiteral("Set up your source"));
 
     // Under the pointer the invitation eases in over 0.15 s.
+    ring.resize(area);
+    ring.show();
     ring.setState(DeckState{DeckState::Ready{}});
     DeckPressArea& press = ring.pressArea();
     test::renderWidget(ring, area);
@@ -199,6 +201,8 @@ TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
 }
 
 TEST_F(DeckRingTest, ASettledDeckStopsItsFrameClockAndAStartedTakeRestartsIt) {
+    ring.resize(area);
+    ring.show(); // a hidden deck runs no frame clock
     ring.setStill(true); // no easing: the deck comes to rest on the first frame
     run(0.2);
     EXPECT_FALSE(ring.animating());
@@ -207,6 +211,8 @@ TEST_F(DeckRingTest, ASettledDeckStopsItsFrameClockAndAStartedTakeRestartsIt) {
     run(0.5);
     EXPECT_TRUE(ring.animating());
     EXPECT_EQ(ring.motion().arm(), 1);
+    ring.hide();
+    EXPECT_FALSE(ring.animating());
 }
 
 } // namespace
