@@ -107,7 +107,7 @@ void DeckRing::setAction(std::function<void()> action) {
 void DeckRing::changed() {
     moving_.setInputs(state_, pose_, reduceMotion());
     const int refresh = static_cast<int>(DeckClock::refreshPeriod(takeStart(state_)) * 1000);
-    if (!refresh_.isActive() || refresh_.interval() != refresh)
+    if (isVisible() && (!refresh_.isActive() || refresh_.interval() != refresh))
         refresh_.start(refresh);
     scheduleFrames();
     // The playing position moves 30 times a second; with the frame clock running it waits for a frame.
@@ -125,8 +125,8 @@ void DeckRing::hideEvent(QHideEvent*) {
 }
 
 void DeckRing::scheduleFrames() {
-    const bool wanted =
-        isVisible() && !moving_.paused() || roll_.rolling(clock_.monotonicSeconds()) || press_->easing();
+    const bool moving = !moving_.paused() || roll_.rolling(clock_.monotonicSeconds()) || press_->easing();
+    const bool wanted = isVisible() && moving;
     if (wanted && !frames_.isActive())
         frames_.start();
     else if (!wanted)

@@ -14,8 +14,8 @@ namespace tolvane {
 /**
     Reads "enable-animations" of "org.gnome.desktop.interface" from the desktop portal's Settings
     interface on `bus` and follows its SettingChanged signal. The first reading is made at once,
-    blocking for at most half a second; without a portal, or without the key, motion is not
-    reduced. GUI thread only.
+    blocking for at most half a second for each of the portal's two ways to read; without a portal, or without
+   the key, motion is not reduced. GUI thread only.
 */
 class PortalMotionPreference final : public QObject, public MotionPreference {
     Q_OBJECT

@@ -202,7 +202,7 @@ TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
 
 TEST_F(DeckRingTest, ASettledDeckStopsItsFrameClockAndAStartedTakeRestartsIt) {
     ring.resize(area);
-    ring.show(); // a hidden deck runs no frame clock
+    ring.show();         // a hidden deck runs no frame clock
     ring.setStill(true); // no easing: the deck comes to rest on the first frame
     run(0.2);
     EXPECT_FALSE(ring.animating());
