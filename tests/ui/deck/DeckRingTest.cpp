@@ -106,6 +106,11 @@ TEST_F(DeckRingTest, RendersEveryStateFromItsValues) {
     run(8);
     render("deck-no-source");
 
+    ring.setState(DeckState{DeckState::Recording{ago(3723)}});
+    ring.setPose(1.0);
+    test::saveArtifact(test::renderWidget(ring, QSize(224, 200)), "deck-small-past-an-hour");
+    ring.setPose(std::nullopt);
+
     // The arm lies on the record in the posed and the live recording, its head lamp lit.
     const QRectF box = deckBox(QSizeF(area));
     const DeckGeometry g = DeckGeometry::of(box.size());
