@@ -115,8 +115,6 @@ void shownMinute(bool recording, double seconds) {
     QTimer::singleShot(2000, [] { QApplication::exit(0); });
     QApplication::exec();
     counter.paints = 0;
-    const int framesBefore = 0;
-    (void)framesBefore;
     const tolvane::bench::Usage before = tolvane::bench::Usage::of(RUSAGE_SELF);
     QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QApplication::exit(0); });
     QApplication::exec();
