@@ -201,9 +201,15 @@ std::vector<DrawList::Stroke> DeckMovingDrawing::groove(const DeckGeometry& g, c
 DrawList DeckMovingDrawing::canvas(const DeckGeometry& g, const DeckCanvasFrame& frame) {
     DrawList list;
     list.items.reserve(8 + 60 + 14);
-    for (DrawList::Stroke& stroke : groove(g, frame))
-        if (!stroke.path.isEmpty())
-            list.items.push_back(std::move(stroke));
+    // Qt strokes a long wobbling path as a whole, many times slower than its segments one by one.
+    for (const DrawList::Stroke& stroke : groove(g, frame)) {
+        DrawList::Lines lines{{}, stroke.style, stroke.colour, stroke.opacity};
+        for (int i = 1; i < stroke.path.elementCount(); ++i)
+            if (stroke.path.elementAt(i).isLineTo())
+                lines.lines.emplace_back(stroke.path.elementAt(i - 1), stroke.path.elementAt(i));
+        if (!lines.lines.empty())
+            list.items.push_back(std::move(lines));
+    }
     addSecondsRing(list, g, frame);
     if (frame.state.is<DeckState::Listening>() && !frame.reduceMotion)
         addSweep(list, g, frame.sweepSeconds);
@@ -234,6 +240,21 @@ DrawList DeckMovingDrawing::arm(const DeckGeometry& g, bool lit) {
         DrawList::Fill{circle(pivot, d * 0.021), armSilver},
         DrawList::EndLayer{},
     }};
+}
+
+QRectF DeckMovingDrawing::labelBounds(const DeckGeometry& g) {
+    const double r = g.labelRadius + 1;
+    return {g.centerX - r, g.centerY - r, 2 * r, 2 * r};
+}
+
+QRectF DeckMovingDrawing::armBounds(const DeckGeometry& g) {
+    const double d = g.size;
+    const QPointF stylus = g.stylus(0);
+    // The pivot's base is the widest part; the shadow reaches out by its offset and blur.
+    const double shadow = d * 0.03 + 2;
+    return QRectF(QPointF(g.pivotX - d * 0.05, g.pivotY - d * 0.085),
+                  QPointF(g.pivotX + d * 0.05, stylus.y() + d * 0.016))
+        .adjusted(-shadow, -shadow, shadow, shadow);
 }
 
 double DeckMovingDrawing::armTurnDegrees(const DeckGeometry& g, double amount) {

@@ -42,6 +42,11 @@ std::vector<DrawList::Stroke> groove(const DeckGeometry& geometry, const DeckCan
 /** The trace, the seconds ring and, while listening without reduced motion, the sweep. */
 DrawList canvas(const DeckGeometry& geometry, const DeckCanvasFrame& frame);
 
+/** The square the label band fills, about the platter's centre. */
+QRectF labelBounds(const DeckGeometry& geometry);
+/** What the resting arm and its shadow cover. */
+QRectF armBounds(const DeckGeometry& geometry);
+
 /** The tone arm at rest, hanging straight down from its pivot, its head lamp lit or dim. */
 DrawList arm(const DeckGeometry& geometry, bool lit);
 /** The turn about the pivot that swings the resting arm to `amount`, in degrees. */

@@ -5,6 +5,8 @@
 
 #include "support/Clock.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,6 +19,31 @@ namespace {
 constexpr double hoverSeconds = 0.15;
 constexpr double pressSeconds = 0.12;
 constexpr double pressedScale = 0.965;
+
+/** The button names what a press does; its description is the clock, always with hours, and the peak. */
+class PressAccessible final : public QAccessibleWidget {
+public:
+    explicit PressAccessible(DeckPressArea* area) : QAccessibleWidget(area, QAccessible::Button) {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Description)
+            return static_cast<const DeckPressArea*>(widget())->spokenReadout();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            static_cast<DeckPressArea*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* pressAccessible(const QString&, QObject* object) {
+    if (auto* area = dynamic_cast<DeckPressArea*>(object))
+        return new PressAccessible(area);
+    return nullptr;
+}
 
 } // namespace
 
@@ -37,6 +64,8 @@ void DeckPressArea::Ease::head(double target, double now, double seconds) {
 }
 
 DeckPressArea::DeckPressArea(DeckRing& ring) : QAbstractButton(&ring), ring_(ring) {
+    static const bool installed = (QAccessible::installFactory(pressAccessible), true);
+    (void)installed;
     setMouseTracking(true);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -70,6 +99,11 @@ void DeckPressArea::refreshTexts() {
     setToolTip(texts.helpText);
     setAccessibleName(texts.accessibilityLabel);
     setText(texts.accessibilityLabel);
+}
+
+QString DeckPressArea::spokenReadout() const {
+    const DeckPressFrame frame = ring_.pressFrame(0);
+    return frame.clock.accessibilityLabel() + QStringLiteral(", ") + DeckPress::peakReadout(frame.levels);
 }
 
 bool DeckPressArea::hitButton(const QPoint& pos) const {

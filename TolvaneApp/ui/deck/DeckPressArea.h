@@ -24,6 +24,8 @@ public:
     bool hovered() const { return hovered_; }
     /** An ease is under way: the ring keeps its frames coming. */
     bool easing() const;
+    /** What a screen reader hears beside the name: the clock with hours, and the peak. */
+    QString spokenReadout() const;
     /** The state changed: new tooltip and accessible name. */
     void refreshTexts();
 

@@ -35,9 +35,9 @@ DeckRing::DeckRing(const Clock& clock, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     frames_.setTimerType(Qt::PreciseTimer);
     frames_.setInterval(frameMilliseconds);
-    connect(&frames_, &QTimer::timeout, this, [this] { onFrame(); });
+    connect(&frames_, &QTimer::timeout, this, [this] { frame(); });
     refresh_.setTimerType(Qt::PreciseTimer);
-    connect(&refresh_, &QTimer::timeout, this, [this] { update(); });
+    connect(&refresh_, &QTimer::timeout, this, [this] { repaintSoon(); });
     moving_.setInputs(state_, pose_, reduceMotion());
     press_->refreshTexts();
     changed();
@@ -49,7 +49,7 @@ void DeckRing::setLevels(const MeterLevels& levels) {
     if (levels == levels_)
         return;
     levels_ = levels;
-    update();
+    repaintSoon();
 }
 
 void DeckRing::setState(const DeckState& state) {
@@ -67,7 +67,7 @@ void DeckRing::setHistory(std::vector<float> history) {
         return;
     history_ = std::move(history);
     if (DeckStateDisplay::isArmDown(state_))
-        update();
+        repaintSoon();
 }
 
 void DeckRing::setTakeNumber(int number) {
@@ -106,20 +106,41 @@ void DeckRing::setAction(std::function<void()> action) {
 
 void DeckRing::changed() {
     moving_.setInputs(state_, pose_, reduceMotion());
-    refresh_.start(static_cast<int>(DeckClock::refreshPeriod(takeStart(state_)) * 1000));
+    const int refresh = static_cast<int>(DeckClock::refreshPeriod(takeStart(state_)) * 1000);
+    if (isVisible() && (!refresh_.isActive() || refresh_.interval() != refresh))
+        refresh_.start(refresh);
     scheduleFrames();
-    update();
+    // The playing position moves 30 times a second; with the frame clock running it waits for a frame.
+    repaintSoon();
+}
+
+void DeckRing::showEvent(QShowEvent*) {
+    changed();
+}
+
+void DeckRing::hideEvent(QHideEvent*) {
+    // A deck nobody sees draws nothing; showing it again picks up where the motion is.
+    frames_.stop();
+    refresh_.stop();
 }
 
 void DeckRing::scheduleFrames() {
-    const bool wanted = !moving_.paused() || roll_.rolling(clock_.monotonicSeconds()) || press_->easing();
+    const bool moving = !moving_.paused() || roll_.rolling(clock_.monotonicSeconds()) || press_->easing();
+    const bool wanted = isVisible() && moving;
     if (wanted && !frames_.isActive())
         frames_.start();
     else if (!wanted)
         frames_.stop();
 }
 
-void DeckRing::onFrame() {
+void DeckRing::repaintSoon() {
+    // A running frame clock paints within a frame anyway: values that change faster (levels
+    // and history come 30 times a second) ride on its frames.
+    if (!frames_.isActive())
+        update();
+}
+
+void DeckRing::frame() {
     frameDue_ = true;
     update();
 }
@@ -174,13 +195,19 @@ void DeckRing::paintEvent(QPaintEvent*) {
     const DeckMotion& motion = *motion_;
 
     DrawList moving;
-    const QImage& label = moving_.labelBitmap().image(
-        QStringLiteral("take ") + QString::number(takeNumber_), box.size(), scale,
-        [&](QPainter& p, QSizeF area) {
-            DeckMovingDrawing::labelBand(DeckGeometry::of(area), takeNumber_).paint(p);
-        });
+    // Both pictures hold only what they show: turning fewer pixels makes the frame cheaper.
+    const QRectF labelArea = DeckMovingDrawing::labelBounds(g);
+    const QImage& label =
+        moving_.labelBitmap().image(QStringLiteral("take ") + QString::number(takeNumber_), labelArea.size(),
+                                    scale, [&](QPainter& p, QSizeF) {
+                                        p.translate(-labelArea.topLeft());
+                                        DeckMovingDrawing::labelBand(g, takeNumber_).paint(p);
+                                    });
     QTransform turn;
-    turn.translate(g.centerX, g.centerY).rotate(turns * 360).translate(-g.centerX, -g.centerY);
+    turn.translate(g.centerX, g.centerY)
+        .rotate(turns * 360)
+        .translate(-g.centerX, -g.centerY)
+        .translate(labelArea.left(), labelArea.top());
     moving.items.push_back(DrawList::Image{label, turn});
     double takeSeconds = 0;
     if (const auto since = takeStart(state_))
@@ -191,16 +218,23 @@ void DeckRing::paintEvent(QPaintEvent*) {
         g, DeckCanvasFrame{state_, history, &motion, pose_, reduceMotion(), takeSeconds, now - sweepStart_});
     moving.items.insert(moving.items.end(), canvas.items.begin(), canvas.items.end());
     const bool lit = state_.is<DeckState::Recording>();
-    const QImage& arm = moving_.armBitmap().image(
-        lit ? QStringLiteral("arm lit") : QStringLiteral("arm"), box.size(), scale,
-        [&](QPainter& p, QSizeF area) { DeckMovingDrawing::arm(DeckGeometry::of(area), lit).paint(p); });
+    const QRectF armArea = DeckMovingDrawing::armBounds(g);
+    const QImage& arm = moving_.armBitmap().image(lit ? QStringLiteral("arm lit") : QStringLiteral("arm"),
+                                                  armArea.size(), scale, [&](QPainter& p, QSizeF) {
+                                                      p.translate(-armArea.topLeft());
+                                                      DeckMovingDrawing::arm(g, lit).paint(p);
+                                                  });
     QTransform swing;
     swing.translate(g.pivotX, g.pivotY)
         .rotate(DeckMovingDrawing::armTurnDegrees(g, motion.arm()))
-        .translate(-g.pivotX, -g.pivotY);
+        .translate(-g.pivotX, -g.pivotY)
+        .translate(armArea.left(), armArea.top());
     moving.items.push_back(DrawList::Image{arm, swing});
     moving.paint(painter);
 
+    // A still picture shows its digits at once: no later frame would finish their roll.
+    if (pose_)
+        roll_ = DeckClockRoll();
     roll_.show(clockFace().digits, now);
     moving_.frameDrawn();
     scheduleFrames();

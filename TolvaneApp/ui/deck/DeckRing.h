@@ -29,10 +29,10 @@ struct DeckPressFrame;
     what a press does under the pointer, and runs the action when pressed.
 
     The host passes the model's values through the setters whenever they change; the deck repaints
-    only for a value that moved. Its frame clock runs at most 24 frames a second while something
-    moves and stops once the platter and arm have settled (DeckMoving); the clock refreshes ten
-    times a second while a take records. Motion follows the given Clock's monotonic time, the
-    clock's readout its wall time. For accessibility the deck is a container holding one button,
+    only for a value that moved, and while its frame clock runs, only on its frames. Its frame clock runs at
+   most 24 frames a second while something moves and stops once the platter and arm have settled (DeckMoving);
+   the clock refreshes ten times a second while a take records. Motion follows the given Clock's monotonic
+   time, the clock's readout its wall time. For accessibility the deck is a container holding one button,
     labelled per state. GUI thread only.
 */
 class DeckRing : public QWidget {
@@ -62,12 +62,20 @@ public:
     const DeckMotion& motion() const { return *motion_; }
     DeckPressArea& pressArea() { return *press_; }
 
+    /**
+        One tick of the frame clock: the next paint advances the motion. The frame clock calls it;
+        tests and benchmarks call it by hand to step frames on their own time.
+    */
+    void frame();
+
     QSize sizeHint() const override { return {480, 430}; }
     QSize minimumSizeHint() const override { return {224, 200}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     friend class DeckPressArea;
@@ -76,8 +84,8 @@ private:
     DeckClock clockFace() const;
     void changed();
     void scheduleFrames();
+    void repaintSoon();
     void placePressArea();
-    void onFrame();
 
     const Clock& clock_;
     std::shared_ptr<DeckMotion> motion_;

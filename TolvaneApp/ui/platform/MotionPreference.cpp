@@ -10,7 +10,7 @@ std::unique_ptr<MotionPreference> MotionPreference::desktop() {
     return std::make_unique<PortalMotionPreference>(QDBusConnection::sessionBus());
 }
 
-void SimulatedMotionPreference::set(bool reduce) {
+void MotionPreference::publish(bool reduce) {
     if (reduce == reduce_)
         return;
     reduce_ = reduce;

@@ -16,26 +16,28 @@ public:
     using Listener = std::function<void(bool reduce)>;
 
     virtual ~MotionPreference() = default;
-    virtual bool reduceMotion() const = 0;
+    bool reduceMotion() const { return reduce_; }
     /** Replaces the listener; an empty one stops listening. */
-    virtual void setListener(Listener listener) = 0;
+    void setListener(Listener listener) { listener_ = std::move(listener); }
 
     /** The desktop's own answer, through the settings portal; off when there is no portal. */
     static std::unique_ptr<MotionPreference> desktop();
+
+protected:
+    /** Takes the backend's answer; one that moved reaches the listener. */
+    void publish(bool reduce);
+
+private:
+    bool reduce_ = false;
+    Listener listener_;
 };
 
 /** A preference the test sets; each change that moves the answer reaches the listener. */
 class SimulatedMotionPreference final : public MotionPreference {
 public:
-    explicit SimulatedMotionPreference(bool reduce = false) : reduce_(reduce) {}
+    explicit SimulatedMotionPreference(bool reduce = false) { publish(reduce); }
 
-    bool reduceMotion() const override { return reduce_; }
-    void setListener(Listener listener) override { listener_ = std::move(listener); }
-    void set(bool reduce);
-
-private:
-    bool reduce_;
-    Listener listener_;
+    void set(bool reduce) { publish(reduce); }
 };
 
 } // namespace tolvane

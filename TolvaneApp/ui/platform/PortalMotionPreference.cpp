@@ -34,15 +34,16 @@ QVariant unwrapped(QVariant value) {
 PortalMotionPreference::PortalMotionPreference(QDBusConnection bus, const QString& service) {
     if (!bus.isConnected())
         return;
+    // Only the portal itself may say the setting changed.
     bus.connect(service, path, settings, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     // ReadOne is the newer method; older portals only have Read, which wraps the value twice.
     for (const QString& method : {QStringLiteral("ReadOne"), QStringLiteral("Read")}) {
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, settings, method);
         call << interfaceNamespace << animationsKey;
         const QDBusMessage reply = bus.call(call, QDBus::Block, firstReadingMilliseconds);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            reduce_ = reducesMotion(unwrapped(reply.arguments().constFirst()));
+            publish(reducesMotion(unwrapped(reply.arguments().constFirst())));
             return;
         }
     }
@@ -53,18 +54,10 @@ bool PortalMotionPreference::reducesMotion(const QVariant& enableAnimations) {
     return value.metaType() == QMetaType::fromType<bool>() && !value.toBool();
 }
 
-void PortalMotionPreference::settingChanged(const QString& nameSpace, const QString& key,
-                                            const QDBusVariant& value) {
-    if (nameSpace == interfaceNamespace && key == animationsKey)
-        apply(reducesMotion(value.variant()));
-}
-
-void PortalMotionPreference::apply(bool reduce) {
-    if (reduce == reduce_)
-        return;
-    reduce_ = reduce;
-    if (listener_)
-        listener_(reduce_);
+void PortalMotionPreference::settingChanged(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() == 3 && arguments[0] == interfaceNamespace && arguments[1] == animationsKey)
+        publish(reducesMotion(arguments[2]));
 }
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 #include "ui/platform/MotionPreference.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
@@ -13,8 +14,8 @@ namespace tolvane {
 /**
     Reads "enable-animations" of "org.gnome.desktop.interface" from the desktop portal's Settings
     interface on `bus` and follows its SettingChanged signal. The first reading is made at once,
-    blocking for at most half a second; without a portal, or without the key, motion is not
-    reduced. GUI thread only.
+    blocking for at most half a second for each of the portal's two ways to read; without a portal, or without
+   the key, motion is not reduced. GUI thread only.
 */
 class PortalMotionPreference final : public QObject, public MotionPreference {
     Q_OBJECT
@@ -22,21 +23,12 @@ class PortalMotionPreference final : public QObject, public MotionPreference {
 public:
     explicit PortalMotionPreference(QDBusConnection bus, const QString& service = portalService());
 
-    bool reduceMotion() const override { return reduce_; }
-    void setListener(Listener listener) override { listener_ = std::move(listener); }
-
     static QString portalService() { return QStringLiteral("org.freedesktop.portal.Desktop"); }
     /** "enable-animations" off reduces motion; any other value, or none, does not. */
     static bool reducesMotion(const QVariant& enableAnimations);
 
 private slots:
-    void settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
-
-private:
-    void apply(bool reduce);
-
-    bool reduce_ = false;
-    Listener listener_;
+    void settingChanged(const QDBusMessage& message);
 };
 
 } // namespace tolvane
