@@ -15,9 +15,11 @@ QPointF Angles::point(QPointF centre, double radius, double degrees) {
 
 void Angles::addArc(QPainterPath& path, QPointF centre, double radius, double startDegrees,
                     double endDegrees) {
-    if (path.elementCount() == 0)
-        path.moveTo(point(centre, radius, startDegrees));
     const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    // Qt's own start point: one computed apart differs in the last bits, and the near-empty line
+    // between the two makes a mitred stroke spike.
+    if (path.elementCount() == 0)
+        path.arcMoveTo(circle, -startDegrees);
     // Qt's angles grow counter-clockwise on the screen.
     path.arcTo(circle, -startDegrees, -(endDegrees - startDegrees));
 }

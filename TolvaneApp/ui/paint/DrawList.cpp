@@ -83,19 +83,25 @@ QPainter::CompositionMode compositionOf(BlendMode mode) {
     return QPainter::CompositionMode_SourceOver;
 }
 
-QPen penOf(const DrawList::Stroke& stroke) {
-    const QBrush brush = stroke.gradient ? brushOfAny(*stroke.gradient) : QBrush(stroke.colour);
-    QPen pen(brush, stroke.style.width, Qt::SolidLine, stroke.style.cap, stroke.style.join);
-    pen.setMiterLimit(stroke.style.miterLimit);
-    if (!stroke.style.dashes.isEmpty() && stroke.style.width > 0) {
+QPen penOf(const StrokeStyle& style, const QBrush& brush) {
+    QPen pen(brush, style.width, Qt::SolidLine, style.cap, style.join);
+    pen.setMiterLimit(style.miterLimit);
+    if (!style.dashes.isEmpty() && style.width > 0) {
         // Qt measures dashes in pen widths.
         QList<qreal> pattern;
-        for (double length : stroke.style.dashes)
-            pattern.append(length / stroke.style.width);
+        for (double length : style.dashes)
+            pattern.append(length / style.width);
         pen.setDashPattern(pattern);
-        pen.setDashOffset(stroke.style.dashPhase / stroke.style.width);
+        pen.setDashOffset(style.dashPhase / style.width);
     }
     return pen;
+}
+
+/** A miter reaches out to half the width times the limit; square caps by √2. */
+double strokeMargin(const StrokeStyle& style) {
+    const double reach =
+        style.join == Qt::MiterJoin ? std::max(style.miterLimit, std::numbers::sqrt2) : std::numbers::sqrt2;
+    return style.width / 2 * reach + 1;
 }
 
 /** Where a text's line box lies in its own frame, and the font and scale that draw it. */
@@ -137,9 +143,17 @@ void paintItem(QPainter& painter, const DrawList::Box& box) {
 
 void paintItem(QPainter& painter, const DrawList::Stroke& stroke) {
     painter.setOpacity(stroke.opacity);
-    painter.setPen(penOf(stroke));
+    painter.setPen(
+        penOf(stroke.style, stroke.gradient ? brushOfAny(*stroke.gradient) : QBrush(stroke.colour)));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(stroke.path);
+}
+
+void paintItem(QPainter& painter, const DrawList::Lines& lines) {
+    painter.setOpacity(lines.opacity);
+    painter.setPen(penOf(lines.style, QBrush(lines.colour)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(lines.lines.data(), static_cast<int>(lines.lines.size()));
 }
 
 void paintItem(QPainter& painter, const DrawList::Text& text) {
@@ -201,12 +215,14 @@ QRectF boundsOfItem(Items items, std::size_t& i) {
             if constexpr (std::is_same_v<Item, DrawList::Box>) {
                 return item.rect;
             } else if constexpr (std::is_same_v<Item, DrawList::Stroke>) {
-                // A miter reaches out to half the width times the limit; square caps by √2.
-                const double reach = item.style.join == Qt::MiterJoin
-                                         ? std::max(item.style.miterLimit, std::numbers::sqrt2)
-                                         : std::numbers::sqrt2;
-                const double margin = item.style.width / 2 * reach + 1;
+                const double margin = strokeMargin(item.style);
                 return item.path.controlPointRect().adjusted(-margin, -margin, margin, margin);
+            } else if constexpr (std::is_same_v<Item, DrawList::Lines>) {
+                QRectF bounds;
+                for (const QLineF& line : item.lines)
+                    bounds |= QRectF(line.p1(), line.p2()).normalized();
+                const double margin = strokeMargin(item.style);
+                return bounds.adjusted(-margin, -margin, margin, margin);
             } else if constexpr (std::is_same_v<Item, DrawList::Text>) {
                 const TextPlacement placed = placementOf(item);
                 // Glyphs may overhang their advance by a little; a font size on each side holds them.

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
@@ -164,6 +165,16 @@ struct DrawList {
         QTransform transform{};
         double opacity = 1;
     };
+    /**
+        Straight segments, each stroked on its own. Far cheaper than one long path of many
+        segments, which Qt strokes as a whole; where translucent segments meet, they overlap.
+    */
+    struct Lines {
+        std::vector<QLineF> lines;
+        StrokeStyle style;
+        QColor colour;
+        double opacity = 1;
+    };
     /** Limits everything up to the matching EndClip to `path`, within any clip already set. */
     struct BeginClip {
         QPainterPath path;
@@ -182,7 +193,8 @@ struct DrawList {
     };
     struct EndLayer {};
 
-    using Item = std::variant<Box, Stroke, Text, Fill, Image, BeginClip, EndClip, BeginLayer, EndLayer>;
+    using Item =
+        std::variant<Box, Stroke, Text, Fill, Image, BeginClip, EndClip, BeginLayer, EndLayer, Lines>;
 
     std::vector<Item> items;
 

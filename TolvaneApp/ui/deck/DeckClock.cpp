@@ -1,0 +1,105 @@
+#include "ui/deck/DeckClock.h"
+
+#include "model/ClockText.h"
+#include "ui/style/Palette.h"
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+namespace tolvane {
+namespace {
+
+QString twoDigits(long long value) {
+    return QString::number(value).rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace
+
+DeckClock DeckClock::of(std::optional<SystemTime> since, std::optional<double> position, double size,
+                        bool dimmed, SystemTime now) {
+    DeckClock clock;
+    double t = 0;
+    if (position)
+        t = *position;
+    else if (since)
+        t = std::chrono::duration<double>(now - *since).count();
+    if (!(t > 0))
+        t = 0;
+    clock.seconds = t;
+    clock.lit = since.has_value() || position.has_value();
+    clock.playing = position.has_value();
+    clock.size = size;
+    clock.dimmed = dimmed;
+    const auto s = static_cast<long long>(std::min(t, 9.2e18));
+    const long long hours = s / 3600;
+    if (hours == 0) {
+        clock.digits = twoDigits(s / 60) + QLatin1Char(':') + twoDigits(s % 60);
+        clock.tenths = QLatin1Char('.') + QString::number(static_cast<long long>(t * 10) % 10);
+        clock.digitSize = size;
+    } else {
+        clock.digits = QString::number(hours) + QLatin1Char(':') + twoDigits(s % 3600 / 60) +
+                       QLatin1Char(':') + twoDigits(s % 60);
+        clock.digitSize = size * 0.84;
+    }
+    return clock;
+}
+
+QColor DeckClock::colour() const {
+    return lit ? Palette::chalk() : Palette::grey();
+}
+
+QColor DeckClock::tenthsColour() const {
+    if (!lit)
+        return Palette::grey();
+    return playing ? Palette::lime() : Palette::red();
+}
+
+QString DeckClock::accessibilityLabel() const {
+    return QString::fromStdString(clockText(seconds));
+}
+
+void DeckClockRoll::show(const QString& digits, double time) {
+    const auto count = static_cast<std::size_t>(digits.size());
+    if (count != cells_.size())
+        cells_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Cell& cell = cells_[i];
+        const QChar now = digits[static_cast<qsizetype>(i)];
+        if (cell.now == now)
+            continue;
+        // A cell that is new shows its character at once; one that changes rolls.
+        cell.before = cell.now.isNull() ? std::nullopt : std::optional<QChar>(cell.now);
+        cell.now = now;
+        cell.changedAt = time;
+    }
+}
+
+double DeckClockRoll::spring(double elapsed) {
+    if (elapsed <= 0)
+        return 0;
+    if (elapsed >= duration)
+        return 1;
+    // An underdamped spring released from 0 towards 1.
+    const double omega = 2 * std::numbers::pi / response;
+    const double decay = damping * omega;
+    const double ringing = omega * std::sqrt(1 - damping * damping);
+    return 1 - std::exp(-decay * elapsed) *
+                   (std::cos(ringing * elapsed) + decay / ringing * std::sin(ringing * elapsed));
+}
+
+double DeckClockRoll::progress(std::size_t index, double time) const {
+    const Cell& cell = cells_.at(index);
+    if (!cell.before)
+        return 1;
+    return spring(time - cell.changedAt);
+}
+
+bool DeckClockRoll::rolling(double time) const {
+    for (const Cell& cell : cells_)
+        if (cell.before && time - cell.changedAt < duration)
+            return true;
+    return false;
+}
+
+} // namespace tolvane

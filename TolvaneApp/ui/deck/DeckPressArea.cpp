@@ -1,0 +1,153 @@
+#include "ui/deck/DeckPressArea.h"
+
+#include "ui/deck/DeckPress.h"
+#include "ui/deck/DeckRing.h"
+
+#include "support/Clock.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+constexpr double hoverSeconds = 0.15;
+constexpr double pressSeconds = 0.12;
+constexpr double pressedScale = 0.965;
+
+/** The button names what a press does; its description is the clock, always with hours, and the peak. */
+class PressAccessible final : public QAccessibleWidget {
+public:
+    explicit PressAccessible(DeckPressArea* area) : QAccessibleWidget(area, QAccessible::Button) {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Description)
+            return static_cast<const DeckPressArea*>(widget())->spokenReadout();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            static_cast<DeckPressArea*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* pressAccessible(const QString&, QObject* object) {
+    if (auto* area = dynamic_cast<DeckPressArea*>(object))
+        return new PressAccessible(area);
+    return nullptr;
+}
+
+} // namespace
+
+double DeckPressArea::Ease::at(double now) const {
+    if (duration <= 0 || now - since >= duration)
+        return to;
+    const double p = std::clamp((now - since) / duration, 0.0, 1.0);
+    // Ease-out: fast at first, slowing into the end.
+    const double eased = 1 - std::pow(1 - p, 3);
+    return from + (to - from) * eased;
+}
+
+void DeckPressArea::Ease::head(double target, double now, double seconds) {
+    from = at(now);
+    to = target;
+    since = now;
+    duration = seconds;
+}
+
+DeckPressArea::DeckPressArea(DeckRing& ring) : QAbstractButton(&ring), ring_(ring) {
+    static const bool installed = (QAccessible::installFactory(pressAccessible), true);
+    (void)installed;
+    setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        press_.head(1, now(), pressSeconds);
+        ring_.scheduleFrames();
+        update();
+    });
+    connect(this, &QAbstractButton::released, this, [this] {
+        press_.head(0, now(), pressSeconds);
+        ring_.scheduleFrames();
+        update();
+    });
+}
+
+double DeckPressArea::now() const {
+    return ring_.clock_.monotonicSeconds();
+}
+
+double DeckPressArea::hover() const {
+    return hover_.at(now());
+}
+
+bool DeckPressArea::easing() const {
+    const double t = now();
+    return t - hover_.since < hover_.duration || t - press_.since < press_.duration;
+}
+
+void DeckPressArea::refreshTexts() {
+    const DeckPressTexts texts = DeckPress::texts(ring_.state());
+    setToolTip(texts.helpText);
+    setAccessibleName(texts.accessibilityLabel);
+    setText(texts.accessibilityLabel);
+}
+
+QString DeckPressArea::spokenReadout() const {
+    const DeckPressFrame frame = ring_.pressFrame(0);
+    return frame.clock.accessibilityLabel() + QStringLiteral(", ") + DeckPress::peakReadout(frame.levels);
+}
+
+bool DeckPressArea::hitButton(const QPoint& pos) const {
+    // Only the circle inside the square: the corners belong to the record around it.
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const double radius = std::min(width(), height()) / 2.0;
+    const QPointF offset = QPointF(pos) + QPointF(0.5, 0.5) - centre;
+    return offset.x() * offset.x() + offset.y() * offset.y() <= radius * radius;
+}
+
+void DeckPressArea::setHovered(bool hovered) {
+    if (hovered == hovered_)
+        return;
+    hovered_ = hovered;
+    hover_.head(hovered ? 1 : 0, now(), hoverSeconds);
+    ring_.scheduleFrames();
+    update();
+}
+
+void DeckPressArea::enterEvent(QEnterEvent* event) {
+    setHovered(hitButton(event->position().toPoint()));
+}
+
+void DeckPressArea::leaveEvent(QEvent*) {
+    setHovered(false);
+}
+
+void DeckPressArea::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(hitButton(event->position().toPoint()));
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void DeckPressArea::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const double scale = 1 - (1 - pressedScale) * press_.at(now());
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    // The area is whole pixels; the column is laid out in the exact square of the deck.
+    const DeckPressFrame frame = ring_.pressFrame(hover());
+    const double side = DeckPress::side(frame.size);
+    painter.translate((width() - side) / 2, (height() - side) / 2);
+    DeckPress::draw(frame).paint(painter);
+}
+
+} // namespace tolvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+namespace tolvane {
+
+class DeckRing;
+
+/**
+    The deck's round press area, a button over the platter's centre: only the circle inside its
+    square takes the pointer and presses. Under the pointer its caption turns into what a press
+    does (easing over 0.15 s); held down it shrinks to 0.965 of its size (over 0.12 s). Its tooltip
+    is the state's help text and its accessible name the state's label. Made by DeckRing, which
+    places it and gives it what it shows. GUI thread only.
+*/
+class DeckPressArea : public QAbstractButton {
+public:
+    explicit DeckPressArea(DeckRing& ring);
+
+    /** 0 away from the pointer, 1 under it, between while the change eases. */
+    double hover() const;
+    bool hovered() const { return hovered_; }
+    /** An ease is under way: the ring keeps its frames coming. */
+    bool easing() const;
+    /** What a screen reader hears beside the name: the clock with hours, and the peak. */
+    QString spokenReadout() const;
+    /** The state changed: new tooltip and accessible name. */
+    void refreshTexts();
+
+protected:
+    bool hitButton(const QPoint& pos) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    /** A value easing out from `from` to `to` over `duration` seconds from `since`. */
+    struct Ease {
+        double from = 0;
+        double to = 0;
+        double since = -1e9;
+        double duration = 0;
+        double at(double now) const;
+        void head(double target, double now, double seconds);
+    };
+
+    void setHovered(bool hovered);
+    double now() const;
+
+    DeckRing& ring_;
+    bool hovered_ = false;
+    Ease hover_;
+    Ease press_;
+};
+
+} // namespace tolvane

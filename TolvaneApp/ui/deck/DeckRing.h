@@ -1,0 +1,109 @@
+#pragma once
+
+#include "model/DeckState.h"
+#include "model/MeterLevels.h"
+#include "ui/deck/DeckBitmap.h"
+#include "ui/deck/DeckClock.h"
+#include "ui/deck/DeckMoving.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tolvane {
+
+class Clock;
+class DeckPressArea;
+struct DeckPressFrame;
+
+/**
+    The deck: a turntable in a box 1.12 times as wide as it is high, centred in the widget. From
+    the bottom up it draws the base (DeckBaseDrawing, kept as one picture per size), the level
+    lights (DeckLights), and the moving layer (DeckMovingDrawing): the label band and the arm are
+    pictures that are only turned, the trace, seconds ring and sweep are drawn each frame. Over the
+    platter's centre sits a round press area that shows the state, the clock and the peak, says
+    what a press does under the pointer, and runs the action when pressed.
+
+    The host passes the model's values through the setters whenever they change; the deck repaints
+    only for a value that moved, and while its frame clock runs, only on its frames. Its frame clock runs at
+   most 24 frames a second while something moves and stops once the platter and arm have settled (DeckMoving);
+   the clock refreshes ten times a second while a take records. Motion follows the given Clock's monotonic
+   time, the clock's readout its wall time. For accessibility the deck is a container holding one button,
+    labelled per state. GUI thread only.
+*/
+class DeckRing : public QWidget {
+public:
+    explicit DeckRing(const Clock& clock, QWidget* parent = nullptr);
+    ~DeckRing() override;
+
+    void setLevels(const MeterLevels& levels);
+    void setState(const DeckState& state);
+    /** Recent levels for the groove trace, oldest first; used only while the arm is down. */
+    void setHistory(std::vector<float> history);
+    void setTakeNumber(int number);
+    /** A fixed pose for still pictures, 0 (arm up) or 1 (arm down); none for the live deck. */
+    void setPose(std::optional<double> pose);
+    /** The deck shows no motion of its own: no easing, no sweep, a full seconds ring. */
+    void setStill(bool still);
+    /** The desktop's reduce-motion setting; it acts as `still` does. */
+    void setSystemReduceMotion(bool reduce);
+    void setAction(std::function<void()> action);
+
+    const MeterLevels& levels() const { return levels_; }
+    const DeckState& state() const { return state_; }
+    int takeNumber() const { return takeNumber_; }
+    bool reduceMotion() const { return still_ || systemReduceMotion_; }
+    /** The frame clock is running. */
+    bool animating() const { return frames_.isActive(); }
+    const DeckMotion& motion() const { return *motion_; }
+    DeckPressArea& pressArea() { return *press_; }
+
+    /**
+        One tick of the frame clock: the next paint advances the motion. The frame clock calls it;
+        tests and benchmarks call it by hand to step frames on their own time.
+    */
+    void frame();
+
+    QSize sizeHint() const override { return {480, 430}; }
+    QSize minimumSizeHint() const override { return {224, 200}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    friend class DeckPressArea;
+
+    DeckPressFrame pressFrame(double hover) const;
+    DeckClock clockFace() const;
+    void changed();
+    void scheduleFrames();
+    void repaintSoon();
+    void placePressArea();
+
+    const Clock& clock_;
+    std::shared_ptr<DeckMotion> motion_;
+    DeckMoving moving_;
+    DeckBitmap base_;
+    DeckClockRoll roll_;
+    MeterLevels levels_;
+    DeckState state_{DeckState::Ready{}};
+    std::vector<float> history_;
+    int takeNumber_ = 1;
+    std::optional<double> pose_;
+    bool still_ = false;
+    bool systemReduceMotion_ = false;
+    double sweepStart_ = 0;
+    bool frameDue_ = false;
+    QTimer frames_;
+    QTimer refresh_;
+    DeckPressArea* press_;
+};
+
+} // namespace tolvane
