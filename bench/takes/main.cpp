@@ -98,14 +98,40 @@ double paintFrame(QWidget& page, QImage& frame) {
     return millisecondsSince(start);
 }
 
-void printFrames(const char* what, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double share) { return times[static_cast<std::size_t>(share * (times.size() - 1))]; };
-    int late = 0;
-    for (const double t : times)
-        late += t > 1000.0 / 60 ? 1 : 0;
-    std::printf("%s: %zu frames, median %.2f ms, 95th %.2f ms, worst %.2f ms, %d over 16.7 ms\n", what,
-                times.size(), at(0.5), at(0.95), times.back(), late);
+/** One frame: its wall time and the main thread's processor time, in ms. */
+struct Frame {
+    double wall = 0;
+    double cpu = 0;
+};
+
+void printFrames(const char* what, const std::vector<Frame>& frames) {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (const Frame& frame : frames) {
+        wall.push_back(frame.wall);
+        cpu.push_back(frame.cpu);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    const auto at = [](const std::vector<double>& times, double share) {
+        return times[static_cast<std::size_t>(share * static_cast<double>(times.size() - 1))];
+    };
+    const auto late = std::count_if(cpu.begin(), cpu.end(), [](double t) { return t > 1000.0 / 60; });
+    std::printf("%s: %zu frames; wall median %.2f ms, 95th %.2f ms; processor median %.2f ms, 95th %.2f ms, "
+                "worst %.2f ms, %td over 16.7 ms\n",
+                what, frames.size(), at(wall, 0.5), at(wall, 0.95), at(cpu, 0.5), at(cpu, 0.95), cpu.back(),
+                late);
+}
+
+/** Scrolls to `position`, lets the page catch up and paints a frame. */
+Frame scrollFrame(QScrollBar& bar, int position, ManualExecutor& executor, QWidget& page, QImage& image) {
+    const auto cpu = bench::Usage::of(RUSAGE_THREAD);
+    const auto start = Steady::now();
+    bar.setValue(position);
+    QApplication::processEvents();
+    executor.drain();
+    paintFrame(page, image);
+    return {millisecondsSince(start), (bench::Usage::of(RUSAGE_THREAD) - cpu).seconds * 1000};
 }
 
 } // namespace
@@ -151,9 +177,14 @@ int main(int argc, char** argv) {
     const double shown = millisecondsSince(opening);
     std::printf("opening: %.1f ms from making the page to its first painted frame\n", shown);
 
-    // The overviews of the first screenful arrive from the pool and the executor.
+    const auto listing = Steady::now();
+    model->reloadTakes();
+    std::printf("listing the folder again (on the main thread, reading each take's header): %.1f ms\n",
+                millisecondsSince(listing));
+
+    // The overviews of the first screenful arrive from the pool through the executor.
     const auto loading = Steady::now();
-    while (!model->readingOverviews().empty() || rig.executor.drain() > 0) {
+    while (model->overviews().size() < 4 && millisecondsSince(loading) < 10000) {
         rig.executor.drain();
         QApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -161,29 +192,17 @@ int main(int argc, char** argv) {
     std::printf("first screenful of overviews: %.1f ms until held\n", millisecondsSince(loading));
 
     QScrollBar* bar = page.scrollArea()->verticalScrollBar();
-    std::vector<double> down;
-    std::vector<double> up;
-    for (int position = 0; position <= bar->maximum(); position += scrollStep) {
-        const auto start = Steady::now();
-        bar->setValue(position);
-        QApplication::processEvents();
-        rig.executor.drain();
-        paintFrame(page, frame);
-        down.push_back(millisecondsSince(start));
-    }
+    std::vector<Frame> down;
+    std::vector<Frame> up;
+    for (int position = 0; position <= bar->maximum(); position += scrollStep)
+        down.push_back(scrollFrame(*bar, position, rig.executor, page, frame));
     while (!model->readingOverviews().empty()) {
         rig.executor.drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     rig.executor.drain();
-    for (int position = bar->maximum(); position >= 0; position -= scrollStep) {
-        const auto start = Steady::now();
-        bar->setValue(position);
-        QApplication::processEvents();
-        rig.executor.drain();
-        paintFrame(page, frame);
-        up.push_back(millisecondsSince(start));
-    }
+    for (int position = bar->maximum(); position >= 0; position -= scrollStep)
+        up.push_back(scrollFrame(*bar, position, rig.executor, page, frame));
     printFrames("scrolling down, overviews arriving", down);
     printFrames("scrolling up, overviews held", up);
     std::printf("overview loads: %d on background threads, %d on the main thread; %zu held\n",

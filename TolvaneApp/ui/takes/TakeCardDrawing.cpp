@@ -120,6 +120,21 @@ CardPart TakeCardLayout::partAt(QPointF point) const {
 namespace TakeCardDrawing {
 
 KeyedPicture draw(const TakeCardState& state, const TakeCardLayout& layout) {
+    KeyedPicture picture = drawAroundShape(state, layout);
+    appendMoved(picture.list, drawShape(state, layout), {});
+    return picture;
+}
+
+DrawList drawShape(const TakeCardState& state, const TakeCardLayout& layout) {
+    DrawList shape;
+    appendMoved(shape,
+                SetShapeDrawing::draw(state.overview ? &*state.overview : nullptr, state.played,
+                                      layout.shape.width(), layout.shape.height()),
+                layout.shape.topLeft());
+    return shape;
+}
+
+KeyedPicture drawAroundShape(const TakeCardState& state, const TakeCardLayout& layout) {
     KeyedPicture picture;
     auto& items = picture.list.items;
     const QRectF frame(0, 0, layout.width, TakeCardLayout::height);
@@ -148,11 +163,6 @@ KeyedPicture draw(const TakeCardState& state, const TakeCardLayout& layout) {
         state.headline,
         {layout.width - TakeCardLayout::padding, TextMeasure::anchorForBaseline(lengthFont, baseline)},
         TextAnchor::trailing});
-
-    appendMoved(picture.list,
-                SetShapeDrawing::draw(state.overview ? &*state.overview : nullptr, state.played,
-                                      layout.shape.width(), layout.shape.height()),
-                layout.shape.topLeft());
 
     const double middle = layout.footerMiddle;
     items.push_back(

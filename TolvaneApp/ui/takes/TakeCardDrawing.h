@@ -64,6 +64,13 @@ struct TakeCardLayout {
 namespace TakeCardDrawing {
 
 KeyedPicture draw(const TakeCardState& state, const TakeCardLayout& layout);
+/**
+    All of draw() but the set shape, for a view that paints the shape from a cache: it changes only
+    with the overview, the played fraction and the width.
+*/
+KeyedPicture drawAroundShape(const TakeCardState& state, const TakeCardLayout& layout);
+/** The set shape alone, in the card's pixels. */
+DrawList drawShape(const TakeCardState& state, const TakeCardLayout& layout);
 /** The tooltip of a part, empty for none. */
 QString help(const TakeCardState& state, CardPart part);
 

@@ -18,6 +18,7 @@ namespace tolvane {
 namespace {
 
 constexpr double pitch = TakeCardLayout::height + TakesColumn::spacing;
+constexpr std::size_t maxCachedShapes = 24;
 
 } // namespace
 
@@ -111,11 +112,39 @@ void TakesColumn::paintEvent(QPaintEvent* event) {
         const auto state = TakeCardState::of(*model_, takes[static_cast<std::size_t>(index)], zone_);
         painter.save();
         painter.translate(card.topLeft());
-        TakeCardDrawing::draw(state, TakeCardLayout::of(state, card.width())).paint(painter);
+        const auto layout = TakeCardLayout::of(state, card.width());
+        TakeCardDrawing::drawAroundShape(state, layout).paint(painter);
+        paintShape(painter, state, layout);
         painter.restore();
     }
     // Painting may be the first sign that a card is on screen (a first show, a scroll).
     QTimer::singleShot(0, this, [this] { checkVisible(); });
+}
+
+void TakesColumn::paintShape(QPainter& painter, const TakeCardState& state, const TakeCardLayout& layout) {
+    if (state.played || !state.overview) {
+        TakeCardDrawing::drawShape(state, layout).paint(painter);
+        return;
+    }
+    auto found = shapes_.find(state.take.url);
+    if (found == shapes_.end() || found->second.size != layout.shape.size() ||
+        found->second.overview != *state.overview) {
+        // A screenful or two of shapes is all scrolling needs; older ones are made again.
+        if (shapes_.size() >= maxCachedShapes)
+            shapes_.clear();
+        const double ratio = devicePixelRatioF();
+        QPixmap pixmap((layout.shape.size() * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter shapePainter(&pixmap);
+        SetShapeDrawing::draw(&*state.overview, std::nullopt, layout.shape.width(), layout.shape.height())
+            .paint(shapePainter);
+        found =
+            shapes_
+                .insert_or_assign(state.take.url, CachedShape{*state.overview, layout.shape.size(), pixmap})
+                .first;
+    }
+    painter.drawPixmap(layout.shape.topLeft(), found->second.pixmap);
 }
 
 TakesColumn::Hit TakesColumn::hitAt(QPointF point) const {

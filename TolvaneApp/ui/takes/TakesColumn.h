@@ -7,9 +7,11 @@
 #include "ui/takes/TakeActions.h"
 #include "ui/takes/TakeCardDrawing.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -66,11 +68,19 @@ private:
     Hit hitAt(QPointF point) const;
     void act(const Hit& hit);
     void performMenu(const Take& take, const TakeAction& action);
+    void paintShape(QPainter& painter, const TakeCardState& state, const TakeCardLayout& layout);
 
     std::shared_ptr<AppModel> model_;
     std::shared_ptr<DesktopServices> desktop_;
     TimeZone zone_;
     std::set<std::filesystem::path> onScreen_;
+    /** Shapes of takes not on the deck as painted last, by take: scrolling repaints them often. */
+    struct CachedShape {
+        TakeOverview overview;
+        QSizeF size;
+        QPixmap pixmap;
+    };
+    std::map<std::filesystem::path, CachedShape> shapes_;
     int pressedCard_ = -1;
     CardPart pressedPart_ = CardPart::none;
     ModelWatch watch_;
