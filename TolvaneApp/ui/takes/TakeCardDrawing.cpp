@@ -1,6 +1,7 @@
 #include "ui/takes/TakeCardDrawing.h"
 
 #include "ui/style/Palette.h"
+#include "ui/takes/KeyRow.h"
 #include "ui/takes/SetShapeDrawing.h"
 #include "ui/takes/TextMeasure.h"
 
@@ -22,27 +23,14 @@ constexpr double headerAscent = 20;
 constexpr double rowGap = 12;
 constexpr double footerHeight = 18;
 constexpr double footerSpacing = 14;
-constexpr double keySize = 16;
-constexpr double symbolSize = 14;
 constexpr double progressWidth = 80;
 constexpr double progressHeight = 4;
 
 const QString mixcloudLinkText = QStringLiteral("ON MIXCLOUD");
 const QString mixcloudKeyText = QStringLiteral("MIXCLOUD");
 
-QRectF key(double right, double middle, double width = keySize) {
-    return {right - width, middle - 10, width, 20};
-}
-
-QRectF symbolBox(const QRectF& key) {
-    return {key.center().x() - symbolSize / 2, key.center().y() - symbolSize / 2, symbolSize, symbolSize};
-}
-
 QColor keyColour(bool enabled) {
-    QColor colour = Palette::chalk();
-    if (!enabled)
-        colour.setAlphaF(0.35f);
-    return colour;
+    return KeyRow::enabledOrDimmed(Palette::chalk(), enabled);
 }
 
 } // namespace
@@ -85,15 +73,15 @@ TakeCardLayout TakeCardLayout::of(const TakeCardState& state, double width) {
                                      TextMeasure::width(mixcloudLinkText, smallCaps), footerHeight);
 
     double x = right;
-    layout.menu = key(x, middle);
+    layout.menu = KeyRow::key(x, middle);
     x = layout.menu.left() - footerSpacing;
-    layout.share = key(x, middle);
+    layout.share = KeyRow::key(x, middle);
     x = layout.share.left() - footerSpacing;
     if (state.showsMixcloudKey) {
-        layout.mixcloudKey = key(x, middle, TextMeasure::width(mixcloudKeyText, smallCaps));
+        layout.mixcloudKey = KeyRow::key(x, middle, TextMeasure::width(mixcloudKeyText, smallCaps));
         x = layout.mixcloudKey.left() - footerSpacing;
     }
-    layout.play = key(x, middle);
+    layout.play = KeyRow::key(x, middle);
     x = layout.play.left() - footerSpacing;
     if (state.progress)
         layout.progress =
@@ -173,24 +161,17 @@ KeyedPicture drawAroundShape(const TakeCardState& state, const TakeCardLayout& l
                                        Palette::lime(),
                                        {layout.mixcloudLink.left(), middle},
                                        TextAnchor::leading});
-    if (state.progress) {
-        const QRectF track = layout.progress;
-        items.push_back(DrawList::Box{track, track.height() / 2, Palette::grey(), 0.3});
-        const double done = std::clamp(*state.progress, 0.0, 1.0);
-        if (done > 0)
-            items.push_back(
-                DrawList::Box{QRectF(track.left(), track.top(), track.width() * done, track.height()),
-                              track.height() / 2, Palette::lime()});
-    }
-    picture.symbols.push_back({state.pauses ? Symbol::pauseFill : Symbol::playFill, symbolBox(layout.play),
-                               keyColour(state.playEnabled)});
+    if (state.progress)
+        KeyRow::addProgress(picture.list, layout.progress, *state.progress);
+    picture.symbols.push_back({state.pauses ? Symbol::pauseFill : Symbol::playFill,
+                               KeyRow::symbolBox(layout.play), keyColour(state.playEnabled)});
     if (state.showsMixcloudKey) {
         QColor colour = keyColour(state.mixcloudEnabled);
         items.push_back(DrawList::Text{
             mixcloudKeyText, smallCaps, colour, {layout.mixcloudKey.left(), middle}, TextAnchor::leading});
     }
-    picture.symbols.push_back({Symbol::squareAndArrowUp, symbolBox(layout.share), keyColour(true)});
-    picture.symbols.push_back({Symbol::ellipsis, symbolBox(layout.menu), keyColour(true)});
+    picture.symbols.push_back({Symbol::squareAndArrowUp, KeyRow::symbolBox(layout.share), keyColour(true)});
+    picture.symbols.push_back({Symbol::ellipsis, KeyRow::symbolBox(layout.menu), keyColour(true)});
     return picture;
 }
 

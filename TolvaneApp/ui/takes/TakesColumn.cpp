@@ -9,7 +9,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -164,18 +163,14 @@ void TakesColumn::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     const Hit hit = hitAt(event->position());
-    pressedCard_ = hit.index;
-    pressedPart_ = hit.part;
+    press_.down(hit.index, hit.part);
 }
 
 void TakesColumn::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
     const Hit hit = hitAt(event->position());
-    const bool same = hit.index >= 0 && hit.index == pressedCard_ && hit.part == pressedPart_;
-    pressedCard_ = -1;
-    pressedPart_ = CardPart::none;
-    if (same)
+    if (press_.up(hit.index, hit.part))
         act(hit);
 }
 
@@ -239,13 +234,7 @@ bool TakesColumn::event(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const Hit hit = hitAt(help->pos());
     const QString text = hit.index >= 0 ? TakeCardDrawing::help(hit.state, hit.part) : QString();
-    if (text.isEmpty()) {
-        QToolTip::hideText();
-        event->ignore();
-    } else {
-        QToolTip::showText(help->globalPos(), text, this);
-    }
-    return true;
+    return KeyRow::showHelp(*this, *help, text);
 }
 
 } // namespace tolvane

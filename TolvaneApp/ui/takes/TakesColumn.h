@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "model/ports/DesktopServices.h"
 #include "support/TimeZone.h"
+#include "ui/takes/KeyRow.h"
 #include "ui/takes/ModelWatch.h"
 #include "ui/takes/TakeActions.h"
 #include "ui/takes/TakeCardDrawing.h"
@@ -81,8 +82,7 @@ private:
         QPixmap pixmap;
     };
     std::map<std::filesystem::path, CachedShape> shapes_;
-    int pressedCard_ = -1;
-    CardPart pressedPart_ = CardPart::none;
+    KeyRow::Press<CardPart> press_;
     ModelWatch watch_;
 };
 

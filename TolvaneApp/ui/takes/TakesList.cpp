@@ -6,7 +6,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -96,18 +95,14 @@ void TakesList::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     const Hit hit = hitAt(event->position());
-    pressedRow_ = hit.index;
-    pressedPart_ = hit.part;
+    press_.down(hit.index, hit.part);
 }
 
 void TakesList::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
     const Hit hit = hitAt(event->position());
-    const bool same = hit.index >= 0 && hit.index == pressedRow_ && hit.part == pressedPart_;
-    pressedRow_ = -1;
-    pressedPart_ = RowPart::none;
-    if (same)
+    if (press_.up(hit.index, hit.part))
         act(hit);
 }
 
@@ -153,13 +148,7 @@ bool TakesList::event(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const Hit hit = hitAt(help->pos());
     const QString text = hit.index >= 0 ? TakesListDrawing::help(hit.row, hit.part) : QString();
-    if (text.isEmpty()) {
-        QToolTip::hideText();
-        event->ignore();
-    } else {
-        QToolTip::showText(help->globalPos(), text, this);
-    }
-    return true;
+    return KeyRow::showHelp(*this, *help, text);
 }
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "model/ports/DesktopServices.h"
 #include "support/TimeZone.h"
+#include "ui/takes/KeyRow.h"
 #include "ui/takes/ModelWatch.h"
 #include "ui/takes/TakesListRow.h"
 
@@ -51,8 +52,7 @@ private:
     std::shared_ptr<AppModel> model_;
     std::shared_ptr<DesktopServices> desktop_;
     TimeZone zone_;
-    int pressedRow_ = -1;
-    RowPart pressedPart_ = RowPart::none;
+    KeyRow::Press<RowPart> press_;
     ModelWatch watch_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "model/ClockText.h"
 #include "ui/style/Palette.h"
+#include "ui/takes/KeyRow.h"
 #include "ui/takes/TakeTexts.h"
 #include "ui/takes/TextMeasure.h"
 
@@ -16,24 +17,8 @@ const FontSpec captionFont{FontFace::system, 11};
 const FontSpec durationFont{FontFace::system, 13};
 
 constexpr double spacing = 12;
-constexpr double keySize = 16;
-constexpr double symbolSize = 14;
 constexpr double progressWidth = 70;
 constexpr double progressHeight = 4;
-
-QRectF key(double right, double middle) {
-    return {right - keySize, middle - 10, keySize, 20};
-}
-
-QRectF symbolBox(const QRectF& key) {
-    return {key.center().x() - symbolSize / 2, key.center().y() - symbolSize / 2, symbolSize, symbolSize};
-}
-
-QColor dimmed(QColor colour, bool enabled) {
-    if (!enabled)
-        colour.setAlphaF(0.35f);
-    return colour;
-}
 
 /** The secondary text colour of the dark palette. */
 QColor secondary() {
@@ -64,11 +49,11 @@ TakesListRowLayout TakesListRowLayout::of(const TakesListRow& row, double width)
     layout.width = width;
     const double middle = height / 2;
     double x = width;
-    layout.showInFileManager = key(x, middle);
+    layout.showInFileManager = KeyRow::key(x, middle);
     x = layout.showInFileManager.left() - spacing;
-    layout.exportMenu = key(x, middle);
+    layout.exportMenu = KeyRow::key(x, middle);
     x = layout.exportMenu.left() - spacing;
-    layout.play = key(x, middle);
+    layout.play = KeyRow::key(x, middle);
     x = layout.play.left() - spacing;
     layout.durationRight = x;
     x -= TextMeasure::width(row.duration, durationFont) + spacing;
@@ -100,8 +85,8 @@ KeyedPicture row(const TakesListRow& row, const TakesListRowLayout& layout) {
     KeyedPicture picture;
     auto& items = picture.list.items;
     const double middle = TakesListRowLayout::height / 2;
-    // Two lines, 2 apart, centred in the row: the title's line box 16 high, the caption's 14.
-    // One line each, cut to end before the items on the right.
+    // Two lines, 2 apart, centred in the row (line boxes 16 and 14 high), each cut before the
+    // items on the right.
     const FontSpec& title = row.onDeck ? onDeckTitleFont : titleFont;
     items.push_back(DrawList::Text{TextMeasure::elided(row.title, title, layout.textRight),
                                    title,
@@ -113,22 +98,17 @@ KeyedPicture row(const TakesListRow& row, const TakesListRowLayout& layout) {
                                    secondary(),
                                    {0, middle + 9},
                                    TextAnchor::leading});
-    if (row.progress) {
-        const QRectF track = layout.progress;
-        items.push_back(DrawList::Box{track, track.height() / 2, Palette::grey(), 0.3});
-        const double done = std::clamp(*row.progress, 0.0, 1.0);
-        if (done > 0)
-            items.push_back(
-                DrawList::Box{QRectF(track.left(), track.top(), track.width() * done, track.height()),
-                              track.height() / 2, Palette::lime()});
-    }
+    if (row.progress)
+        KeyRow::addProgress(picture.list, layout.progress, *row.progress);
     items.push_back(DrawList::Text{
         row.duration, durationFont, secondary(), {layout.durationRight, middle}, TextAnchor::trailing});
-    picture.symbols.push_back({row.pauses ? Symbol::pauseFill : Symbol::playFill, symbolBox(layout.play),
-                               dimmed(row.onDeck ? Palette::lime() : Palette::chalk(), row.playEnabled)});
-    picture.symbols.push_back({Symbol::squareAndArrowUp, symbolBox(layout.exportMenu),
-                               dimmed(Palette::chalk(), row.exportEnabled)});
-    picture.symbols.push_back({Symbol::folder, symbolBox(layout.showInFileManager), Palette::chalk()});
+    picture.symbols.push_back(
+        {row.pauses ? Symbol::pauseFill : Symbol::playFill, KeyRow::symbolBox(layout.play),
+         KeyRow::enabledOrDimmed(row.onDeck ? Palette::lime() : Palette::chalk(), row.playEnabled)});
+    picture.symbols.push_back({Symbol::squareAndArrowUp, KeyRow::symbolBox(layout.exportMenu),
+                               KeyRow::enabledOrDimmed(Palette::chalk(), row.exportEnabled)});
+    picture.symbols.push_back(
+        {Symbol::folder, KeyRow::symbolBox(layout.showInFileManager), Palette::chalk()});
     return picture;
 }
 

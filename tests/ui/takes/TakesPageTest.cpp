@@ -5,6 +5,8 @@
 #include "fixtures/TestEnvironment.h"
 #include "model/adapters/SystemTakesLibrary.h"
 #include "takes/SampleTakes.h"
+#include "ui/fixtures/Offscreen.h"
+#include "ui/style/Palette.h"
 #include "ui/takes/TakeMenu.h"
 #include "ui/takes/TakesColumn.h"
 #include "ui/takes/TakesList.h"
@@ -75,6 +77,10 @@ TEST(TakesPage, ComingOnScreenListsTheFolderAndReadsOverviewsOffTheMainThread) {
     f.settle();
     EXPECT_EQ(f.model->overviews().size(), 2u);
     EXPECT_FALSE(f.model->overviews().begin()->second.peaks.empty());
+    QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Palette::plate());
+    page.render(&image);
+    test::saveArtifact(image, "takes-page-sample-takes");
 
     page.hide();
     page.show();
