@@ -30,7 +30,7 @@ TakesColumn::TakesColumn(std::shared_ptr<AppModel> model, std::shared_ptr<Deskto
               AppModel::Field::exporting, AppModel::Field::mixcloudUser, AppModel::Field::mixcloudPages,
               AppModel::Field::overviews, AppModel::Field::isSample},
              [this] { refresh(); }) {
-    setMouseTracking(false);
+    setAccessibleName(QStringLiteral("Takes"));
     setMinimumHeight(static_cast<int>(std::ceil(columnHeight())));
 }
 

@@ -38,6 +38,7 @@ TakesList::TakesList(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopSer
               AppModel::Field::recorder, AppModel::Field::exporting},
              [this] { refresh(); }) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Takes"));
     refresh();
 }
 
