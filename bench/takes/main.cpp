@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
                 model->takes().size(), bench::loadAverage().c_str());
 
     QImage frame(640, 800, QImage::Format_ARGB32_Premultiplied);
+    const auto openingCpu = bench::Usage::of(RUSAGE_THREAD);
     const auto opening = Steady::now();
     TakesPage page(model, rig.desktop, TimeZone::utc());
     page.resize(640, 800);
@@ -175,7 +176,10 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     paintFrame(page, frame);
     const double shown = millisecondsSince(opening);
-    std::printf("opening: %.1f ms from making the page to its first painted frame\n", shown);
+    std::printf(
+        "opening: %.1f ms (%.1f ms of processor time) from making the page to its first painted frame, "
+        "listing the folder included\n",
+        shown, (bench::Usage::of(RUSAGE_THREAD) - openingCpu).seconds * 1000);
 
     const auto listing = Steady::now();
     model->reloadTakes();
