@@ -25,11 +25,12 @@ TakesColumn::TakesColumn(std::shared_ptr<AppModel> model, std::shared_ptr<Deskto
                          TimeZone zone, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), desktop_(std::move(desktop)), zone_(std::move(zone)),
       watch_(this, *model_,
-             {AppModel::Field::takes, AppModel::Field::playing, AppModel::Field::playbackPosition,
-              AppModel::Field::playbackLength, AppModel::Field::playbackPaused, AppModel::Field::recorder,
-              AppModel::Field::exporting, AppModel::Field::mixcloudUser, AppModel::Field::mixcloudPages,
-              AppModel::Field::overviews, AppModel::Field::isSample},
-             [this] { refresh(); }) {
+             {AppModel::Field::takes, AppModel::Field::playing, AppModel::Field::playbackLength,
+              AppModel::Field::playbackPaused, AppModel::Field::recorder, AppModel::Field::exporting,
+              AppModel::Field::mixcloudUser, AppModel::Field::mixcloudPages, AppModel::Field::overviews,
+              AppModel::Field::isSample},
+             [this] { refresh(); }),
+      position_(this, *model_, {AppModel::Field::playbackPosition}, [this] { updateCardOnDeck(); }) {
     setAccessibleName(QStringLiteral("Takes"));
     setMinimumHeight(static_cast<int>(std::ceil(columnHeight())));
 }
@@ -60,6 +61,14 @@ void TakesColumn::refresh() {
     setMinimumHeight(static_cast<int>(std::ceil(columnHeight())));
     update();
     checkVisible();
+}
+
+void TakesColumn::updateCardOnDeck() {
+    // The playback tick moves only the card on the deck, 30 times a second.
+    const auto& takes = model_->takes();
+    for (std::size_t index = 0; index < takes.size(); ++index)
+        if (model_->playing() && takes[index].url == model_->playing()->url)
+            update(cardRect(static_cast<int>(index)).toAlignedRect());
 }
 
 void TakesColumn::checkVisible() {

@@ -57,6 +57,7 @@ protected:
 
 private:
     void refresh();
+    void updateCardOnDeck();
     double columnHeight() const;
     /** The card under `point` with its state and layout, when there is one. */
     struct Hit {
@@ -84,6 +85,7 @@ private:
     std::map<std::filesystem::path, CachedShape> shapes_;
     KeyRow::Press<CardPart> press_;
     ModelWatch watch_;
+    ModelWatch position_;
 };
 
 } // namespace tolvane
