@@ -38,6 +38,7 @@ public:
         journal_.push_back("keychain " + service);
         return std::nullopt;
     }
+    void remove(const std::string& service) override { journal_.push_back("keychain removal " + service); }
 
 private:
     Journal& journal_;

@@ -5,7 +5,7 @@
 
 namespace tolvane {
 
-/** Reads the user's stored secrets; the model never writes them. */
+/** Reads the user's stored secrets, and removes them when the user asks; the model never writes them. */
 class KeychainAccess {
 public:
     struct Item {
@@ -20,6 +20,8 @@ public:
         services switched off. Never shows anything and never throws.
     */
     virtual std::optional<Item> read(const std::string& service) = 0;
+    /** Removes every item of the service; none, a locked keychain or a failure is not reported. */
+    virtual void remove(const std::string& service) = 0;
 };
 
 } // namespace tolvane
