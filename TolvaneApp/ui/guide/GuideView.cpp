@@ -7,6 +7,7 @@
 #include "ui/guide/GuideSheet.h"
 #include "ui/guide/LevelPanel.h"
 #include "ui/guide/ListenPanel.h"
+#include "ui/guide/PanelKey.h"
 #include "ui/guide/PlugPanel.h"
 #include "ui/guide/RigPicker.h"
 #include "ui/guide/RigSceneDrawing.h"
@@ -15,6 +16,7 @@
 #include "ui/style/TextStyles.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -49,6 +51,7 @@ GuideView::GuideView(ModelBridge& bridge, Executor& executor, const Clock& clock
     : Faceplate(true, parent), bridge_(bridge), executor_(executor), clock_(clock),
       options_(std::move(options)), flow_(clock, options_.rigID, options_.stage) {
     setMinimumSize(minimumSize);
+    setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -215,6 +218,17 @@ void GuideView::resizeEvent(QResizeEvent* event) {
     Faceplate::resizeEvent(event);
     if (sheet_)
         sheet_->setGeometry(rect());
+}
+
+void GuideView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && content_ && !sheet_) {
+        for (PanelKey* key : content_->findChildren<PanelKey*>())
+            if (key->isDefault() && key->isEnabled() && key->isVisible()) {
+                key->click();
+                return;
+            }
+    }
+    Faceplate::keyPressEvent(event);
 }
 
 void GuideView::showEvent(QShowEvent* event) {

@@ -73,6 +73,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    /** Return and Enter, wherever the focus is in the guide, press the stage's default key. */
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* makeHeader();

@@ -56,7 +56,7 @@ LevelPanel::LevelPanel(ModelBridge& bridge, const Clock& clock, const Rig& rig, 
     row->addSpacing(12);
 
     finish_ = new PanelKey(QStringLiteral("FINISH"), Palette::lime(), std::move(finish), this);
-    finish_->makeDefault(this);
+    finish_->setDefault(true);
     row->addWidget(finish_, 0, Qt::AlignVCenter);
 
     bridge_.watch(this, {AppModel::Field::selected, AppModel::Field::levels}, [this] {

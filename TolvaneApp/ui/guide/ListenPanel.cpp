@@ -59,7 +59,6 @@ ListenPanel::ListenPanel(ModelBridge& bridge, Executor& executor, const Clock& c
 
     key_ = new PanelKey(
         {}, {}, [this] { press(); }, this);
-    key_->makeDefault(this);
     row->addWidget(key_, 0, Qt::AlignVCenter);
 
     std::vector<AppModel::Field> fields{AppModel::Field::selected, AppModel::Field::detecting,

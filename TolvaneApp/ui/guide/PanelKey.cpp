@@ -2,7 +2,6 @@
 
 #include "ui/style/Palette.h"
 
-#include <QShortcut>
 
 namespace tolvane {
 namespace {
@@ -38,18 +37,6 @@ void PanelKey::setLamp(const QColor& lamp) {
         return;
     lamp_ = lamp;
     update();
-}
-
-void PanelKey::makeDefault(QWidget* scope) {
-    default_ = true;
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), scope);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (default_ && isEnabled() && isVisible())
-                click();
-        });
-    }
 }
 
 DrawList PanelKey::draw(const QString& title, const QColor& lamp, QSizeF box) {

@@ -13,7 +13,7 @@ namespace tolvane {
 /**
     The guide's key-like button: a 168 × 62 key face with a coloured lamp over a legend in
     capitals. The plug panel, the listen stage and the level coach each show one; the panel that
-    makes it its default action lets Return press it (makeDefault()). A press calls the action
+    makes it its default action lets Return press it (setDefault()). A press calls the action
     once. Disabled, it ignores presses and looks the same. GUI thread only.
 */
 class PanelKey : public KeyPress {
@@ -29,11 +29,7 @@ public:
     const QColor& lamp() const { return lamp_; }
     void setAction(std::function<void()> action) { action_ = std::move(action); }
 
-    /**
-        Return and Enter press the key, while it is the default (setDefault()), enabled and shown,
-        wherever the focus is inside `scope`.
-    */
-    void makeDefault(QWidget* scope);
+    /** The default key of its panel: Return and Enter press it (the guide passes them on). */
     void setDefault(bool isDefault) { default_ = isDefault; }
     bool isDefault() const { return default_; }
 

@@ -123,7 +123,7 @@ PlugPanel::PlugPanel(const Rig& rig, const Rig::Stop* stop, const std::string& n
     row->addStretch(1);
     row->addSpacing(20);
     key_ = new PanelKey(QString::fromStdString(content_.keyTitle), Palette::lime(), std::move(advance), this);
-    key_->makeDefault(this);
+    key_->setDefault(true);
     row->addWidget(key_, 0, Qt::AlignVCenter);
     column->addLayout(row, 1);
 

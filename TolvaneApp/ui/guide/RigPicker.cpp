@@ -140,6 +140,7 @@ RigPicker::RigPicker(std::function<void(const Rig&)> pick, std::function<void(in
             if (open)
                 open(number);
         });
+        links_[number] = link;
         links->addWidget(link);
     }
     links->addStretch(1);

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -48,9 +49,12 @@ public:
     RigPicker(std::function<void(const Rig&)> pick, std::function<void(int)> open, QWidget* parent = nullptr);
 
     const std::vector<RigTile*>& tiles() const { return tiles_; }
+    /** The basics link, then the permissions link. */
+    const std::array<QAbstractButton*, 2>& links() const { return links_; }
 
 private:
     std::vector<RigTile*> tiles_;
+    std::array<QAbstractButton*, 2> links_{};
 };
 
 } // namespace tolvane
