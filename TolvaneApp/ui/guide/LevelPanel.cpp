@@ -10,9 +10,35 @@
 #include "ui/style/TextStyles.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvane {
+namespace {
+
+const FontSpec headlineFont{FontFace::condensed, 64, FontWeight::bold};
+
+/** The headline keeps to its column: a narrow window sets it smaller rather than cutting it. */
+class HeadlineLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QFont font = Fonts::font(headlineFont);
+        const double natural = QFontMetricsF(font).horizontalAdvance(text());
+        if (natural > width() && width() > 0)
+            font.setPixelSize(std::max(1, int(font.pixelSize() * width() / natural)));
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), int(Qt::AlignLeft | Qt::AlignBottom), text());
+    }
+};
+
+} // namespace
 
 LevelPanel::LevelPanel(ModelBridge& bridge, const Clock& clock, const Rig& rig, bool reduceMotion,
                        std::function<void()> finish, QWidget* parent)
@@ -40,7 +66,9 @@ LevelPanel::LevelPanel(ModelBridge& bridge, const Clock& clock, const Rig& rig, 
     auto* texts = new QVBoxLayout(column);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(10);
-    headline_ = guideLabel({}, {FontFace::condensed, 64, FontWeight::bold}, Palette::chalk(), false, column);
+    headline_ = new HeadlineLabel(column);
+    setLabelColour(headline_, Palette::chalk());
+    headline_->setMinimumWidth(1);
     headline_->setFixedHeight(56);
     headline_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     explanation_ = guideLabel({}, TextStyles::body, Palette::grey(), true, column);
@@ -53,7 +81,7 @@ LevelPanel::LevelPanel(ModelBridge& bridge, const Clock& clock, const Rig& rig, 
                                 Palette::grey(), true, column));
     texts->addStretch(1);
     row->addWidget(column, 1);
-    row->addSpacing(12);
+    row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding));
 
     finish_ = new PanelKey(QStringLiteral("FINISH"), Palette::lime(), std::move(finish), this);
     finish_->setDefault(true);

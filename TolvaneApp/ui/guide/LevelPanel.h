@@ -41,6 +41,7 @@ protected:
 
 private:
     void refresh();
+
     void levelsChanged();
 
     ModelBridge& bridge_;

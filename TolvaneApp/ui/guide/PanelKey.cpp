@@ -2,7 +2,6 @@
 
 #include "ui/style/Palette.h"
 
-
 namespace tolvane {
 namespace {
 

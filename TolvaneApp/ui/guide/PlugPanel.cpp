@@ -119,6 +119,7 @@ PlugPanel::PlugPanel(const Rig& rig, const Rig::Stop* stop, const std::string& n
         texts->addWidget(guideLabel(QString::fromStdString(content_.detail), TextStyles::body,
                                     Palette::grey(), false, this));
     }
+    texts->addStretch(1);
     row->addLayout(texts);
     row->addStretch(1);
     row->addSpacing(20);

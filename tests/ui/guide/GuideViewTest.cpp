@@ -3,14 +3,11 @@
 
 #include "ui/guide/GuideView.h"
 
-#include "fixtures/model/ModelRig.h"
-#include "fixtures/model/SourceRecords.h"
 #include "setup/SetupGuide.h"
-#include "ui/bridge/ModelBridge.h"
 #include "ui/controls/SymbolButton.h"
-#include "ui/fixtures/Pointer.h"
 #include "ui/guide/GuideCanvas.h"
 #include "ui/guide/GuidePages.h"
+#include "ui/guide/GuideRig.h"
 #include "ui/guide/GuideSheet.h"
 #include "ui/guide/LevelPanel.h"
 #include "ui/guide/ListenPanel.h"
@@ -19,88 +16,13 @@
 #include "ui/guide/RigPicker.h"
 #include "ui/guide/TextLink.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace tolvane {
 namespace {
-
-/** A guide on a model with fakes, shown at its smallest size; `dismissed` counts its dismissals. */
-struct GuideRig {
-    test::ModelRig rig;
-    std::shared_ptr<AppModel> model = make();
-    ModelBridge bridge{*model};
-    int dismissed = 0;
-    std::unique_ptr<GuideView> view;
-
-    std::shared_ptr<AppModel> make() {
-        auto made = rig.make();
-        made->setAccessDecided(true);
-        return made;
-    }
-
-    GuideView& open(std::optional<std::string> rigID = std::nullopt, int stage = 0) {
-        GuideView::Options options{[this] { ++dismissed; }, std::move(rigID), stage, true};
-        view = std::make_unique<GuideView>(bridge, rig.executor, rig.executor, std::move(options));
-        view->resize(GuideView::minimumSize);
-        view->show();
-        settle();
-        return *view;
-    }
-
-    /** Lets the bridge bring the views up to date and the old stage's parts go. */
-    void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void advance(double seconds) {
-        rig.executor.advance(seconds);
-        settle();
-    }
-
-    void pick(const std::string& id) {
-        for (RigTile* tile : view->picker()->tiles())
-            if (tile->rig().id == id) {
-                test::click(*tile);
-                settle();
-                return;
-            }
-        FAIL() << "no tile for " << id;
-    }
-
-    void press(QWidget* key) {
-        ASSERT_NE(key, nullptr);
-        test::click(*key);
-        settle();
-    }
-
-    /** Return, sent where the focus would be: inside the guide. */
-    void pressReturn(QWidget* inside) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        inside->setFocus();
-        QCoreApplication::sendEvent(inside, &press);
-        QCoreApplication::sendEvent(inside, &release);
-        settle();
-    }
-
-    void select(const char* uid, const char* name) {
-        model->setSources({test::detected(SourceRef::device(uid), name, -20.f)});
-        model->setSelected(SourceRef::device(uid));
-        settle();
-    }
-
-    /** Levels whose held peak is `dB` on the left; `step` moves them a hair so each reading is a change. */
-    void hold(float dB, int step = 0, bool clipped = false) {
-        model->setLevels({dB - 3, dB - 4, dB, dB - 6 - 0.01f * float(step % 2), clipped});
-        settle();
-    }
-};
 
 std::vector<int> reachedMarks(const GuideView& view) {
     std::vector<int> reached;
@@ -122,7 +44,7 @@ TEST(GuideView, WalksEachRigThroughItsCablesToTheLevelAndBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rig);
-        GuideRig guide;
+        test::GuideRig guide;
         GuideView& view = guide.open();
         ASSERT_NE(view.picker(), nullptr);
         EXPECT_FALSE(view.backKey()->isEnabled());
@@ -175,19 +97,19 @@ TEST(GuideView, WalksEachRigThroughItsCablesToTheLevelAndBack) {
 }
 
 TEST(GuideView, OpensOnAGivenRigAndStageAsTheSnapshotsAsk) {
-    GuideRig guide;
+    test::GuideRig guide;
     GuideView& view = guide.open("controller-tablet", 1);
     ASSERT_NE(view.plugPanel(), nullptr);
     EXPECT_EQ(view.plugPanel()->content().to.gear, "USB audio interface");
 
-    GuideRig unknown;
+    test::GuideRig unknown;
     GuideView& picker = unknown.open("no-such-rig", 2);
     EXPECT_NE(picker.picker(), nullptr) << "no rig: the picker shows";
     EXPECT_TRUE(picker.backKey()->isEnabled()) << "while the header shows the stage given";
 }
 
 TEST(GuideView, FinishingAfterTheLockStoresTheChoiceAndSetupThenDismisses) {
-    GuideRig guide;
+    test::GuideRig guide;
     GuideView& view = guide.open("controller-mac", 3);
     LevelPanel* level = view.levelPanel();
     ASSERT_NE(level, nullptr);
@@ -202,10 +124,11 @@ TEST(GuideView, FinishingAfterTheLockStoresTheChoiceAndSetupThenDismisses) {
         bool clipped;
         const char* headline;
     } readings[] = {
-        {0.0, -50, false, "PLAY A TRACK"}, {0.5, -20, false, "TURN IT UP"},   {1.0, -8, false, "HOLD IT THERE"},
-        {2.0, -3, false, "DOWN A LITTLE"}, {2.5, -8, true, "TURN IT DOWN"},   {3.0, -8, false, "HOLD IT THERE"},
-        {5.0, -30, false, "TURN IT UP"},   {5.5, -8, false, "HOLD IT THERE"}, {6.5, -8, false, "LEVEL LOCKED"},
-        {7.0, -60, false, "LEVEL LOCKED"},
+        {0.0, -50, false, "PLAY A TRACK"}, {0.5, -20, false, "TURN IT UP"},
+        {1.0, -8, false, "HOLD IT THERE"}, {2.0, -3, false, "DOWN A LITTLE"},
+        {2.5, -8, true, "TURN IT DOWN"},   {3.0, -8, false, "HOLD IT THERE"},
+        {5.0, -30, false, "TURN IT UP"},   {5.5, -8, false, "HOLD IT THERE"},
+        {6.5, -8, false, "LEVEL LOCKED"},  {7.0, -60, false, "LEVEL LOCKED"},
     };
     double now = 0;
     int step = 0;
@@ -227,7 +150,7 @@ TEST(GuideView, FinishingAfterTheLockStoresTheChoiceAndSetupThenDismisses) {
 }
 
 TEST(GuideView, SkippingMarksSetupDoneWithoutRememberingASource) {
-    GuideRig guide;
+    test::GuideRig guide;
     GuideView& view = guide.open("controller-mac", 2);
     guide.select("usb", "DDJ-400");
     guide.press(view.closeKey());
@@ -240,7 +163,7 @@ struct DetectionStarts {
     std::vector<double> at;
     Subscription subscription;
 
-    DetectionStarts(GuideRig& guide) {
+    DetectionStarts(test::GuideRig& guide) {
         subscription = guide.model->observe(AppModel::Field::detecting, [this, &guide] {
             if (guide.model->detecting())
                 at.push_back(guide.rig.executor.monotonicSeconds());
@@ -249,7 +172,7 @@ struct DetectionStarts {
 };
 
 TEST(GuideView, DetectsOnlyWhileTheListenStageShows) {
-    GuideRig guide;
+    test::GuideRig guide;
     DetectionStarts starts(guide);
     GuideView& view = guide.open("app-only", 1);
     guide.advance(10);
@@ -291,7 +214,7 @@ TEST(GuideView, DetectsOnlyWhileTheListenStageShows) {
 }
 
 TEST(GuideView, MovesOnByItselfAfterTheSourceIsHeardForMoreThanOneAndAHalfSeconds) {
-    GuideRig guide;
+    test::GuideRig guide;
     GuideView& view = guide.open("app-only", 2);
     guide.select("usb", "DDJ-400");
     ListenPanel* listen = view.listenPanel();
@@ -315,13 +238,14 @@ TEST(GuideView, MovesOnByItselfAfterTheSourceIsHeardForMoreThanOneAndAHalfSecond
 }
 
 TEST(GuideView, SidePagesOpenOverAStageAndCloseBackToIt) {
-    GuideRig guide;
+    test::GuideRig guide;
     GuideView& view = guide.open();
     const auto links = view.picker()->links();
     guide.press(links[1]);
     ASSERT_NE(view.sheet(), nullptr);
     EXPECT_EQ(view.sheet()->page(), GuidePage::permissions);
-    EXPECT_EQ(view.sheet()->findChildren<QPushButton*>().size(), 1) << "Done alone: Linux has no pane to open";
+    EXPECT_EQ(view.sheet()->findChildren<QPushButton*>().size(), 1)
+        << "Done alone: Linux has no pane to open";
     for (const auto& row : PermissionsPage::rows())
         EXPECT_NE(std::string(row.text).find("Linux needs no permission"), std::string::npos) << row.title;
     guide.press(view.sheet()->doneButton());
@@ -338,7 +262,7 @@ TEST(GuideView, SidePagesOpenOverAStageAndCloseBackToIt) {
 }
 
 TEST(RigPicker, TilesInRowsOfThreeAndFourEachNamedByItsTitleAndLitAlone) {
-    GuideRig guide;
+    test::GuideRig guide;
     GuideView& view = guide.open();
     const auto& tiles = view.picker()->tiles();
     ASSERT_EQ(tiles.size(), 7u);
