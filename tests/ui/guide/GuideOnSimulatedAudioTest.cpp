@@ -39,7 +39,8 @@ struct SimulatedGuide {
         Plays a tone peaking at `dB` for `seconds`, a fifth of a second at a time, the peak a hair
         lower every other time as music moves; stops early once `until` holds.
     */
-    void play(float dB, double seconds, const std::function<bool()>& until = [] { return false; }) {
+    void play(
+        float dB, double seconds, const std::function<bool()>& until = [] { return false; }) {
         for (int step = 0; step * 0.2 < seconds - 1e-9 && !until(); ++step) {
             const float peak = std::pow(10.f, (dB - (step % 2 ? 0.4f : 0.f)) / 20);
             audio.play(controller, {peak, peak}, true);
@@ -56,7 +57,8 @@ TEST(GuideOnSimulatedAudio, HearsTheControllerMovesOnAndLocksOnlyInTheZone) {
     SimulatedGuide guide;
     ASSERT_NE(guide.view.listenPanel(), nullptr);
     guide.play(-90, 2, [&] { return guide.model->selected().has_value() && !guide.model->detecting(); });
-    ASSERT_EQ(guide.model->selected(), SourceRef::device("usb-ddj")) << "the listen stage's detection picked it";
+    ASSERT_EQ(guide.model->selected(), SourceRef::device("usb-ddj"))
+        << "the listen stage's detection picked it";
     EXPECT_EQ(guide.model->meterUsers(), 1);
 
     guide.play(-52, 3);
