@@ -11,6 +11,7 @@
 #include "ui/guide/PlugPanel.h"
 #include "ui/guide/RigPicker.h"
 #include "ui/guide/RigSceneDrawing.h"
+#include "ui/guide/StageSpring.h"
 #include "ui/guide/TextLink.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextStyles.h"
@@ -195,6 +196,12 @@ void GuideView::rebuild() {
         sheet_->raise();
 }
 
+void GuideView::moveOn() {
+    rebuild();
+    if (!options_.reduceMotion && isVisible())
+        StageSpring::fadeIn(content_);
+}
+
 void GuideView::showPage() {
     if (flow_.page() && !sheet_) {
         sheet_ = new GuideSheet(
@@ -256,12 +263,12 @@ void GuideView::holdMeter(bool hold) {
 
 void GuideView::pickRig(const Rig& rig) {
     flow_.pickRig(rig);
-    rebuild();
+    moveOn();
 }
 
 void GuideView::advanceCable() {
     flow_.advanceCable();
-    rebuild();
+    moveOn();
 }
 
 void GuideView::listenNext() {
@@ -269,14 +276,14 @@ void GuideView::listenNext() {
     if (flow_.stage() != GuideStage::play)
         return;
     flow_.listenNext();
-    rebuild();
+    moveOn();
 }
 
 void GuideView::goBack() {
     if (!flow_.canGoBack())
         return;
     flow_.goBack();
-    rebuild();
+    moveOn();
 }
 
 void GuideView::finish() {

@@ -80,6 +80,8 @@ private:
     QWidget* makeHeader();
     /** Makes the stage's content afresh; the panels of the stage before go with their state. */
     void rebuild();
+    /** A move of the flow: the new stage comes in on the stage spring, unless motion is reduced. */
+    void moveOn();
     void refreshHeader();
     void refreshScene();
     void showPage();

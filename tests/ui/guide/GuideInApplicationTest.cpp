@@ -7,7 +7,9 @@
 #include "model/adapters/RunningServices.h"
 #include "platform/audio/sim/SimAudioBuffers.h"
 #include "platform/audio/sim/SimAudioSystem.h"
+#include "ui/controls/FaceplateGrain.h"
 #include "ui/fixtures/Pointer.h"
+#include "ui/guide/GuideRig.h"
 #include "ui/guide/GuideView.h"
 #include "ui/guide/LevelPanel.h"
 #include "ui/guide/ListenPanel.h"
@@ -67,6 +69,7 @@ struct PlayingController {
 };
 
 TEST(GuideInApplication, ANewUserSetsUpFromThePickerToALockedLevel) {
+    FaceplateGrain::fixSeed(test::GuideRig::grainSeed);
     PlayingController controller;
     QtExecutor executor;
     ApplicationShell shell(

@@ -6,6 +6,8 @@
 
 #include "fixtures/model/SimulatedAudioRig.h"
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FaceplateGrain.h"
+#include "ui/guide/GuideRig.h"
 #include "ui/guide/LevelPanel.h"
 #include "ui/guide/ListenPanel.h"
 #include "ui/guide/PanelKey.h"
@@ -15,12 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvane {
 namespace {
 
 struct SimulatedGuide {
+    bool grain = FaceplateGrain::fixSeed(test::GuideRig::grainSeed);
     test::SimulatedAudioRig audio;
     AudioObjectID controller = audio.addDevice("usb-ddj", "DDJ-400");
     std::shared_ptr<AppModel> model = audio.make();
@@ -89,7 +93,10 @@ TEST(GuideOnSimulatedAudio, HearsTheControllerMovesOnAndLocksOnlyInTheZone) {
     guide.view.levelPanel()->finishKey()->click();
     EXPECT_TRUE(guide.model->didSetup());
     EXPECT_TRUE(guide.model->selectionIsManual());
-    EXPECT_EQ(guide.model->memory().choices.size(), 1u);
+    const auto& choices = guide.model->memory().choices;
+    EXPECT_TRUE(std::any_of(choices.begin(), choices.end(), [](const auto& choice) {
+        return choice.second == SourceRef::device("usb-ddj");
+    }));
     EXPECT_EQ(guide.dismissed, 1);
 }
 

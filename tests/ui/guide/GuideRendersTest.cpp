@@ -36,7 +36,7 @@ QColor lampOf(const QImage& image, const PanelKey* key) {
 }
 
 TEST(GuideRenders, PickerAndSidePages) {
-    ASSERT_TRUE(FaceplateGrain::fixSeed(7));
+    ASSERT_TRUE(FaceplateGrain::fixSeed(test::GuideRig::grainSeed));
     test::GuideRig guide;
     GuideView& view = guide.open();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -55,7 +55,7 @@ TEST(GuideRenders, PickerAndSidePages) {
 }
 
 TEST(GuideRenders, CablesOneAtATimeAndNoCable) {
-    ASSERT_TRUE(FaceplateGrain::fixSeed(7));
+    ASSERT_TRUE(FaceplateGrain::fixSeed(test::GuideRig::grainSeed));
     test::GuideRig tablet;
     GuideView& view = tablet.open("controller-tablet", 1);
     render(tablet, "guide-plug-first-cable");
@@ -75,7 +75,7 @@ TEST(GuideRenders, CablesOneAtATimeAndNoCable) {
 }
 
 TEST(GuideRenders, ListeningHearingAndBlocked) {
-    ASSERT_TRUE(FaceplateGrain::fixSeed(7));
+    ASSERT_TRUE(FaceplateGrain::fixSeed(test::GuideRig::grainSeed));
     test::GuideRig guide;
     GuideView& view = guide.open("controller-mac", 2);
     guide.advance(0);
@@ -94,7 +94,7 @@ TEST(GuideRenders, ListeningHearingAndBlocked) {
 }
 
 TEST(GuideRenders, CoachingHoldingAndLocked) {
-    ASSERT_TRUE(FaceplateGrain::fixSeed(7));
+    ASSERT_TRUE(FaceplateGrain::fixSeed(test::GuideRig::grainSeed));
     test::GuideRig guide;
     GuideView& view = guide.open("turntables", 3);
     render(guide, "guide-level-no-source");

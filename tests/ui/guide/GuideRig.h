@@ -3,6 +3,7 @@
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FaceplateGrain.h"
 #include "ui/fixtures/Pointer.h"
 #include "ui/guide/GuideView.h"
 #include "ui/guide/RigPicker.h"
@@ -20,6 +21,10 @@ namespace tolvane::test {
 
 /** A guide on a model with fakes, shown at its smallest size; `dismissed` counts its dismissals. */
 struct GuideRig {
+    /** Every guide test draws the faceplate on this grain, so the renders come out the same. */
+    static constexpr std::uint64_t grainSeed = 7;
+
+    bool grain = FaceplateGrain::fixSeed(grainSeed);
     ModelRig rig;
     std::shared_ptr<AppModel> model = make();
     ModelBridge bridge{*model};
@@ -32,8 +37,9 @@ struct GuideRig {
         return made;
     }
 
-    GuideView& open(std::optional<std::string> rigID = std::nullopt, int stage = 0) {
-        GuideView::Options options{[this] { ++dismissed; }, std::move(rigID), stage, true};
+    /** Drawn still (reduced motion) unless `moving`. */
+    GuideView& open(std::optional<std::string> rigID = std::nullopt, int stage = 0, bool moving = false) {
+        GuideView::Options options{[this] { ++dismissed; }, std::move(rigID), stage, !moving};
         view = std::make_unique<GuideView>(bridge, rig.executor, rig.executor, std::move(options));
         view->resize(GuideView::minimumSize);
         view->show();

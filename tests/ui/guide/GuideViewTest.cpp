@@ -14,6 +14,7 @@
 #include "ui/guide/PanelKey.h"
 #include "ui/guide/PlugPanel.h"
 #include "ui/guide/RigPicker.h"
+#include "ui/guide/StageSpring.h"
 #include "ui/guide/TextLink.h"
 
 #include <QKeyEvent>
@@ -259,6 +260,21 @@ TEST(GuideView, SidePagesOpenOverAStageAndCloseBackToIt) {
     guide.settle();
     EXPECT_EQ(view.sheet(), nullptr);
     EXPECT_NE(view.picker(), nullptr) << "the stage under it stays";
+}
+
+TEST(GuideView, StagesComeInOnTheSpringUnlessMotionIsReduced) {
+    EXPECT_EQ(StageSpring::position(0), 0);
+    EXPECT_NEAR(StageSpring::position(StageSpring::seconds), 1, 0.005);
+
+    test::GuideRig moving;
+    moving.open(std::nullopt, 0, true);
+    moving.pick("controller-mac");
+    EXPECT_NE(moving.view->plugPanel()->parentWidget()->graphicsEffect(), nullptr);
+
+    test::GuideRig still;
+    still.open();
+    still.pick("controller-mac");
+    EXPECT_EQ(still.view->plugPanel()->parentWidget()->graphicsEffect(), nullptr);
 }
 
 TEST(RigPicker, TilesInRowsOfThreeAndFourEachNamedByItsTitleAndLitAlone) {
