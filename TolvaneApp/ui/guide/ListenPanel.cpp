@@ -76,9 +76,12 @@ ListenPanel::~ListenPanel() = default;
 
 void ListenPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    lastLevels_ = bridge_.model().levels();
-    stretch_ = HeardStretch(clock_);
-    loop_ = std::make_unique<ListenDetectionLoop>(bridge_.model().shared_from_this(), executor_);
+    // The window's own mapping shows it again without a hide between: the loop goes on as it was.
+    if (!loop_) {
+        lastLevels_ = bridge_.model().levels();
+        stretch_ = HeardStretch(clock_);
+        loop_ = std::make_unique<ListenDetectionLoop>(bridge_.model().shared_from_this(), executor_);
+    }
     refresh();
 }
 
