@@ -26,7 +26,7 @@ public:
     /** Shows the alert modally in a nested event loop and gives the answer. */
     static Prompts::Answer ask(const Prompts::Alert& alert, QWidget* parent = nullptr);
 
-protected:
+    /** Escape and the window's close button: the cancel answer. */
     void reject() override;
 
 private:
