@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int donePadding = 16;
 constexpr double scrimOpacity = 0.45;
+constexpr float edgeOpacity = 0.16f;
 
 } // namespace
 
@@ -58,6 +60,11 @@ void GuideSheet::paintEvent(QPaintEvent*) {
     QColor scrim(Qt::black);
     scrim.setAlphaF(scrimOpacity);
     painter.fillRect(rect(), scrim);
+    // The page is as dark as the dimmed guide: a faint edge tells them apart.
+    QColor edge = Palette::chalk();
+    edge.setAlphaF(edgeOpacity);
+    painter.setPen(QPen(edge, 1));
+    painter.drawRect(QRectF(panel_->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5));
 }
 
 void GuideSheet::mousePressEvent(QMouseEvent* event) {
