@@ -1,6 +1,7 @@
 #include "ui/shell/ApplicationShell.h"
 
 #include "online/UrlReference.h"
+#include "ui/guide/GuideView.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
@@ -24,7 +25,7 @@ bool opensGuide(const std::string& link) {
 } // namespace
 
 ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services services, Options options)
-    : executor_(executor), services_(services), options_(std::move(options)),
+    : executor_(executor), clock_(clock), services_(services), options_(std::move(options)),
       model_(AppModel::make(std::move(services), executor, clock)), bridge_(*model_),
       support_(std::make_unique<SupportMenu>(*services_.prompts, *services_.desktop, *services_.app)) {
     model_->start();
@@ -42,6 +43,14 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
         auto* window = new RecordWindow(bridge_);
         window->layout()->setMenuBar(
             ShellMenus::make(window, bridge_, [this](MenuCommands::Command command) { perform(command); }));
+        return window;
+    });
+
+    windows_.add("guide", [this] {
+        GuideView::Options guide;
+        guide.dismiss = [this] { windows_.dismiss("guide"); };
+        auto* window = new GuideView(bridge_, executor_, clock_, std::move(guide));
+        window->setWindowTitle(QStringLiteral("Setup"));
         return window;
     });
 
