@@ -6,6 +6,7 @@
 #include "model/adapters/InertServices.h"
 #include "model/adapters/RunningAppInfo.h"
 #include "model/adapters/SystemKeychainAccess.h"
+#include "platform/keychain/KeychainError.h"
 #include "platform/keychain/MemoryKeychain.h"
 #include "support/LiveServices.h"
 #include "support/ManualExecutor.h"
