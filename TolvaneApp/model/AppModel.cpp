@@ -1,7 +1,7 @@
 #include "model/AppModel.h"
 
 #include "model/TraceMessages.h"
-#include "online/UrlReference.h"
+#include "online/Mixcloud.h"
 #include "recorder/TolvanePaths.h"
 
 #include <array>
@@ -518,7 +518,8 @@ const std::vector<float>& AppModel::deckHistory() const {
 
 std::optional<std::string> AppModel::mixcloudPage(const std::filesystem::path& take) const {
     const auto found = mixcloudPages_.find(take.filename().string());
-    if (found == mixcloudPages_.end() || !UrlReference::parse(found->second))
+    // Only a show page is ever opened: a stored file: or other address would start a program.
+    if (found == mixcloudPages_.end() || !Mixcloud::isShowPage(found->second, Mixcloud::Endpoints{}))
         return std::nullopt;
     return found->second;
 }

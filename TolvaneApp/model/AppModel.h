@@ -301,7 +301,10 @@ public:
     bool takesFolderIsDefault() const;
     /** The level history the deck shows: the playback's while a take is on the deck. */
     const std::vector<float>& deckHistory() const;
-    /** The posted Mixcloud page of a take file, when its stored address reads as a URL. */
+    /**
+        The posted Mixcloud page of a take file, when its stored address is an https page on
+        Mixcloud's web origin (Mixcloud::isShowPage); any other stored text counts as no page.
+    */
     std::optional<std::string> mixcloudPage(const std::filesystem::path& take) const;
     /**
         Forgets every remembered source choice (the remembered rates stay), saves that, unmarks the

@@ -95,13 +95,19 @@ TEST(AppModelQueries, DeckShowsThePlaybackHistoryWhileATakeIsOnTheDeck) {
 TEST(AppModelQueries, MixcloudPageOfATakeFile) {
     ModelRig rig;
     const auto model = rig.make();
-    model->setMixcloudPages(
-        {{"mix-1.caf", "https://www.mixcloud.com/kay/mix-1/"}, {"mix-2.caf", "not a url"}});
+    model->setMixcloudPages({{"mix-1.caf", "https://www.mixcloud.com/kay/mix-1/"},
+                             {"mix-2.caf", "not a url"},
+                             {"mix-4.caf", "file:///usr/bin/xterm"},
+                             {"mix-5.caf", "http://www.mixcloud.com/kay/mix-5/"},
+                             {"mix-6.caf", "https://www.mixcloud.com.example/kay/mix-6/"}});
     EXPECT_EQ(model->mixcloudPage("/home/dj/Music/Tolvane/mix-1.caf"), "https://www.mixcloud.com/kay/mix-1/");
     EXPECT_EQ(model->mixcloudPage("/elsewhere/mix-1.caf"), "https://www.mixcloud.com/kay/mix-1/");
     EXPECT_EQ(model->mixcloudPage("/home/dj/Music/Tolvane/mix-2.caf"), std::nullopt);
     EXPECT_EQ(model->mixcloudPage("/home/dj/Music/Tolvane/mix-3.caf"), std::nullopt);
     EXPECT_EQ(model->mixcloudPage("/home/dj/Music/Tolvane/mix-1.wav"), std::nullopt);
+    for (const char* opensAProgram : {"mix-4.caf", "mix-5.caf", "mix-6.caf"})
+        EXPECT_EQ(model->mixcloudPage(std::filesystem::path("/m") / opensAProgram), std::nullopt)
+            << opensAProgram;
 }
 
 TEST(AppModelQueries, ForgettingSourceChoicesKeepsRatesAndDetectsAfterReturning) {

@@ -6,6 +6,7 @@
 #include "model/adapters/InertServices.h"
 #include "model/adapters/RunningAppInfo.h"
 #include "model/adapters/SystemKeychainAccess.h"
+#include "platform/keychain/KeychainError.h"
 #include "platform/keychain/MemoryKeychain.h"
 #include "support/LiveServices.h"
 #include "support/ManualExecutor.h"
@@ -35,7 +36,7 @@ TEST(RunningAppInfo, TellsTheStampedVersionOrDevAndWhereItRunsFrom) {
     EXPECT_EQ(std::string(icon->begin() + 1, icon->begin() + 4), "PNG");
 }
 
-TEST(SystemKeychainAccess, ReadsAndRemovesByServiceAndStaysQuietOnFailures) {
+TEST(SystemKeychainAccess, ReadsQuietlyAndReportsARemovalThatFailed) {
     auto keychain = std::make_shared<MemoryKeychain>();
     keychain->add("Tolvane Mixcloud", "dj", "token");
     keychain->add("Tolvane Mixcloud app", "client", "secret");
@@ -56,7 +57,9 @@ TEST(SystemKeychainAccess, ReadsAndRemovesByServiceAndStaysQuietOnFailures) {
 
     keychain->setUnavailable(true);
     EXPECT_FALSE(access.read("Tolvane Mixcloud app"));
-    EXPECT_NO_THROW(access.remove("Tolvane Mixcloud app"));
+    EXPECT_THROW(access.remove("Tolvane Mixcloud app"), KeychainError);
+    keychain->setUnavailable(false);
+    EXPECT_TRUE(access.read("Tolvane Mixcloud app")) << "a failed removal keeps the item";
 }
 
 /** Every file below `folder`, as paths relative to it. */

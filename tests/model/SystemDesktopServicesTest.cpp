@@ -96,3 +96,15 @@ TEST_F(SystemDesktopServicesTest, TrashesIntoTheDesktopsTrashOrSaysWhyNot) {
                   "Mix.caf could not be moved to the trash: No such file or directory.");
     }
 }
+
+TEST_F(SystemDesktopServicesTest, OpensATakeInItsPlayerAndAttachesItToAMail) {
+    test::RecordingProgram xdgEmail{"xdg-email", test::RecordingProgram::Placement::firstOnPath};
+    desktop.openFile(takes / "Mix 1.caf");
+    EXPECT_EQ(xdgOpen.starts(), (Starts{{xdgOpen.path().string(), addressOf(takes) + "/Mix%201.caf"}}));
+    desktop.mailFile(takes / "-Mix 1.caf");
+    EXPECT_EQ(xdgEmail.starts(),
+              (Starts{{xdgEmail.path().string(), "--attach", (takes / "-Mix 1.caf").string()}}));
+
+    test::ScopedVariable noPath("PATH", "/nonexistent");
+    EXPECT_NO_THROW(desktop.mailFile(takes / "Mix 1.caf")) << "failures are not reported";
+}

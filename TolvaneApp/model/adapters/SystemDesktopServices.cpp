@@ -1,5 +1,6 @@
 #include "model/adapters/SystemDesktopServices.h"
 
+#include "platform/desktop/DetachedProcess.h"
 #include "platform/desktop/FileManager.h"
 #include "platform/desktop/FileUri.h"
 #include "platform/desktop/Trash.h"
@@ -36,6 +37,19 @@ void SystemDesktopServices::openFolder(const std::filesystem::path& folder) {
 
 void SystemDesktopServices::openURL(const std::string& url) {
     openQuietly(url);
+}
+
+void SystemDesktopServices::openFile(const std::filesystem::path& file) {
+    openQuietly(FileUri::of(std::filesystem::absolute(file)));
+}
+
+void SystemDesktopServices::mailFile(const std::filesystem::path& file) {
+    try {
+        // An absolute path can never read as one of xdg-email's options.
+        DetachedProcess::start("xdg-email", {"--attach", std::filesystem::absolute(file).string()});
+    } catch (const std::exception&) {
+        // As with opening: the user sees that no mail opened.
+    }
 }
 
 void SystemDesktopServices::trash(const std::filesystem::path& file) {

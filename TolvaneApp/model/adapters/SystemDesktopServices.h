@@ -10,9 +10,10 @@ namespace tolvane {
 /**
     The desktop services of a Linux desktop. reveal() asks the file manager on the session bus and,
     when none answers, opens the folder of the first file instead; it runs on the background runner,
-    because the bus may first have to start the file manager. Opening goes through xdg-open, and
-    the failures of both are dropped, as the port has it. trash() moves the file into the desktop's
-    trash on the caller's thread (a rename) and throws Trash::Failure with the reason for the user.
+    because the bus may first have to start the file manager. Opening goes through xdg-open and
+    mail through xdg-email, and their failures are dropped, as the port has it. trash() moves the file into
+   the desktop's trash on the caller's thread (a rename) and throws Trash::Failure with the reason for the
+   user.
 */
 class SystemDesktopServices final : public DesktopServices {
 public:
@@ -22,6 +23,8 @@ public:
     void reveal(const std::vector<std::filesystem::path>& files) override;
     void openFolder(const std::filesystem::path& folder) override;
     void openURL(const std::string& url) override;
+    void openFile(const std::filesystem::path& file) override;
+    void mailFile(const std::filesystem::path& file) override;
     void trash(const std::filesystem::path& file) override;
 
 private:

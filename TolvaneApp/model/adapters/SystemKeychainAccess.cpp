@@ -10,7 +10,8 @@ std::optional<KeychainAccess::Item> SystemKeychainAccess::read(const std::string
 }
 
 void SystemKeychainAccess::remove(const std::string& service) {
-    keychainDelete(*keychain_, service);
+    // A removal that failed must say so: the token would still be there at the next start.
+    keychain_->removeAll(service);
 }
 
 } // namespace tolvane

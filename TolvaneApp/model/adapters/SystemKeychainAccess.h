@@ -10,7 +10,8 @@ namespace tolvane {
 /**
     The model's keychain access over the core's keychain (the Secret Service in the application):
     reads follow the core's rules (nothing while the online services are off, nothing on a
-    failure), and a removal that fails leaves the items as they were, unreported. Any thread.
+    failure), and a removal that fails throws the keychain's error with the items left as they
+    were. Any thread.
 */
 class SystemKeychainAccess final : public KeychainAccess {
 public:

@@ -1,5 +1,7 @@
 #include "ui/shell/ApplicationShell.h"
 
+#include "online/UrlReference.h"
+#include "ui/guide/GuideView.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
@@ -36,6 +38,14 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
         auto* window = new MainWindow(std::move(host));
         window->layout()->setMenuBar(
             ShellMenus::make(window, bridge_, [this](MenuCommands::Command command) { perform(command); }));
+        return window;
+    });
+
+    windows_.add("guide", [this] {
+        GuideView::Options guide;
+        guide.dismiss = [this] { windows_.dismiss("guide"); };
+        auto* window = new GuideView(bridge_, executor_, clock_, std::move(guide));
+        window->setWindowTitle(QStringLiteral("Setup"));
         return window;
     });
 

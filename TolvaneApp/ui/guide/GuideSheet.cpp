@@ -1,0 +1,83 @@
+#include "ui/guide/GuideSheet.h"
+
+#include "ui/guide/GuidePages.h"
+#include "ui/style/Palette.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace tolvane {
+namespace {
+
+constexpr int donePadding = 16;
+constexpr double scrimOpacity = 0.45;
+constexpr float edgeOpacity = 0.16f;
+
+} // namespace
+
+GuideSheet::GuideSheet(GuidePage page, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), page_(page), close_(std::move(close)), panel_(new QWidget(this)),
+      scroll_(new QScrollArea(panel_)), done_(new QPushButton(QStringLiteral("Done"), panel_)) {
+    setFocusPolicy(Qt::StrongFocus);
+    panel_->setFixedSize(panelSize);
+    panel_->setAutoFillBackground(true);
+    QPalette palette = panel_->palette();
+    palette.setColor(QPalette::Window, Palette::plate());
+    palette.setColor(QPalette::Base, Palette::plate());
+    panel_->setPalette(palette);
+
+    scroll_->setGeometry(QRect(QPoint(0, 0), panelSize));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setPalette(palette);
+    QWidget* content = page == GuidePage::basics ? static_cast<QWidget*>(new BasicsPage())
+                                                 : static_cast<QWidget*>(new PermissionsPage());
+    content->setAutoFillBackground(false);
+    scroll_->setWidget(content);
+    scroll_->viewport()->setAutoFillBackground(false);
+
+    done_->adjustSize();
+    done_->move(panelSize.width() - donePadding - done_->width(), donePadding);
+    done_->raise();
+    connect(done_, &QPushButton::clicked, this, [this] {
+        if (close_)
+            close_();
+    });
+}
+
+void GuideSheet::resizeEvent(QResizeEvent*) {
+    panel_->move((width() - panelSize.width()) / 2, 0);
+}
+
+void GuideSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QColor scrim(Qt::black);
+    scrim.setAlphaF(scrimOpacity);
+    painter.fillRect(rect(), scrim);
+    // The page is as dark as the dimmed guide: a faint edge tells them apart.
+    QColor edge = Palette::chalk();
+    edge.setAlphaF(edgeOpacity);
+    painter.setPen(QPen(edge, 1));
+    painter.drawRect(QRectF(panel_->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5));
+}
+
+void GuideSheet::mousePressEvent(QMouseEvent* event) {
+    // The guide beneath is out of reach while the sheet is up.
+    event->accept();
+}
+
+void GuideSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && close_) {
+        close_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace tolvane

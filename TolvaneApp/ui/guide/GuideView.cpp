@@ -1,0 +1,297 @@
+#include "ui/guide/GuideView.h"
+
+#include "ui/bridge/ModelBridge.h"
+#include "ui/controls/SymbolButton.h"
+#include "ui/guide/GuideCanvas.h"
+#include "ui/guide/GuideMarks.h"
+#include "ui/guide/GuideSheet.h"
+#include "ui/guide/LevelPanel.h"
+#include "ui/guide/ListenPanel.h"
+#include "ui/guide/PanelKey.h"
+#include "ui/guide/PlugPanel.h"
+#include "ui/guide/RigPicker.h"
+#include "ui/guide/RigSceneDrawing.h"
+#include "ui/guide/StageSpring.h"
+#include "ui/guide/TextLink.h"
+#include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+constexpr int headerHeight = 52;
+constexpr int sceneHeight = 290;
+constexpr int sideInset = 56;
+
+/** A box of `width` holding `widget` at one side, as the header's keys sit. */
+QWidget* framed(QWidget* widget, int width, Qt::Alignment side, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setFixedWidth(width);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(widget, 0, side | Qt::AlignVCenter);
+    return box;
+}
+
+/** The old stage's parts may still be in the middle of a call: they go once it has returned. */
+void retire(QWidget* widget) {
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+} // namespace
+
+GuideView::GuideView(ModelBridge& bridge, Executor& executor, const Clock& clock, Options options,
+                     QWidget* parent)
+    : Faceplate(true, parent), bridge_(bridge), executor_(executor), clock_(clock),
+      options_(std::move(options)), flow_(clock, options_.rigID, options_.stage) {
+    setMinimumSize(minimumSize);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(0, 0, 0, 0);
+    body_->setSpacing(0);
+    column->addLayout(body_, 1);
+
+    bridge_.watch(this, {AppModel::Field::didSetup}, [this] { refreshHeader(); });
+    bridge_.watch(this, {AppModel::Field::selected, AppModel::Field::levels}, [this] { refreshScene(); });
+    rebuild();
+}
+
+GuideView::~GuideView() {
+    holdMeter(false);
+}
+
+QWidget* GuideView::makeHeader() {
+    auto* header = new QWidget(this);
+    header->setFixedHeight(headerHeight);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(84, 0, 56, 0);
+
+    back_ = new SymbolButton(Symbol::chevronLeft, Palette::chalk(), 13, QSize(24, 24), header);
+    back_->setAccessibleName(QStringLiteral("Back"));
+    connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
+    row->addWidget(framed(back_, 120, Qt::AlignLeft, header));
+    row->addStretch(1);
+
+    auto* marks = new QHBoxLayout;
+    marks->setSpacing(26);
+    for (int kind = 0; kind < 4; ++kind) {
+        auto* mark = new GuideCanvas(
+            [this, kind](QSizeF) {
+                const StageMarkState state = flow_.stageMarks()[kind];
+                const double side = GuideMarks::stageMarkSide(state.current);
+                return GuideMarks::stageMark(state.kind, state.reached, QSizeF(side, side));
+            },
+            header);
+        mark->setFixedSize(30, 30);
+        marks_[kind] = mark;
+        marks->addWidget(mark);
+    }
+    row->addLayout(marks);
+    row->addStretch(1);
+
+    close_ = new TextLink({}, TextStyles::body, Palette::grey(), header);
+    connect(close_, &QAbstractButton::clicked, this, [this] { skip(); });
+    row->addWidget(framed(close_, 148, Qt::AlignRight, header));
+    refreshHeader();
+    return header;
+}
+
+void GuideView::refreshHeader() {
+    const bool back = flow_.canGoBack();
+    back_->setEnabled(back);
+    back_->setOpacity(back ? 1 : 0);
+    for (std::size_t kind = 0; kind < marks_.size(); ++kind) {
+        const double side = GuideMarks::stageMarkSide(flow_.stageMarks()[kind].current);
+        marks_[kind]->setContentOffset(QPointF((30 - side) / 2, (30 - side) / 2));
+        marks_[kind]->update();
+    }
+    close_->setText(QString::fromStdString(GuideFlow::closeTitle(bridge_.model().didSetup())));
+    close_->updateGeometry();
+}
+
+void GuideView::refreshScene() {
+    if (!scene_)
+        return;
+    const auto scene = flow_.scene(bridge_.model().selected().has_value(), bridge_.model().levels());
+    scene_->setRunning(isVisible() && scene && scene->moves(options_.reduceMotion));
+    scene_->update();
+}
+
+void GuideView::rebuild() {
+    retire(content_);
+    picker_ = nullptr;
+    scene_ = nullptr;
+    plug_ = nullptr;
+    listen_ = nullptr;
+    level_ = nullptr;
+
+    content_ = new QWidget(this);
+    body_->addWidget(content_, 1);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!flow_.showsStagePanels()) {
+        picker_ = new RigPicker([this](const Rig& rig) { pickRig(rig); },
+                                [this](int number) {
+                                    flow_.openPage(number);
+                                    showPage();
+                                },
+                                content_);
+        column->addWidget(picker_, 1);
+    } else {
+        // The scene spans the whole width and draws inside the insets, so a stop's name at either
+        // end may reach into them rather than being cut at the scene's edge.
+        scene_ = new GuideCanvas(
+            [this](QSizeF size) {
+                const AppModel& model = bridge_.model();
+                const auto scene = flow_.scene(model.selected().has_value(), model.levels());
+                if (!scene)
+                    return DrawList{};
+                return RigSceneDrawing::draw(
+                    *scene, scene->timeAt(options_.reduceMotion, clock_.monotonicSeconds()), size);
+            },
+            content_);
+        scene_->setFixedHeight(sceneHeight);
+        scene_->setContentOffset(QPointF(sideInset, 0));
+        scene_->setAccessibleName(flow_.scene(false, {})->accessibilityLabel());
+        column->addWidget(scene_);
+
+        const Rig& rig = *flow_.rig();
+        QWidget* panel = nullptr;
+        switch (flow_.stage()) {
+        case GuideStage::plug:
+            panel = plug_ = new PlugPanel(
+                rig, flow_.plugStop(), flow_.nextStopName(), [this] { advanceCable(); }, content_);
+            break;
+        case GuideStage::play:
+            panel = listen_ = new ListenPanel(
+                bridge_, executor_, clock_, options_.reduceMotion, [this] { listenNext(); }, content_);
+            break;
+        case GuideStage::level:
+            panel = level_ = new LevelPanel(
+                bridge_, clock_, rig, options_.reduceMotion, [this] { finish(); }, content_);
+            break;
+        case GuideStage::pick:
+            break;
+        }
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(sideInset, 0, sideInset, 0);
+        inset->addWidget(panel);
+        column->addLayout(inset, 1);
+    }
+    refreshHeader();
+    refreshScene();
+    if (sheet_)
+        sheet_->raise();
+}
+
+void GuideView::moveOn() {
+    rebuild();
+    if (!options_.reduceMotion && isVisible())
+        StageSpring::fadeIn(content_);
+}
+
+void GuideView::showPage() {
+    if (flow_.page() && !sheet_) {
+        sheet_ = new GuideSheet(
+            *flow_.page(),
+            [this] {
+                flow_.closePage();
+                showPage();
+            },
+            this);
+        sheet_->setGeometry(rect());
+        sheet_->show();
+        sheet_->raise();
+        sheet_->setFocus();
+    } else if (!flow_.page() && sheet_) {
+        retire(sheet_);
+        sheet_ = nullptr;
+    }
+}
+
+void GuideView::resizeEvent(QResizeEvent* event) {
+    Faceplate::resizeEvent(event);
+    if (sheet_)
+        sheet_->setGeometry(rect());
+}
+
+void GuideView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && content_ && !sheet_) {
+        for (PanelKey* key : content_->findChildren<PanelKey*>())
+            if (key->isDefault() && key->isEnabled() && key->isVisible()) {
+                key->click();
+                return;
+            }
+    }
+    Faceplate::keyPressEvent(event);
+}
+
+void GuideView::showEvent(QShowEvent* event) {
+    Faceplate::showEvent(event);
+    holdMeter(true);
+    refreshScene();
+}
+
+void GuideView::hideEvent(QHideEvent* event) {
+    Faceplate::hideEvent(event);
+    holdMeter(false);
+    if (scene_)
+        scene_->setRunning(false);
+}
+
+void GuideView::holdMeter(bool hold) {
+    if (hold == holdsMeter_)
+        return;
+    holdsMeter_ = hold;
+    if (hold)
+        bridge_.model().retainMeter();
+    else
+        bridge_.model().releaseMeter();
+}
+
+void GuideView::pickRig(const Rig& rig) {
+    flow_.pickRig(rig);
+    moveOn();
+}
+
+void GuideView::advanceCable() {
+    flow_.advanceCable();
+    moveOn();
+}
+
+void GuideView::listenNext() {
+    // A listen panel on its way out may still hear the source; only the listen stage moves on.
+    if (flow_.stage() != GuideStage::play)
+        return;
+    flow_.listenNext();
+    moveOn();
+}
+
+void GuideView::goBack() {
+    if (!flow_.canGoBack())
+        return;
+    flow_.goBack();
+    moveOn();
+}
+
+void GuideView::finish() {
+    finishGuide(bridge_.model(), options_.dismiss);
+}
+
+void GuideView::skip() {
+    skipSetup(bridge_.model(), options_.dismiss);
+}
+
+} // namespace tolvane

@@ -1,0 +1,129 @@
+#include "ui/guide/LevelPanel.h"
+
+#include "ui/bridge/ModelBridge.h"
+#include "ui/guide/GuideCanvas.h"
+#include "ui/guide/GuideLabel.h"
+#include "ui/guide/KnobCoachDrawing.h"
+#include "ui/guide/KnobGauge.h"
+#include "ui/guide/PanelKey.h"
+#include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+const FontSpec headlineFont{FontFace::condensed, 64, FontWeight::bold};
+
+/** The headline keeps to its column: a narrow window sets it smaller rather than cutting it. */
+class HeadlineLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QFont font = Fonts::font(headlineFont);
+        const double natural = QFontMetricsF(font).horizontalAdvance(text());
+        if (natural > width() && width() > 0)
+            font.setPixelSize(std::max(1, int(font.pixelSize() * width() / natural)));
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), int(Qt::AlignLeft | Qt::AlignBottom), text());
+    }
+};
+
+} // namespace
+
+LevelPanel::LevelPanel(ModelBridge& bridge, const Clock& clock, const Rig& rig, bool reduceMotion,
+                       std::function<void()> finish, QWidget* parent)
+    : QWidget(parent), bridge_(bridge), clock_(clock), rig_(rig), reduceMotion_(reduceMotion), coach_(clock) {
+    auto* row = new QHBoxLayout(this);
+    // The gauge's ring has room around it; pulling it out lines the ring up with the scene above.
+    row->setContentsMargins(-12, 0, 0, 24);
+    row->setSpacing(34);
+
+    gauge_ = new GuideCanvas(
+        [this](QSizeF size) {
+            const AppModel& model = bridge_.model();
+            const double time =
+                KnobGauge::chevronTime(std::nullopt, reduceMotion_, clock_.monotonicSeconds());
+            return KnobCoachDrawing::draw(LevelCoach::peak(model.levels()), content_.advice, coach_.held(),
+                                          time, size);
+        },
+        this);
+    gauge_->setFixedSize(224, 224);
+    gauge_->setAccessibleName(QStringLiteral("Level coach"));
+    row->addWidget(gauge_, 0, Qt::AlignVCenter);
+
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(460);
+    auto* texts = new QVBoxLayout(column);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(10);
+    headline_ = new HeadlineLabel(column);
+    setLabelColour(headline_, Palette::chalk());
+    headline_->setMinimumWidth(1);
+    headline_->setFixedHeight(56);
+    headline_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    explanation_ = guideLabel({}, TextStyles::body, Palette::grey(), true, column);
+    texts->addStretch(1);
+    texts->addWidget(headline_);
+    texts->addWidget(guideLabel(QString::fromStdString(rig_.knob),
+                                {FontFace::alternate, 20, FontWeight::bold}, Palette::chalk(), true, column));
+    texts->addWidget(explanation_);
+    texts->addWidget(guideLabel(QString::fromStdString(rig_.levelControl), TextStyles::callout,
+                                Palette::grey(), true, column));
+    texts->addStretch(1);
+    row->addWidget(column, 1);
+    row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding));
+
+    finish_ = new PanelKey(QStringLiteral("FINISH"), Palette::lime(), std::move(finish), this);
+    finish_->setDefault(true);
+    row->addWidget(finish_, 0, Qt::AlignVCenter);
+
+    bridge_.watch(this, {AppModel::Field::selected, AppModel::Field::levels}, [this] {
+        levelsChanged();
+        refresh();
+    });
+    refresh();
+}
+
+void LevelPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    lastLevels_ = bridge_.model().levels();
+    refresh();
+}
+
+void LevelPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    gauge_->setRunning(false);
+}
+
+void LevelPanel::levelsChanged() {
+    const AppModel& model = bridge_.model();
+    if (!isVisible() || model.levels() == lastLevels_)
+        return;
+    lastLevels_ = model.levels();
+    coach_.tick(model.selected().has_value(), model.levels());
+}
+
+void LevelPanel::refresh() {
+    const AppModel& model = bridge_.model();
+    content_ = coach_.content(rig_, model.selected().has_value(), model.levels());
+    headline_->setText(QString::fromStdString(content_.headline));
+    setLabelColour(headline_, colourOf(content_.headlineTone));
+    explanation_->setText(QString::fromStdString(content_.explanation));
+    finish_->setVisible(content_.showsFinish);
+    gauge_->setAccessibleDescription(
+        QString::fromStdString(LevelAdvices::accessibilityValue(content_.advice)));
+    gauge_->setRunning(isVisible() && KnobGauge::runs(content_.advice, std::nullopt, reduceMotion_));
+    gauge_->update();
+}
+
+} // namespace tolvane

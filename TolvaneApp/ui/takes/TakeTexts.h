@@ -1,0 +1,45 @@
+#pragma once
+
+#include "support/TimeZone.h"
+#include "takes/Take.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace tolvane {
+
+/**
+    The texts the takes page and the takes list write about takes, in one fixed form whatever the
+    process locale: English words, day before month and the 24-hour clock, as the take's tags
+    write dates. A date the file system could not give (Take::distantPast) and a sample rate that
+    is no number of hertz show as a dash. Pure.
+*/
+namespace TakeTexts {
+
+/** What stands where a value is unknown. */
+inline const QString dash = QStringLiteral("—");
+
+/** The page's header: "3 TAKES, 1 HR, 5 MIN"; the count ungrouped, "TAKE" for exactly one. */
+QString summary(const std::vector<Take>& takes);
+/** Whole minutes to the nearest, in hours and minutes with zero parts left out: "1 hr, 5 min", "0 min". */
+QString duration(double seconds);
+/** The card's date: weekday, day and month, "SAT 19 SEP". */
+QString cardDate(SystemTime created, const TimeZone& zone);
+/** The card's time of day, "21:04". */
+QString cardTime(SystemTime created, const TimeZone& zone);
+/** The list's title line: day, month and time without year or seconds, "19 Sep, 21:04". */
+QString listTitle(SystemTime created, const TimeZone& zone);
+/**
+    A file size in decimal units as file managers write it: "Zero KB", "1 byte", "512 bytes",
+    "12 KB", "1.2 MB", "1.23 GB"; a negative size counts as zero.
+*/
+QString byteCount(std::int64_t bytes);
+/** Hertz cut to a whole number, ungrouped: "48000"; a dash for NaN, infinities and rates past 64 bits. */
+QString sampleRate(double hertz);
+/** The list's second line: "562 MB, 48000 Hz", or "562 MB, —" without a rate. */
+QString detailLine(const Take& take);
+
+} // namespace TakeTexts
+} // namespace tolvane

@@ -1,0 +1,155 @@
+#include "ui/takes/TakesList.h"
+
+#include "ui/takes/TakeMenuView.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+constexpr double pitch = TakesListRowLayout::height + TakesListRowLayout::spacing;
+constexpr double emptyHeight = 18;
+
+/** The export menu key's items: the format labels as they are, without the take menu's ellipsis. */
+std::vector<TakeMenuEntry> exportEntries() {
+    std::vector<TakeMenuEntry> entries;
+    for (const ExportFormat format : allExportFormats) {
+        TakeMenuEntry entry;
+        entry.title = std::string(label(format));
+        entry.action.verb = TakeAction::Verb::exportAs;
+        entry.action.format = format;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+} // namespace
+
+TakesList::TakesList(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+                     QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), desktop_(std::move(desktop)), zone_(std::move(zone)),
+      watch_(this, *model_,
+             {AppModel::Field::takes, AppModel::Field::playing, AppModel::Field::playbackPaused,
+              AppModel::Field::recorder, AppModel::Field::exporting},
+             [this] { refresh(); }) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Takes"));
+    refresh();
+}
+
+double TakesList::listHeight() const {
+    const auto count = static_cast<double>(model_->takes().size());
+    return count == 0 ? emptyHeight : count * pitch - TakesListRowLayout::spacing;
+}
+
+QSize TakesList::sizeHint() const {
+    return {280, static_cast<int>(std::ceil(listHeight()))};
+}
+
+QRectF TakesList::rowRect(int index) const {
+    return {0, index * pitch, static_cast<double>(width()), TakesListRowLayout::height};
+}
+
+void TakesList::refresh() {
+    setFixedHeight(static_cast<int>(std::ceil(listHeight())));
+    update();
+}
+
+void TakesList::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const auto& takes = model_->takes();
+    if (takes.empty()) {
+        TakesListDrawing::empty(width()).paint(painter);
+        return;
+    }
+    for (std::size_t index = 0; index < takes.size(); ++index) {
+        const QRectF rect = rowRect(static_cast<int>(index));
+        const auto row = TakesListRow::of(*model_, takes[index], zone_);
+        painter.save();
+        painter.translate(rect.topLeft());
+        TakesListDrawing::row(row, TakesListRowLayout::of(row, rect.width())).paint(painter);
+        painter.restore();
+    }
+}
+
+TakesList::Hit TakesList::hitAt(QPointF point) const {
+    Hit hit;
+    const auto& takes = model_->takes();
+    if (point.y() < 0)
+        return hit;
+    const auto index = static_cast<int>(point.y() / pitch);
+    if (index >= static_cast<int>(takes.size()) || !rowRect(index).contains(point))
+        return hit;
+    hit.index = index;
+    hit.row = TakesListRow::of(*model_, takes[static_cast<std::size_t>(index)], zone_);
+    hit.layout = TakesListRowLayout::of(hit.row, width());
+    hit.part = hit.layout.partAt(point - rowRect(index).topLeft());
+    return hit;
+}
+
+void TakesList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    const Hit hit = hitAt(event->position());
+    press_.down(hit.index, hit.part);
+}
+
+void TakesList::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    const Hit hit = hitAt(event->position());
+    if (press_.up(hit.index, hit.part))
+        act(hit);
+}
+
+void TakesList::act(const Hit& hit) {
+    const Take take = hit.row.take;
+    switch (hit.part) {
+    case RowPart::play:
+        if (hit.row.playEnabled)
+            model_->play(take);
+        break;
+    case RowPart::exportMenu:
+        if (hit.row.exportEnabled)
+            TakeMenuView::popUp(
+                this, exportEntries(),
+                [this, take](const TakeAction& action) {
+                    TakeActions::perform(action, take, *model_, *desktop_);
+                },
+                mapToGlobal(rowRect(hit.index).topLeft() + hit.layout.exportMenu.bottomLeft()).toPoint());
+        break;
+    case RowPart::showInFileManager:
+        desktop_->reveal({take.url});
+        break;
+    case RowPart::progress:
+    case RowPart::none:
+        break;
+    }
+}
+
+void TakesList::contextMenuEvent(QContextMenuEvent* event) {
+    const Hit hit = hitAt(event->pos());
+    if (hit.index < 0)
+        return;
+    const Take take = hit.row.take;
+    TakeMenuView::popUp(
+        this, TakeMenu::build(*model_, take),
+        [this, take](const TakeAction& action) { TakeActions::perform(action, take, *model_, *desktop_); },
+        event->globalPos());
+}
+
+bool TakesList::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Hit hit = hitAt(help->pos());
+    const QString text = hit.index >= 0 ? TakesListDrawing::help(hit.row, hit.part) : QString();
+    return KeyRow::showHelp(*this, *help, text);
+}
+
+} // namespace tolvane

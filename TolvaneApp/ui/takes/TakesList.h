@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/AppModel.h"
+#include "model/ports/DesktopServices.h"
+#include "support/TimeZone.h"
+#include "ui/takes/KeyRow.h"
+#include "ui/takes/ModelWatch.h"
+#include "ui/takes/TakesListRow.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace tolvane {
+
+/**
+    The inspector's compact list of every take, one row per take in the model's order (all built
+    at once): when it was made, its size and rate, a bar while it exports, its duration and keys to
+    play or pause it, export it and show it in the file manager; a secondary click opens the take
+    menu. With no takes it is one line of advice. Repaints when the model's takes, playback,
+    recorder or exports change. GUI thread only.
+*/
+class TakesList : public QWidget {
+public:
+    TakesList(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop,
+              TimeZone zone = TimeZone::current(), QWidget* parent = nullptr);
+
+    /** The row of the take at `index`, in the list's pixels. */
+    QRectF rowRect(int index) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Hit {
+        int index = -1;
+        TakesListRow row;
+        TakesListRowLayout layout;
+        RowPart part = RowPart::none;
+    };
+    Hit hitAt(QPointF point) const;
+    void act(const Hit& hit);
+    double listHeight() const;
+    void refresh();
+
+    std::shared_ptr<AppModel> model_;
+    std::shared_ptr<DesktopServices> desktop_;
+    TimeZone zone_;
+    KeyRow::Press<RowPart> press_;
+    ModelWatch watch_;
+};
+
+} // namespace tolvane

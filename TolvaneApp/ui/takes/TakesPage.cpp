@@ -1,0 +1,97 @@
+#include "ui/takes/TakesPage.h"
+
+#include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
+#include "ui/takes/TakeTexts.h"
+#include "ui/takes/TakesColumn.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+void colour(QWidget& widget, const QColor& colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget.setPalette(palette);
+}
+
+QLabel* label(const QString& text, const FontSpec& font, const QColor& textColour, QWidget* parent) {
+    auto* made = new QLabel(text, parent);
+    made->setFont(Fonts::font(font));
+    colour(*made, textColour);
+    return made;
+}
+
+} // namespace
+
+TakesPage::TakesPage(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+                     QWidget* parent)
+    : QWidget(parent), model_(std::move(model)),
+      summary_(label({}, {FontFace::alternate, 11, FontWeight::bold, 1.0}, Palette::grey(), this)),
+      fileManagerKey_(new QToolButton(this)), scroll_(new QScrollArea(this)),
+      column_(new TakesColumn(model_, std::move(desktop), std::move(zone))), empty_(new QWidget(this)),
+      watch_(this, *model_, {AppModel::Field::takes}, [this] { refresh(); }) {
+    fileManagerKey_->setText(QStringLiteral("FILE MANAGER"));
+    fileManagerKey_->setFont(Fonts::font({FontFace::alternate, 11, FontWeight::bold, 1.2}));
+    fileManagerKey_->setAutoRaise(true);
+    fileManagerKey_->setCursor(Qt::PointingHandCursor);
+    fileManagerKey_->setToolTip(QStringLiteral("Show the takes folder in the file manager"));
+    colour(*fileManagerKey_, Palette::grey());
+    QObject::connect(fileManagerKey_, &QToolButton::clicked, this, [this] { model_->showTakesFolder(); });
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->setContentsMargins(22, 0, 22, 12);
+    header->addWidget(summary_, 0, Qt::AlignBaseline);
+    header->addStretch(1);
+    header->addWidget(fileManagerKey_, 0, Qt::AlignBaseline);
+
+    scroll_->setWidget(column_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    column_->setAutoFillBackground(false);
+
+    auto* emptyLayout = new QVBoxLayout(empty_);
+    emptyLayout->setContentsMargins(22, 22, 22, 22);
+    emptyLayout->setSpacing(12);
+    emptyLayout->addWidget(
+        label(QStringLiteral("No takes yet."), {FontFace::system, 20}, Palette::chalk(), empty_));
+    auto* advice =
+        label(QStringLiteral("Press Record below, play your mix, then press Stop. The take appears here."),
+              {FontFace::system, 13}, Palette::grey(), empty_);
+    advice->setWordWrap(true);
+    emptyLayout->addWidget(advice);
+    emptyLayout->addStretch(1);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addLayout(header);
+    page->addWidget(scroll_, 1);
+    page->addWidget(empty_, 1);
+    refresh();
+}
+
+void TakesPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Takes added or removed in the file manager show when the user comes back.
+    model_->reloadTakes();
+}
+
+void TakesPage::refresh() {
+    const auto& takes = model_->takes();
+    summary_->setText(TakeTexts::summary(takes));
+    scroll_->setVisible(!takes.empty());
+    empty_->setVisible(takes.empty());
+}
+
+} // namespace tolvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/AppModel.h"
+#include "model/ports/DesktopServices.h"
+#include "support/TimeZone.h"
+#include "ui/takes/ModelWatch.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace tolvane {
+
+class TakesColumn;
+
+/**
+    The main window's page of finished takes: a header with the number of takes and their total
+    running time and the "FILE MANAGER" key, then the column of take cards in a scroll area, or,
+    with no takes yet, a short text on how to make the first. Everything it shows comes from the
+    model; each time the page comes on screen it lists the takes folder again. The desktop
+    services open and reveal files for the take actions. GUI thread only.
+*/
+class TakesPage : public QWidget {
+public:
+    TakesPage(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop,
+              TimeZone zone = TimeZone::current(), QWidget* parent = nullptr);
+
+    QLabel* summary() const { return summary_; }
+    QToolButton* fileManagerKey() const { return fileManagerKey_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    TakesColumn* column() const { return column_; }
+    QWidget* emptyState() const { return empty_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    std::shared_ptr<AppModel> model_;
+    QLabel* summary_;
+    QToolButton* fileManagerKey_;
+    QScrollArea* scroll_;
+    TakesColumn* column_;
+    QWidget* empty_;
+    ModelWatch watch_;
+};
+
+} // namespace tolvane

@@ -1,0 +1,26 @@
+#include "ui/takes/TextMeasure.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+
+namespace tolvane::TextMeasure {
+
+double width(const QString& text, const FontSpec& font) {
+    const auto [qtFont, scale] = Fonts::exact(font);
+    return QFontMetricsF(qtFont).horizontalAdvance(text) * scale;
+}
+
+QString elided(const QString& text, const FontSpec& font, double available) {
+    const auto [qtFont, scale] = Fonts::exact(font);
+    return QFontMetricsF(qtFont).elidedText(text, Qt::ElideRight, std::max(0.0, available / scale));
+}
+
+double anchorForBaseline(const FontSpec& font, double baseline) {
+    // The draw list centres the line box, ascent over descent, on the anchor.
+    const auto [qtFont, scale] = Fonts::exact(font);
+    const QFontMetricsF metrics(qtFont);
+    return baseline - (metrics.ascent() - metrics.descent()) * scale / 2;
+}
+
+} // namespace tolvane::TextMeasure

@@ -1,0 +1,117 @@
+#include "ui/takes/TakeActions.h"
+
+#include "ui/takes/TakesRig.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using test::arrangedTake;
+using test::ModelRig;
+using Verb = TakeAction::Verb;
+
+struct ActionsRig {
+    ModelRig rig;
+    std::shared_ptr<AppModel> model = rig.make();
+    Take first = arrangedTake(rig, "/m/mix-1.caf", "2026-09-19T21:04:00Z", 1000);
+    Take second = arrangedTake(rig, "/m/mix-2.caf", "2026-09-20T21:04:00Z", 2000);
+};
+
+TEST(TakeActions, PlayingFromAPointStartsTheTakeThenSeeks) {
+    ActionsRig a;
+    TakeActions::playFrom(*a.model, a.first, 0.25);
+    EXPECT_EQ(a.model->playing(), a.first);
+    EXPECT_EQ(a.model->playbackPosition(), 250);
+
+    a.model->togglePause();
+    TakeActions::playFrom(*a.model, a.first, 0.5);
+    EXPECT_EQ(a.model->playbackPosition(), 500) << "on the deck: only the position moves";
+    EXPECT_TRUE(a.model->playbackPaused()) << "a paused take stays paused";
+    EXPECT_EQ(a.rig.players->opened.size(), 1u);
+
+    TakeActions::playFrom(*a.model, a.second, 0.5);
+    EXPECT_EQ(a.model->playing(), a.second) << "another take replaces it";
+    EXPECT_EQ(a.model->playbackPosition(), 1000);
+}
+
+TEST(TakeActions, ARefusedPlayMovesNoOtherTake) {
+    const struct {
+        const char* name;
+        std::function<void(ActionsRig&)> refuse;
+    } cases[] = {
+        {"a take records",
+         [](ActionsRig& a) {
+             RecorderState state;
+             state.pid = 7;
+             a.model->setRecorder(state);
+         }},
+        {"a take starts", [](ActionsRig& a) { a.model->setStarting(true); }},
+        {"the file does not play",
+         [](ActionsRig& a) { a.rig.players->files[a.second.url].playFails = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionsRig a;
+        a.model->play(a.first);
+        a.model->seek(0.1);
+        c.refuse(a);
+        TakeActions::playFrom(*a.model, a.second, 0.9);
+        ASSERT_TRUE(a.model->errorMessage()) << "the model says why";
+        if (a.model->playing()) {
+            EXPECT_EQ(a.model->playing(), a.first);
+            EXPECT_EQ(a.model->playbackPosition(), 100) << "the take on the deck did not jump";
+            EXPECT_EQ(a.rig.players->opened.front()->time, 100);
+        }
+    }
+}
+
+TEST(TakeActions, DesktopActionsGoThroughTheDesktopServices) {
+    ActionsRig a;
+    TakeAction mail{Verb::mailFile, "/m/Copies/mix-1.m4a", {}, {}};
+    TakeAction page{Verb::openOnMixcloud, {}, "https://www.mixcloud.com/kay/mix-1/", {}};
+    TakeAction open;
+    open.verb = Verb::openInPlayer;
+    TakeAction reveal;
+    reveal.verb = Verb::showInFileManager;
+    for (const TakeAction& action : {mail, page, open, reveal})
+        TakeActions::perform(action, a.first, *a.model, *a.rig.desktop);
+    EXPECT_EQ(a.rig.desktop->mailedFiles, std::vector<std::filesystem::path>{"/m/Copies/mix-1.m4a"});
+    EXPECT_EQ(a.rig.desktop->openedURLs, std::vector<std::string>{"https://www.mixcloud.com/kay/mix-1/"});
+    EXPECT_EQ(a.rig.desktop->openedFiles, std::vector<std::filesystem::path>{"/m/mix-1.caf"});
+    ASSERT_EQ(a.rig.desktop->revealed.size(), 1u);
+    EXPECT_EQ(a.rig.desktop->revealed[0], std::vector<std::filesystem::path>{"/m/mix-1.caf"});
+}
+
+TEST(TakeActions, CopyFilePutsAFileListOnTheClipboard) {
+    ActionsRig a;
+    TakeActions::perform({Verb::copyFile, "/m/Copies/mix 1.m4a", {}, {}}, a.first, *a.model, *a.rig.desktop);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), "/m/Copies/mix 1.m4a");
+    EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")).toStdString(),
+              "copy\nfile:///m/Copies/mix%201.m4a");
+}
+
+TEST(TakeActions, ModelActionsReachTheModel) {
+    ActionsRig a;
+    TakeAction exportAs;
+    exportAs.verb = Verb::exportAs;
+    exportAs.format = ExportFormat::flac;
+    TakeActions::perform(exportAs, a.first, *a.model, *a.rig.desktop);
+    ASSERT_EQ(a.rig.prompts->savePanels.size(), 1u) << "the model asks where to save";
+
+    TakeAction trash;
+    trash.verb = Verb::trash;
+    TakeActions::perform(trash, a.first, *a.model, *a.rig.desktop);
+    EXPECT_EQ(a.rig.desktop->trashed, std::vector<std::filesystem::path>{"/m/mix-1.caf"});
+}
+
+} // namespace
+} // namespace tolvane
