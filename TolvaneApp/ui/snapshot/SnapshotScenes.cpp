@@ -8,7 +8,10 @@
 #include "ui/controls/Faceplate.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckRing.h"
+#include "ui/guide/GuideView.h"
 #include "ui/guide/KnobCoachDrawing.h"
+#include "ui/guide/PlugPanel.h"
+#include "ui/guide/RigPicker.h"
 #include "ui/guide/RigSceneDrawing.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/settings/SettingsPane.h"
@@ -70,6 +73,41 @@ const Rig& rigNamed(const std::string& id) {
     return rigs.at(1);
 }
 
+/** The first cable of the path that is not connected yet; none when all are. */
+std::optional<std::int64_t> currentCable(const Rig& rig) {
+    for (std::size_t i = 0; i + 1 < rig.path.size(); ++i)
+        if (!rig.path[i].already)
+            return static_cast<std::int64_t>(i);
+    return std::nullopt;
+}
+
+/** The gauge of a quiet signal beside what to turn up, as the level stage shows it. */
+void addLevelScene(QHBoxLayout& row, const Rig& rig, QWidget& plate) {
+    row.setSpacing(34);
+    auto* gauge =
+        new Canvas([](QSizeF size) { return KnobCoachDrawing::draw(-17, LevelAdvice::quiet, 0, 0.4, size); });
+    gauge->setFixedSize(236, 236);
+    row.addWidget(gauge, 0, Qt::AlignVCenter);
+    auto* wordsBox = new QWidget(&plate);
+    wordsBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* words = new QVBoxLayout(wordsBox);
+    words->setContentsMargins(0, 0, 0, 0);
+    words->setSpacing(10);
+    auto* headline =
+        label(QStringLiteral("TURN IT UP"), FontSpec{FontFace::condensed, 64}, Palette::chalk(), &plate);
+    headline->setFixedHeight(58);
+    headline->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    words->addWidget(headline);
+    words->addWidget(
+        label(QString::fromStdString(rig.knob), FontSpec{FontFace::alternate, 20}, Palette::chalk(), &plate));
+    auto* control = label(QString::fromStdString(rig.levelControl), FontSpec{FontFace::system, 12},
+                          Palette::grey(), &plate);
+    control->setWordWrap(true);
+    words->addWidget(control);
+    row.addWidget(wordsBox, 1, Qt::AlignVCenter | Qt::AlignLeft);
+    row.addStretch();
+}
+
 Prompts::Alert alertFor(SnapshotRequest::Scene scene) {
     switch (scene) {
     case SnapshotRequest::Scene::report:
@@ -120,7 +158,7 @@ SnapshotScenes::Scene SnapshotScenes::build(const SnapshotRequest& request,
     case S::menu:
         throw MissingView("MenuBarPanel");
     case S::setup:
-        throw MissingView("GuideView");
+        return setup(request);
     default:
         return mainWindow(request, takesFolder);
     }
@@ -242,21 +280,37 @@ SnapshotScenes::Scene SnapshotScenes::settingsFull() {
     return {std::move(page), false, model};
 }
 
-SnapshotScenes::Scene SnapshotScenes::rigScene(const SnapshotRequest& request) {
-    if (request.name() == "pick")
-        throw MissingView("RigPicker");
-    if (request.name() == "plug")
-        throw MissingView("PlugPanel");
-    const Rig& rig = rigNamed(request.rigId());
+SnapshotScenes::Scene SnapshotScenes::setup(const SnapshotRequest& request) {
+    const auto guide = request.guide();
+    auto model = sampleModel(false, guide.stage == 2);
+    auto bridge = std::make_shared<ModelBridge>(*model);
+    // Still: the stage's spring and the scene's pulses would otherwise catch a moment by chance.
+    GuideView::Options options{[] {}, guide.rig, guide.stage, true};
+    auto view =
+        framed(std::make_unique<GuideView>(*bridge, executor_, clock_, std::move(options)), rigWindow);
+    auto keep =
+        std::make_shared<std::pair<std::shared_ptr<AppModel>, std::shared_ptr<ModelBridge>>>(model, bridge);
+    return {std::move(view), false, keep};
+}
 
+SnapshotScenes::Scene SnapshotScenes::rigScene(const SnapshotRequest& request) {
+    const Rig& rig = rigNamed(request.rigId());
     auto plate = std::make_unique<Faceplate>(true);
     auto* column = new QVBoxLayout(plate.get());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addSpacing(52);
+    if (request.name() == "pick") {
+        column->addWidget(new RigPicker([](const Rig&) {}, [](int) {}, plate.get()), 1);
+        return {framed(std::move(plate), rigWindow)};
+    }
 
+    const bool plug = request.name() == "plug";
+    const auto current = currentCable(rig);
     RigScene scene{rig, std::nullopt, static_cast<std::int64_t>(rig.path.size()),
                    0.6, 1.1,          clock_.monotonicSeconds()};
+    if (plug)
+        scene = RigScene{rig, current, current.value_or(0), 0, 1.1, clock_.monotonicSeconds()};
     auto* sceneRow = new QHBoxLayout;
     sceneRow->setContentsMargins(40, 0, 40, 0);
     auto* sceneCanvas = new Canvas([scene](QSizeF size) { return RigSceneDrawing::draw(scene, 1.1, size); });
@@ -264,32 +318,19 @@ SnapshotScenes::Scene SnapshotScenes::rigScene(const SnapshotRequest& request) {
     sceneRow->addWidget(sceneCanvas);
     column->addLayout(sceneRow);
 
-    auto* levelRow = new QHBoxLayout;
-    levelRow->setContentsMargins(56, 0, 56, 0);
-    levelRow->setSpacing(34);
-    auto* gauge =
-        new Canvas([](QSizeF size) { return KnobCoachDrawing::draw(-17, LevelAdvice::quiet, 0, 0.4, size); });
-    gauge->setFixedSize(236, 236);
-    levelRow->addWidget(gauge, 0, Qt::AlignVCenter);
-    auto* wordsBox = new QWidget(plate.get());
-    wordsBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    auto* words = new QVBoxLayout(wordsBox);
-    words->setContentsMargins(0, 0, 0, 0);
-    words->setSpacing(10);
-    auto* headline =
-        label(QStringLiteral("TURN IT UP"), FontSpec{FontFace::condensed, 64}, Palette::chalk(), plate.get());
-    headline->setFixedHeight(58);
-    headline->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    words->addWidget(headline);
-    words->addWidget(label(QString::fromStdString(rig.knob), FontSpec{FontFace::alternate, 20},
-                           Palette::chalk(), plate.get()));
-    auto* control = label(QString::fromStdString(rig.levelControl), FontSpec{FontFace::system, 12},
-                          Palette::grey(), plate.get());
-    control->setWordWrap(true);
-    words->addWidget(control);
-    levelRow->addWidget(wordsBox, 1, Qt::AlignVCenter);
-    levelRow->addStretch();
-    column->addLayout(levelRow);
+    auto* below = new QHBoxLayout;
+    below->setContentsMargins(56, 0, 56, 0);
+    if (plug) {
+        const auto* stop = current ? &rig.path[static_cast<std::size_t>(*current)] : nullptr;
+        const auto nextIndex = current ? static_cast<std::size_t>(*current) + 1 : rig.path.size();
+        const std::string next = nextIndex < rig.path.size() ? rig.path[nextIndex].name : std::string();
+        below->addWidget(new PlugPanel(
+                             rig, stop, next, [] {}, plate.get()),
+                         1, Qt::AlignTop);
+    } else {
+        addLevelScene(*below, rig, *plate);
+    }
+    column->addLayout(below);
     column->addStretch(1);
     return {framed(std::move(plate), rigWindow)};
 }

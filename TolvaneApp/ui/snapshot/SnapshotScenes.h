@@ -48,6 +48,7 @@ private:
     std::shared_ptr<AppModel> sampleModel(bool advanced, bool silent);
     Scene alert(const SnapshotRequest& request);
     Scene settingsFull();
+    Scene setup(const SnapshotRequest& request);
     Scene rigScene(const SnapshotRequest& request);
 
     Executor& executor_;

@@ -98,6 +98,22 @@ std::vector<Scene> renderedScenes() {
          {},
          {980, 620},
          {{{3, 3}, "the faceplate", dark}, {{976, 616}, "the faceplate", dark}}},
+        {"",
+         {},
+         {480, 580},
+         {{{3, 3}, "the faceplate", dark}, colourAt({72, 527}, Palette::red(), "the key's red lamp", 12)}},
+        {"", {"--idle"}, {480, 580}, {{{3, 3}, "the faceplate", dark}}},
+        {"main", {}, {480, 580}, {{{3, 3}, "the faceplate", dark}}},
+        {"playback", {}, {480, 580}, {}},
+        {"advanced", {}, {920, 620}, {}},
+        {"playback-advanced", {}, {920, 620}, {}},
+        {"settings", {}, {920, 620}, {}},
+        {"first", {}, {980, 620}, {}},
+        {"takes", {}, {480, 580}, {}},
+        {"takes:playing", {}, {480, 580}, {}},
+        {"setup:2", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
+        {"pick:turntables", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
+        {"plug", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
     };
 }
 
@@ -148,9 +164,6 @@ TEST(SnapshotRun, ExitsOneAndLeavesNoFileWhenThePictureCannotBeWritten) {
 TEST(SnapshotRun, ASceneWhoseViewIsMissingExitsOneAndNamesIt) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--scene", "menu"}, "MenuBarPanel"},
-        {{"--scene", "setup:2"}, "GuideView"},
-        {{"--scene", "pick:turntables"}, "RigPicker"},
-        {{"--scene", "plug"}, "PlugPanel"},
     };
     for (const auto& [arguments, view] : cases) {
         const auto run = snapshot(arguments);
