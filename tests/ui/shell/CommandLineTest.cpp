@@ -60,7 +60,7 @@ TEST(CommandLine, SampleTakesThatCannotBeWrittenSayWhyAndFail) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
 }
 
-TEST(CommandLine, SnapshotsAreNotRenderedYet) {
+TEST(CommandLine, SnapshotsAreLeftToTheirRenderer) {
     std::ostringstream out;
     EXPECT_EQ(CommandLine::runHeadless(CommandLine::Snapshot{test::freshFolder() / "a.png"}, out), 1);
 }

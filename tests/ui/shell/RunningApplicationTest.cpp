@@ -131,7 +131,8 @@ TEST(RunningApplication, HeadlessModesEndWithTheirStatus) {
 
     ChildProcess snapshot(program, {"--snapshot", (folder / "x.png").string()},
                           {{{"QT_QPA_PLATFORM", "offscreen"}}, test::freshFolder() / "stderr"});
-    EXPECT_TRUE(endedWith(snapshot.wait(), 1));
+    EXPECT_TRUE(endedWith(snapshot.wait(60), 0));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "x.png"));
 }
 
 } // namespace
