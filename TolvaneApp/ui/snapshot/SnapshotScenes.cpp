@@ -8,6 +8,7 @@
 #include "ui/controls/Faceplate.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckRing.h"
+#include "ui/guide/GuideCanvas.h"
 #include "ui/guide/GuideView.h"
 #include "ui/guide/KnobCoachDrawing.h"
 #include "ui/guide/PlugPanel.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -33,22 +33,6 @@
 
 namespace tolvane {
 namespace {
-
-/** A still drawing that fills its widget. */
-class Canvas : public QWidget {
-public:
-    explicit Canvas(std::function<DrawList(QSizeF)> drawing, QWidget* parent = nullptr)
-        : QWidget(parent), drawing_(std::move(drawing)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        drawing_(QSizeF(size())).paint(painter);
-    }
-
-private:
-    std::function<DrawList(QSizeF)> drawing_;
-};
 
 QLabel* label(const QString& text, const FontSpec& font, const QColor& colour, QWidget* parent) {
     auto* shown = new QLabel(text, parent);
@@ -84,8 +68,8 @@ std::optional<std::int64_t> currentCable(const Rig& rig) {
 /** The gauge of a quiet signal beside what to turn up, as the level stage shows it. */
 void addLevelScene(QHBoxLayout& row, const Rig& rig, QWidget& plate) {
     row.setSpacing(34);
-    auto* gauge =
-        new Canvas([](QSizeF size) { return KnobCoachDrawing::draw(-17, LevelAdvice::quiet, 0, 0.4, size); });
+    auto* gauge = new GuideCanvas(
+        [](QSizeF size) { return KnobCoachDrawing::draw(-17, LevelAdvice::quiet, 0, 0.4, size); });
     gauge->setFixedSize(236, 236);
     row.addWidget(gauge, 0, Qt::AlignVCenter);
     auto* wordsBox = new QWidget(&plate);
@@ -313,7 +297,8 @@ SnapshotScenes::Scene SnapshotScenes::rigScene(const SnapshotRequest& request) {
         scene = RigScene{rig, current, current.value_or(0), 0, 1.1, clock_.monotonicSeconds()};
     auto* sceneRow = new QHBoxLayout;
     sceneRow->setContentsMargins(40, 0, 40, 0);
-    auto* sceneCanvas = new Canvas([scene](QSizeF size) { return RigSceneDrawing::draw(scene, 1.1, size); });
+    auto* sceneCanvas =
+        new GuideCanvas([scene](QSizeF size) { return RigSceneDrawing::draw(scene, 1.1, size); });
     sceneCanvas->setFixedHeight(290);
     sceneRow->addWidget(sceneCanvas);
     column->addLayout(sceneRow);
