@@ -3,6 +3,7 @@
 
 #include "model/ApplicationIcon.h"
 #include "model/adapters/RunningServices.h"
+#include "ui/platform/MotionPreference.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/QtPrompts.h"
 #include "ui/platform/SingleInstance.h"
@@ -48,9 +49,12 @@ int main(int argc, char** argv) {
     if (!instance)
         return 0;
 
+    ApplicationShell::Options options;
+    options.motion = MotionPreference::desktop();
     ApplicationShell shellObject(
         executor, SystemClock::shared(),
-        RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>()));
+        RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>()),
+        std::move(options));
     shell = &shellObject;
     shellObject.windows().open("main");
     if (run->link)

@@ -1,6 +1,7 @@
 #include "ui/bridge/ModelBridge.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -39,13 +40,15 @@ void ModelBridge::changed(AppModel::Field field) {
 
 void ModelBridge::flush() {
     scheduled_ = false;
-    // An update may add or end watches: run from a copy of the ones due now.
-    std::vector<std::function<void()>> due;
+    // An update may add or end watches, and destroy other views: run from a copy of the ones due
+    // now, skipping those whose view went meanwhile.
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> due;
     for (auto& watch : watches_)
         if (std::exchange(watch.dirty, false))
-            due.push_back(watch.update);
-    for (const auto& update : due)
-        update();
+            due.emplace_back(watch.view, watch.update);
+    for (const auto& [view, update] : due)
+        if (view)
+            update();
 }
 
 } // namespace tolvane

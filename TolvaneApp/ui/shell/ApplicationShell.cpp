@@ -1,13 +1,12 @@
 #include "ui/shell/ApplicationShell.h"
 
-#include "online/UrlReference.h"
 #include "ui/guide/GuideView.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
-#include "ui/shell/RecordWindow.h"
 #include "ui/shell/ShellMenus.h"
 #include "ui/shell/SupportMenu.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -15,14 +14,6 @@
 #include <QSessionManager>
 
 namespace tolvane {
-namespace {
-
-bool opensGuide(const std::string& link) {
-    const auto url = UrlReference::parse(link);
-    return url && url->authority && url->authority->host == "guide";
-}
-
-} // namespace
 
 ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services services, Options options)
     : executor_(executor), clock_(clock), services_(services), options_(std::move(options)),
@@ -40,7 +31,11 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
         options_.tell = [](const Prompts::Alert& alert) { AlertDialog::ask(alert); };
 
     windows_.add("main", [this] {
-        auto* window = new RecordWindow(bridge_);
+        WindowHost host{&bridge_,          model_,
+                        services_.desktop, [this](const std::string& id) { windows_.open(id); },
+                        &clock_,           options_.motion.get(),
+                        &executor_,        services_.app->version()};
+        auto* window = new MainWindow(std::move(host));
         window->layout()->setMenuBar(
             ShellMenus::make(window, bridge_, [this](MenuCommands::Command command) { perform(command); }));
         return window;
@@ -49,6 +44,7 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
     windows_.add("guide", [this] {
         GuideView::Options guide;
         guide.dismiss = [this] { windows_.dismiss("guide"); };
+        guide.reduceMotion = options_.motion && options_.motion->reduceMotion();
         auto* window = new GuideView(bridge_, executor_, clock_, std::move(guide));
         window->setWindowTitle(QStringLiteral("Setup"));
         return window;
@@ -101,13 +97,9 @@ void ApplicationShell::answerSession(QSessionManager& manager) {
 }
 
 void ApplicationShell::handleMessage(const std::string& message) {
-    windows_.open("main");
-    if (message == SingleInstance::showMainWindow)
-        return;
-    if (opensGuide(message))
-        windows_.open("guide");
-    else
-        model_->handleLink(message);
+    auto* main = static_cast<MainWindow*>(windows_.open("main"));
+    if (message != SingleInstance::showMainWindow)
+        main->takeLink(message);
 }
 
 void ApplicationShell::perform(MenuCommands::Command command) {

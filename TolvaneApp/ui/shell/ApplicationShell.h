@@ -17,19 +17,21 @@ class QSessionManager;
 
 namespace tolvane {
 
+class MotionPreference;
 class QtExecutor;
 class SupportMenu;
 
 /**
     The windowed application put together. Making it is the initialiser: the one model, made from
     the services and started (the first recorder poll, the takes, the timers, the hardware watch),
-    the hot key registered, the bridge, the windows by identifier ("main", and "guide" titled "Setup") and the
-   support menu. It shows no window by itself and stays running when the last one closes.
+    the hot key registered, the bridge, the windows by identifier ("main", the MainWindow, and
+    "guide", the setup guide titled "Setup") and the support menu. It shows no window by itself and
+    stays running when the last one closes.
 
     Every way to quit comes through requestQuit() or the session manager's request, and so through
     confirmQuit(): while a take records the user chooses, in a modal alert during which the model
     is held off (QtExecutor::Hold), and a second quit meanwhile is refused. Incoming messages of
-    SingleInstance bring the main window forward and hand links to the model.
+    SingleInstance bring the main window forward and hand links to it.
 
     GUI thread only; the executor and clock must outlive the shell. Not copyable.
 */
@@ -44,6 +46,8 @@ public:
         QuitConfirmation::Ask askQuit;
         /** Tells a failed stop; a modal AlertDialog when not given. */
         QuitConfirmation::Tell tell;
+        /** The desktop's wish for less motion, which the deck follows; none: no such wish. */
+        std::shared_ptr<MotionPreference> motion;
     };
 
     ApplicationShell(QtExecutor& executor, Clock& clock, Services services, Options options = {});

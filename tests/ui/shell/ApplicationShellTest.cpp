@@ -1,35 +1,17 @@
-// The shell put together: in-process with fakes for its windows and messages, and once with the
-// running services recording through the real recorder tool on a simulated machine.
+// The shell put together, in-process with fakes for its windows and messages.
 
 #include "ui/shell/ApplicationShell.h"
-#include "fixtures/Eventually.h"
-#include "fixtures/SimulatedMachine.h"
-#include "fixtures/model/FakePrompts.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
-#include "model/adapters/RunningServices.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
-#include "ui/shell/RecordWindow.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace tolvane {
 namespace {
-
-/** Whether `holds` comes true within `seconds` while the event loop runs. */
-template <class Condition>
-bool whileRunning(Condition holds, double seconds = 30) {
-    return test::eventually(
-        [&] {
-            QCoreApplication::processEvents();
-            return holds();
-        },
-        seconds);
-}
 
 TEST(ApplicationShell, StartsTheModelAndRegistersTheHotKey) {
     test::ModelRig rig;
@@ -96,40 +78,6 @@ TEST(ApplicationShell, QuitsOnlyAsTheUserAnswersWhileATakeRuns) {
     QCoreApplication::processEvents();
     EXPECT_EQ(posted, 1);
     EXPECT_TRUE(shell.confirmQuit());
-}
-
-TEST(RunningApplication, RecordsAndListsATakeOnTheSimulatedMachine) {
-    test::useScenario(test::quietControllerScenario());
-    QtExecutor executor;
-    ApplicationShell shell(
-        executor, SystemClock::shared(),
-        RunningServices::make(executor, SystemClock::shared(), std::make_shared<test::FakePrompts>()));
-    AppModel& model = shell.model();
-    model.setDidSetup(true);
-    auto* window = dynamic_cast<RecordWindow*>(shell.windows().open("main"));
-    ASSERT_NE(window, nullptr);
-    shell.launchCheck();
-    ASSERT_TRUE(whileRunning([&] { return model.selected().has_value() && !model.detecting(); }));
-
-    window->recordButton()->click();
-    ASSERT_TRUE(whileRunning([&] { return model.recorder().has_value(); }))
-        << model.errorMessage().value_or("");
-    const auto path = model.recorder()->path;
-    ASSERT_TRUE(whileRunning([&] { return window->recordButton()->text() == "Stop"; }));
-    std::int64_t frames = 0;
-    ASSERT_TRUE(whileRunning([&] {
-        if (const auto& take = model.recorder(); take && take->stats)
-            frames = take->stats->frames;
-        return frames > 48000;
-    })) << "the take grows";
-
-    window->recordButton()->click();
-    ASSERT_TRUE(whileRunning([&] { return !model.recorder(); }));
-    ASSERT_TRUE(whileRunning([&] {
-        const auto& takes = model.takes();
-        return std::any_of(takes.begin(), takes.end(), [&](const Take& take) { return take.url == path; });
-    })) << "the take is listed";
-    EXPECT_TRUE(whileRunning([&] { return window->recordButton()->text() == "Record"; }));
 }
 
 } // namespace

@@ -114,5 +114,21 @@ TEST(ModelBridge, UpdatesEachViewOncePerTurnAndForgetsDestroyedViews) {
     EXPECT_EQ(otherUpdates, 1);
 }
 
+TEST(ModelBridge, SkipsTheUpdateOfAViewThatAnEarlierUpdateOfTheSameTurnDestroyed) {
+    test::ModelRig rig;
+    const auto model = rig.make();
+    ModelBridge bridge(*model);
+    auto page = std::make_unique<QObject>();
+    int pageUpdates = 0;
+    // A window that rebuilds its page when the layout changes, watched before the page is.
+    QObject window;
+    bridge.watch(&window, {AppModel::Field::isAdvanced}, [&] { page.reset(); });
+    bridge.watch(page.get(), {AppModel::Field::isAdvanced}, [&] { ++pageUpdates; });
+    model->setIsAdvanced(!model->isAdvanced());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page, nullptr);
+    EXPECT_EQ(pageUpdates, 0);
+}
+
 } // namespace
 } // namespace tolvane

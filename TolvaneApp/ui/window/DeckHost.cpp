@@ -1,0 +1,46 @@
+#include "ui/window/DeckHost.h"
+
+#include "ui/bridge/ModelBridge.h"
+#include "ui/bridge/ViewFields.h"
+#include "ui/deck/DeckRing.h"
+#include "ui/window/TakeNumber.h"
+
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+std::vector<AppModel::Field> deckFields() {
+    using Field = AppModel::Field;
+    std::vector<Field> fields{Field::takes, Field::playing, Field::deckMotion};
+    for (const auto* each : {&ViewFields::deckLevels, &ViewFields::deckState, &ViewFields::deckHistory})
+        fields.insert(fields.end(), each->begin(), each->end());
+    return fields;
+}
+
+} // namespace
+
+DeckHost::DeckHost(const WindowHost& host, std::function<void()> pressScreen, QWidget* parent)
+    : QWidget(parent), model_(host.model), ring_(new DeckRing(*host.clock, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ring_);
+    ring_->setAction(std::move(pressScreen));
+    host.bridge->watch(this, deckFields(), [this] { refresh(); });
+    refresh();
+}
+
+void DeckHost::setSystemReduceMotion(bool reduce) {
+    ring_->setSystemReduceMotion(reduce);
+}
+
+void DeckHost::refresh() {
+    const AppModel& model = *model_;
+    ring_->setLevels(model.deckLevels());
+    ring_->setState(model.deckState());
+    ring_->setHistory(model.deckHistory());
+    ring_->setTakeNumber(takeNumber(model.takes(), model.playing()));
+    ring_->setStill(!model.deckMotion());
+}
+
+} // namespace tolvane

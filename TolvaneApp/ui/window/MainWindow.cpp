@@ -1,0 +1,328 @@
+#include "ui/window/MainWindow.h"
+
+#include "ui/bridge/ModelBridge.h"
+#include "ui/controls/PlaybackBar.h"
+#include "ui/controls/StartStopKey.h"
+#include "ui/deck/DeckRing.h"
+#include "ui/guide/GuideView.h"
+#include "ui/inspector/Inspector.h"
+#include "ui/platform/AlertDialog.h"
+#include "ui/platform/MotionPreference.h"
+#include "ui/style/Palette.h"
+#include "ui/takes/TakesPage.h"
+#include "ui/window/ControlsRow.h"
+#include "ui/window/DeckHost.h"
+#include "ui/window/LinkIntake.h"
+#include "ui/window/MainHeader.h"
+#include "ui/window/TakePress.h"
+#include "ui/window/WaveformHost.h"
+#include "ui/window/WindowSize.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+/** The playback bar of the advanced layout, on an ink card with rounded corners. */
+class PlaybackCard : public QWidget {
+public:
+    PlaybackCard(std::shared_ptr<AppModel> model, QWidget* parent) : QWidget(parent) {
+        setFixedHeight(50);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(14, 0, 14, 0);
+        layout->addWidget(new PlaybackBar(std::move(model), this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(card, Palette::ink());
+    }
+};
+
+bool placesItsOwnWindows() {
+    // A Wayland compositor places windows itself: there a window may only ask for a size.
+    return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+} // namespace
+
+MainWindow::MainWindow(WindowHost host, QWidget* parent)
+    : Faceplate(true, parent), host_(std::move(host)), didSetup_(host_.model->didSetup()),
+      isAdvanced_(host_.model->isAdvanced()) {
+    setWindowTitle(QStringLiteral("Tolvane"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    using Field = AppModel::Field;
+    host_.bridge->watch(this, {Field::didSetup, Field::showsTakes, Field::isAdvanced}, [this] { refresh(); });
+    host_.bridge->watch(this, {Field::starting}, [this] { refreshStarting(); });
+    host_.bridge->watch(this, {Field::errorMessage}, [this] { showMessage(); });
+    if (host_.motion)
+        host_.motion->setListener([this](bool reduce) { setReduceMotion(reduce); });
+    refresh();
+    showMessage();
+}
+
+MainWindow::~MainWindow() {
+    if (host_.motion)
+        host_.motion->setListener({});
+    holdMeter(false);
+}
+
+void MainWindow::takeLink(const std::string& link) {
+    if (LinkIntake::opensGuide(link))
+        host_.openWindow("guide");
+    else
+        host_.model->handleLink(link);
+}
+
+void MainWindow::press(void (AppModel::*whilePlaying)()) {
+    if (takePress(*host_.model) == TakePress::playback)
+        ((*host_.model).*whilePlaying)();
+    else
+        pressTakeKey();
+}
+
+void MainWindow::pressTakeKey() {
+    switch (takePress(*host_.model)) {
+    case TakePress::openGuide:
+        host_.openWindow("guide");
+        break;
+    case TakePress::confirmStop:
+        askToStop();
+        break;
+    case TakePress::toggleTake:
+    case TakePress::playback:
+        host_.model->toggleTake();
+        break;
+    }
+}
+
+void MainWindow::resizeToLayout() {
+    const auto size = WindowSize::of(host_.model->didSetup(), host_.model->isAdvanced());
+    // The menu bar sits inside the window, above the content the sizes are for.
+    const int menu = layout()->menuBar() ? layout()->menuBar()->sizeHint().height() : 0;
+    const int height = size.idealHeight + menu;
+    if (!placesItsOwnWindows()) {
+        resize(size.idealWidth, height);
+        return;
+    }
+    const QRect now = geometry();
+    const auto frame =
+        WindowSize::resized({now.x(), now.y(), now.width(), now.height()}, size.idealWidth, height);
+    setGeometry(frame.x, frame.y, frame.width, frame.height);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    Faceplate::showEvent(event);
+    holdMeter(true);
+    showMessage();
+    // A window shown again by the desktop (restored from the dock) keeps the size the user gave it.
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, [this] { resizeToLayout(); });
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    Faceplate::hideEvent(event);
+    holdMeter(false);
+}
+
+void MainWindow::refresh() {
+    AppModel& model = *host_.model;
+    const auto route = windowRoute(model.didSetup(), model.showsTakes(), model.isAdvanced());
+    if (!built_ || route != route_)
+        build(route);
+    const auto size = WindowSize::of(model.didSetup(), model.isAdvanced());
+    body_->setMinimumSize(size.minimumWidth, size.minimumHeight);
+
+    const bool setupChanged = model.didSetup() != didSetup_;
+    const bool layoutChanged = model.isAdvanced() != isAdvanced_;
+    didSetup_ = model.didSetup();
+    isAdvanced_ = model.isAdvanced();
+    if (setupChanged || layoutChanged)
+        resizeToLayout();
+    if (setupChanged && didSetup_)
+        model.beginListening();
+}
+
+void MainWindow::build(WindowRoute route) {
+    route_ = route;
+    built_ = true;
+    delete body_;
+    header_ = nullptr;
+    deck_ = nullptr;
+    controls_ = nullptr;
+    inspector_ = nullptr;
+    key_ = nullptr;
+
+    body_ = new QWidget(this);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    layout()->addWidget(body_);
+    if (route == WindowRoute::guide) {
+        GuideView::Options guide;
+        guide.reduceMotion = host_.motion && host_.motion->reduceMotion();
+        column->addWidget(
+            new GuideView(*host_.bridge, *host_.executor, *host_.clock, std::move(guide), body_));
+        body_->show();
+        return;
+    }
+
+    header_ = new MainHeader(host_, body_);
+    column->addWidget(header_);
+    auto keyAction = [this] { press(&AppModel::stopPlayback); };
+    switch (route) {
+    case WindowRoute::takes: {
+        auto* page = new QHBoxLayout;
+        page->setContentsMargins(22, 8, 22, 8);
+        page->addWidget(new TakesPage(host_.model, host_.desktop, TimeZone::current(), body_));
+        column->addLayout(page, 1);
+        controls_ = new ControlsRow(host_, keyAction, false, body_);
+        column->addWidget(controls_);
+        break;
+    }
+    case WindowRoute::simple: {
+        deck_ = new DeckHost(
+            host_, [this] { press(&AppModel::togglePause); }, body_);
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(14, 0, 8, 0);
+        inset->addWidget(deck_);
+        column->addLayout(inset, 1);
+        controls_ = new ControlsRow(host_, keyAction, true, body_);
+        column->addWidget(controls_);
+        break;
+    }
+    case WindowRoute::advanced:
+        column->addWidget(buildAdvanced(), 1);
+        break;
+    case WindowRoute::guide:
+        break;
+    }
+    if (controls_)
+        key_ = controls_->key();
+    if (deck_ && host_.motion)
+        deck_->setSystemReduceMotion(host_.motion->reduceMotion());
+    refreshStarting();
+    body_->show();
+}
+
+QWidget* MainWindow::buildAdvanced() {
+    auto* page = new QWidget(body_);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(22, 0, 22, 22);
+    row->setSpacing(20);
+
+    auto* deckColumn = new QWidget(page);
+    deckColumn->setMinimumWidth(440);
+    auto* stack = new QVBoxLayout(deckColumn);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+    deck_ = new DeckHost(
+        host_, [this] { press(&AppModel::togglePause); }, deckColumn);
+    stack->addWidget(deck_, 1);
+    auto* keys = new QHBoxLayout;
+    keys->setSpacing(14);
+    key_ = ControlsRow::takeKey(
+        host_, [this] { press(&AppModel::stopPlayback); }, deckColumn);
+    keys->addWidget(key_, 0, Qt::AlignVCenter);
+    auto* strip = new WaveformHost(host_, deckColumn);
+    keys->addWidget(strip, 1, Qt::AlignVCenter);
+    auto* card = new PlaybackCard(host_.model, deckColumn);
+    keys->addWidget(card, 1, Qt::AlignVCenter);
+    stack->addLayout(keys);
+    row->addWidget(deckColumn, 1, Qt::AlignTop);
+    // The deck column takes the height the inspector leaves it.
+    row->setAlignment(deckColumn, {});
+
+    inspector_ = new Inspector(host_, page);
+    row->addWidget(inspector_);
+
+    const auto model = host_.model;
+    auto showPlaying = [strip, card, model] {
+        strip->setVisible(!model->playing());
+        card->setVisible(model->playing().has_value());
+    };
+    host_.bridge->watch(page, {AppModel::Field::playing}, showPlaying);
+    showPlaying();
+    return page;
+}
+
+void MainWindow::refreshStarting() {
+    if (deck_)
+        deck_->setEnabled(!host_.model->starting());
+}
+
+void MainWindow::askToStop() {
+    if (stopQuestion_)
+        return;
+    Prompts::Alert question;
+    question.message = "Stop and save this take?";
+    question.buttons = {"Stop and Save", "Keep Recording"};
+    auto* dialog = new AlertDialog(question, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, dialog](int) {
+        // Only a take still running is stopped: one that ended meanwhile is not started again.
+        if (dialog->answer().button == 0 && host_.model->recorder())
+            host_.model->stopTake();
+    });
+    stopQuestion_ = dialog;
+    dialog->open();
+}
+
+void MainWindow::showMessage() {
+    const auto& message = host_.model->errorMessage();
+    if (messageAlert_ && (!message || *message != messageShown_)) {
+        // Replaced or cleared elsewhere: this alert goes without clearing the newer message.
+        AlertDialog* old = messageAlert_;
+        messageAlert_ = nullptr;
+        old->disconnect(this);
+        old->close();
+    }
+    // Shown with the window: a message that comes while it is closed waits for it.
+    if (!message || messageAlert_ || !isVisible())
+        return;
+    Prompts::Alert alert;
+    alert.message = "Tolvane needs your attention";
+    alert.informative = *message;
+    alert.buttons = {"OK"};
+    auto* dialog = new AlertDialog(alert, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this] {
+        messageAlert_ = nullptr;
+        host_.model->showError(std::nullopt);
+    });
+    messageAlert_ = dialog;
+    messageShown_ = *message;
+    dialog->open();
+}
+
+void MainWindow::holdMeter(bool hold) {
+    if (hold == holdsMeter_)
+        return;
+    holdsMeter_ = hold;
+    if (hold)
+        host_.model->retainMeter();
+    else
+        host_.model->releaseMeter();
+}
+
+void MainWindow::setReduceMotion(bool reduce) {
+    if (deck_)
+        deck_->setSystemReduceMotion(reduce);
+}
+
+} // namespace tolvane

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ui/controls/Faceplate.h"
+#include "ui/platform/AlertDialog.h"
+#include "ui/window/WindowHost.h"
+#include "ui/window/WindowRoute.h"
+
+#include <QPointer>
+
+#include <string>
+
+namespace tolvane {
+
+class ControlsRow;
+class DeckHost;
+class Inspector;
+class MainHeader;
+class StartStopKey;
+
+/**
+    The window "main", where a take is started and watched, on a grainy faceplate. It shows the
+    setup guide until setup is done, then the header above the simple deck, the advanced deck with
+    the inspector, or the takes page (WindowRoute), and follows the model as it changes. It holds
+    one user of the pre-take meter while it is shown.
+
+    Its size limits follow the layout (WindowSize); it takes the layout's ideal size once it has
+    been shown and whenever setup is done or the layout changes, keeping its top edge and centre
+    (on Wayland, where a window cannot place itself, only its size). When setup becomes done here,
+    listening for sources begins.
+
+    Presses of the deck and of the start/stop key go through press() (TakePress): with
+    confirmStop on, a running take is stopped only after "Stop and save this take?". The model's
+    message for the user shows as the alert "Tolvane needs your attention", one at a time; closing
+    it in any way clears the message. Links handed to the application arrive through takeLink().
+
+    GUI thread only; the host's bridge, clock and preference must outlive the window.
+*/
+class MainWindow : public Faceplate {
+public:
+    explicit MainWindow(WindowHost host, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /** An incoming `tolvane:` link: "guide" opens the setup window, all others go to the model. */
+    void takeLink(const std::string& link);
+
+    /** A press of the deck (`whilePlaying` pauses) or of the key (it stops playback). */
+    void press(void (AppModel::*whilePlaying)());
+    /** The start/stop key's own part: the setup window, the stop question, or Record/Stop. */
+    void pressTakeKey();
+    /** Takes the current layout's ideal size now. */
+    void resizeToLayout();
+
+    WindowRoute route() const { return route_; }
+    /** The parts of the current layout; null where the layout has none. */
+    MainHeader* header() const { return header_; }
+    DeckHost* deck() const { return deck_; }
+    ControlsRow* controls() const { return controls_; }
+    Inspector* inspector() const { return inspector_; }
+    StartStopKey* takeKey() const { return key_; }
+    QWidget* body() const { return body_; }
+    /** The stop question and the message alert while they are open; else null. */
+    AlertDialog* stopQuestion() const { return stopQuestion_; }
+    AlertDialog* messageAlert() const { return messageAlert_; }
+    bool holdsMeter() const { return holdsMeter_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+    void build(WindowRoute route);
+    QWidget* buildAdvanced();
+    void refreshStarting();
+    void askToStop();
+    void showMessage();
+    void holdMeter(bool hold);
+    void setReduceMotion(bool reduce);
+
+    WindowHost host_;
+    WindowRoute route_ = WindowRoute::guide;
+    bool built_ = false;
+    bool didSetup_;
+    bool isAdvanced_;
+    QWidget* body_ = nullptr;
+    MainHeader* header_ = nullptr;
+    DeckHost* deck_ = nullptr;
+    ControlsRow* controls_ = nullptr;
+    Inspector* inspector_ = nullptr;
+    StartStopKey* key_ = nullptr;
+    QPointer<AlertDialog> stopQuestion_;
+    QPointer<AlertDialog> messageAlert_;
+    std::string messageShown_;
+    bool holdsMeter_ = false;
+};
+
+} // namespace tolvane

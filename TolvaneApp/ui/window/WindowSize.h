@@ -1,0 +1,37 @@
+#pragma once
+
+namespace tolvane {
+
+/**
+    The main window's size per layout and the arithmetic of a resize. Sizes are those of the
+    content below the menu bar, in device-independent pixels. They follow only whether setup is
+    done and which layout is chosen; the takes page keeps the size of the layout it covers. No
+    maximum is set. Pure.
+*/
+struct WindowSize {
+    int minimumWidth = 0;
+    int idealWidth = 0;
+    int minimumHeight = 0;
+    int idealHeight = 0;
+
+    static WindowSize of(bool didSetup, bool isAdvanced);
+
+    /** A window's frame in Qt's screen coordinates: the origin top left, y growing downwards. */
+    struct Frame {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        bool operator==(const Frame&) const = default;
+    };
+
+    /**
+        `frame` resized to `width` × `height`, keeping its top edge and its horizontal centre, so
+        the title bar stays under the pointer and the window grows or shrinks downwards.
+    */
+    static Frame resized(const Frame& frame, int width, int height);
+
+    bool operator==(const WindowSize&) const = default;
+};
+
+} // namespace tolvane

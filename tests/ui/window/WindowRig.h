@@ -1,0 +1,76 @@
+#pragma once
+
+#include "fixtures/model/ModelRig.h"
+#include "fixtures/model/SourceRecords.h"
+#include "ui/bridge/ModelBridge.h"
+#include "ui/platform/MotionPreference.h"
+#include "ui/window/WindowHost.h"
+
+#include <QCoreApplication>
+
+#include <string>
+#include <vector>
+
+namespace tolvane::test {
+
+/**
+    A model on fakes with the bridge the views read it through, a host that notes the windows it
+    is asked to open, and a DJM-450 found and chosen unless the test says otherwise.
+*/
+struct WindowRig {
+    ModelRig rig;
+    std::shared_ptr<AppModel> model;
+    std::unique_ptr<ModelBridge> bridge;
+    SimulatedMotionPreference motion;
+    std::vector<std::string> opened;
+
+    explicit WindowRig(bool chooseSource = true) {
+        arrangeDevice(rig, inputDevice("usb-1", "DJM-450"));
+        model = rig.make();
+        model->setDidSetup(true);
+        bridge = std::make_unique<ModelBridge>(*model);
+        if (!chooseSource)
+            return;
+        model->setSources({detected(SourceRef::device("usb-1"), "DJM-450", -9.f)});
+        model->selectSource(SourceRef::device("usb-1"), false);
+        model->runPreflight(-9.f);
+    }
+
+    WindowHost host() {
+        return {
+            bridge.get(),  model,   rig.desktop,   [this](const std::string& id) { opened.push_back(id); },
+            &rig.executor, &motion, &rig.executor, "1.4.2"};
+    }
+
+    /** Runs the views' updates due after the model's changes. */
+    static void settle() {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    /** A take running in the fake tool and known to the model, with statistics. */
+    void startTake(std::int64_t frames = 96000) {
+        auto take = runningTake("usb-1", "DJM-450");
+        take.startedAt = rig.executor.now() - std::chrono::seconds(frames / 48000);
+        CaptureStats stats;
+        stats.sampleRate = 48000;
+        stats.frames = frames;
+        stats.peak = 0.5f;
+        take.stats = stats;
+        rig.recorder->setRunning(take);
+        model->setRecorder(take);
+    }
+
+    /** A finished take listed and put on the deck, part-way through. */
+    Take playTake() {
+        Take take;
+        take.url = "/takes/mix-2026-03-14_21-05-09.caf";
+        rig.players->files[take.url] = {3725};
+        model->setTakes({take});
+        model->play(take);
+        model->seek(0.3);
+        return take;
+    }
+};
+
+} // namespace tolvane::test

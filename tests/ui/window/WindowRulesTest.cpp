@@ -1,0 +1,146 @@
+// The main window's rules without widgets: what it shows, how large it is, what a press does,
+// which number the deck shows, where links go and what the status line says.
+
+#include "ui/window/LinkIntake.h"
+#include "ui/window/ModeKeys.h"
+#include "ui/window/StatusText.h"
+#include "ui/window/TakeNumber.h"
+#include "ui/window/TakePress.h"
+#include "ui/window/WindowRoute.h"
+#include "ui/window/WindowSize.h"
+
+#include "fixtures/model/ModelRig.h"
+#include "fixtures/model/SourceRecords.h"
+#include "ui/style/Palette.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+TEST(WindowRoute, FollowsSetupThenTheTakesPageThenTheLayout) {
+    struct Case {
+        bool didSetup, showsTakes, isAdvanced;
+        WindowRoute route;
+    };
+    const Case cases[] = {
+        {false, false, false, WindowRoute::guide},  {false, true, true, WindowRoute::guide},
+        {true, true, false, WindowRoute::takes},    {true, true, true, WindowRoute::takes},
+        {true, false, true, WindowRoute::advanced}, {true, false, false, WindowRoute::simple},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(windowRoute(each.didSetup, each.showsTakes, each.isAdvanced), each.route)
+            << each.didSetup << each.showsTakes << each.isAdvanced;
+}
+
+TEST(WindowSize, HasTheLimitsOfEachLayoutAndTheGuideOnesBeforeSetup) {
+    EXPECT_EQ(WindowSize::of(false, false), (WindowSize{940, 980, 600, 620}));
+    EXPECT_EQ(WindowSize::of(false, true), (WindowSize{940, 980, 600, 620}));
+    EXPECT_EQ(WindowSize::of(true, true), (WindowSize{860, 920, 580, 620}));
+    EXPECT_EQ(WindowSize::of(true, false), (WindowSize{440, 480, 540, 580}));
+}
+
+TEST(WindowSize, ResizingKeepsTheTopEdgeAndTheHorizontalCentre) {
+    // 600 × 700 at (100, 200) becomes 480 × 580 at (160, 200): the top stays, the centre stays at 400.
+    EXPECT_EQ(WindowSize::resized({100, 200, 600, 700}, 480, 580), (WindowSize::Frame{160, 200, 480, 580}));
+    // Growing moves the left edge out by half the growth.
+    EXPECT_EQ(WindowSize::resized({300, 50, 480, 580}, 920, 620), (WindowSize::Frame{80, 50, 920, 620}));
+    // An odd difference leaves the centre within half a pixel.
+    EXPECT_EQ(WindowSize::resized({0, 0, 481, 580}, 480, 580), (WindowSize::Frame{0, 0, 480, 580}));
+}
+
+TEST(ModeKeys, SelectTheLayoutOnlyWhileTheTakesPageIsNotShown) {
+    auto selected = [](const std::vector<ModeKeyFace>& keys) {
+        QStringList titles;
+        for (const auto& key : keys)
+            if (key.selected)
+                titles << key.title;
+        return titles.join(',');
+    };
+    EXPECT_EQ(selected(ModeKeys::header(false, false)), "SIMPLE");
+    EXPECT_EQ(selected(ModeKeys::header(false, true)), "ADVANCED");
+    EXPECT_EQ(selected(ModeKeys::header(true, true)), "TAKES");
+    EXPECT_EQ(ModeKeys::header(true, false)[1].help, "Back to the deck");
+    EXPECT_EQ(selected(ModeKeys::inspector(false)), "DECK");
+    EXPECT_EQ(selected(ModeKeys::inspector(true)), "SETTINGS");
+}
+
+TEST(TakeNumber, CountsFromTheOldestAndGivesTheNextWhenNothingPlays) {
+    std::vector<Take> takes(3);
+    takes[0].url = "/takes/c.caf"; // newest first
+    takes[1].url = "/takes/b.caf";
+    takes[2].url = "/takes/a.caf";
+    Take gone;
+    gone.url = "/takes/gone.caf";
+    EXPECT_EQ(takeNumber(takes, std::nullopt), 4);
+    EXPECT_EQ(takeNumber(takes, takes[0]), 3);
+    EXPECT_EQ(takeNumber(takes, takes[2]), 1);
+    EXPECT_EQ(takeNumber(takes, gone), 4);
+    EXPECT_EQ(takeNumber({}, std::nullopt), 1);
+}
+
+TEST(LinkIntake, OpensTheGuideOnlyForTheHostAsWritten) {
+    EXPECT_TRUE(LinkIntake::opensGuide("tolvane://guide"));
+    EXPECT_TRUE(LinkIntake::opensGuide("tolvane://guide/rig?x=1"));
+    EXPECT_FALSE(LinkIntake::opensGuide("tolvane://gu%69de")) << "escapes are not decoded";
+    EXPECT_FALSE(LinkIntake::opensGuide("tolvane://GUIDE"));
+    EXPECT_FALSE(LinkIntake::opensGuide("tolvane://record"));
+    EXPECT_FALSE(LinkIntake::opensGuide("tolvane:guide")) << "no host";
+    EXPECT_FALSE(LinkIntake::opensGuide("not a link"));
+}
+
+/** A model with a two-input interface found and chosen, its findings built at `peakDB`. */
+struct ChosenSource {
+    test::ModelRig rig;
+    std::shared_ptr<AppModel> model;
+
+    explicit ChosenSource(float peakDB = -9.f) {
+        test::arrangeDevice(rig, test::inputDevice("usb-1", "DJM-450"));
+        model = rig.make();
+        model->setSources({test::detected(SourceRef::device("usb-1"), "DJM-450", peakDB)});
+        model->selectSource(SourceRef::device("usb-1"), false);
+        model->runPreflight(peakDB);
+    }
+};
+
+TEST(TakePress, WorksPlaybackThenTheGuideThenTheQuestionThenTheTake) {
+    test::ModelRig bare;
+    auto nothing = bare.make();
+    EXPECT_EQ(takePress(*nothing), TakePress::openGuide) << "no source";
+    nothing->setDetecting(true);
+    EXPECT_EQ(takePress(*nothing), TakePress::toggleTake) << "listening: Record waits for the detection";
+
+    ChosenSource chosen;
+    AppModel& model = *chosen.model;
+    EXPECT_EQ(takePress(model), TakePress::toggleTake);
+    model.setRecorder(test::runningTake("usb-1", "DJM-450"));
+    model.setConfirmStop(false);
+    EXPECT_EQ(takePress(model), TakePress::toggleTake);
+    model.setConfirmStop(true);
+    EXPECT_EQ(takePress(model), TakePress::confirmStop);
+    model.setRecorder(std::nullopt);
+    EXPECT_EQ(takePress(model), TakePress::toggleTake) << "nothing to confirm without a take";
+
+    Take take;
+    take.url = "/takes/mix.caf";
+    model.setPlaying(take);
+    EXPECT_EQ(takePress(model), TakePress::playback);
+}
+
+TEST(StatusText, PointsToSetupWithoutASourceElseColoursTheStatusLine) {
+    test::ModelRig bare;
+    auto nothing = bare.make();
+    EXPECT_EQ(StatusText::of(*nothing), (StatusText{"Nothing connected yet. Press SETUP.", Palette::grey()}));
+    nothing->setDetecting(true);
+    EXPECT_EQ(StatusText::of(*nothing).colour, Palette::grey()) << "listening, nothing chosen yet";
+
+    ChosenSource ready(-9.f);
+    EXPECT_EQ(StatusText::of(*ready.model).text.toStdString(), ready.model->statusLine().text);
+    EXPECT_EQ(StatusText::of(*ready.model).colour, Palette::grey());
+    ChosenSource hot(-1.f);
+    ASSERT_EQ(hot.model->statusLine().severity, PreflightFinding::Severity::warning);
+    EXPECT_EQ(StatusText::of(*hot.model).colour, Palette::amber());
+}
+
+} // namespace
+} // namespace tolvane
