@@ -59,6 +59,8 @@ public:
     void reveal(const std::vector<std::filesystem::path>&) override {}
     void openFolder(const std::filesystem::path&) override {}
     void openURL(const std::string&) override {}
+    void openFile(const std::filesystem::path&) override {}
+    void mailFile(const std::filesystem::path&) override {}
     void trash(const std::filesystem::path&) override { refuse(); }
 };
 
