@@ -130,7 +130,7 @@ AppModel::AppModel(Services services, Executor& executor, Clock& clock)
       firstChannel_(
           services_.preferences->integerDictionary(firstChannelKey).value_or(decltype(firstChannel_){})),
       holdSince_{distantPast, distantPast}, clipUntil_(distantPast), windowStart_(clock.now()),
-      memory_(SourceMemory::load(SourceMemory::file())), playbackHistory_(historyLength, -60.0f) {}
+      memory_(services_.sourceMemory->load()), playbackHistory_(historyLength, -60.0f) {}
 
 AppModel::~AppModel() = default;
 
@@ -528,7 +528,7 @@ void AppModel::changeMemory(const std::function<void(SourceMemory&)>& change) {
     change(memory);
     setMemory(std::move(memory));
     try {
-        memory_.save(SourceMemory::file());
+        services_.sourceMemory->save(memory_);
     } catch (const std::exception&) {
         // The change holds for this run; the next one tries to save again.
     }

@@ -17,6 +17,7 @@
 #include "model/StandardPreferences.h"
 #include "model/adapters/AutostartLoginItem.h"
 #include "model/adapters/FeedUpdateService.h"
+#include "model/adapters/FileSourceMemoryStore.h"
 #include "model/adapters/ProcessEnvironment.h"
 #include "model/adapters/SystemAudioCatalogue.h"
 #include "model/adapters/SystemCaptureFactory.h"
@@ -83,6 +84,7 @@ public:
         services.app = std::make_shared<FakeAppInfo>();
         services.volumes = std::make_shared<SystemVolumeInfo>();
         services.background = background_;
+        services.sourceMemory = std::make_shared<FileSourceMemoryStore>();
         onExecutor([&] {
             model_ = AppModel::make(std::move(services), executor_, SystemClock::shared());
             if (arrange)

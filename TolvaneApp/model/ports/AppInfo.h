@@ -13,9 +13,9 @@ class AppInfo {
 public:
     virtual ~AppInfo() = default;
 
-    /** The version text ("1.4.2"); "0" when the build carries none. */
+    /** The version text ("1.4.2"); "dev" when the build carries none. */
     virtual std::string version() = 0;
-    /** The build number text; "0" when the build carries none. */
+    /** The build number text; "dev" when the build carries none. */
     virtual std::string build() = 0;
     /** Where the application runs from: its AppImage or its executable. */
     virtual std::filesystem::path bundlePath() = 0;

@@ -27,16 +27,23 @@ public:
         std::string informative;
         std::vector<std::string> buttons; ///< in order; the first is the default
         std::optional<TextField> textField;
+        /** The title of a check box under the text ("Do not ask again"); none shows no box. */
+        std::optional<std::string> suppression = std::nullopt;
     };
     struct Answer {
-        std::size_t button = 0; ///< index into the alert's buttons
-        std::string text;       ///< the text field's content, unchanged
+        std::size_t button = 0;  ///< index into the alert's buttons
+        std::string text;        ///< the text field's content, unchanged
+        bool suppressed = false; ///< the check box was ticked
     };
     /** Chooses a folder, no files. */
     struct FolderPanel {
         std::string message;
         std::string button;
+<<<<<<< HEAD
         std::filesystem::path directory{}; ///< where it opens; empty for the toolkit's choice
+=======
+        std::filesystem::path directory = {}; ///< where the panel starts; empty: the panel's own choice
+>>>>>>> shell
     };
     struct SavePanel {
         std::string proposedName;

@@ -30,6 +30,7 @@ void Services::requireAll() const {
         {"app", app != nullptr},
         {"volumes", volumes != nullptr},
         {"background", background != nullptr},
+        {"sourceMemory", sourceMemory != nullptr},
     };
     for (const auto& [name, isPresent] : present)
         if (!isPresent)

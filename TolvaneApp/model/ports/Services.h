@@ -16,6 +16,7 @@
 #include "model/ports/PlayerFactory.h"
 #include "model/ports/Prompts.h"
 #include "model/ports/RecorderLink.h"
+#include "model/ports/SourceMemoryStore.h"
 #include "model/ports/Tagger.h"
 #include "model/ports/TakesLibrary.h"
 #include "model/ports/TraceSink.h"
@@ -56,6 +57,7 @@ struct Services {
     std::shared_ptr<AppInfo> app;
     std::shared_ptr<VolumeInfo> volumes;
     std::shared_ptr<BackgroundRunner> background;
+    std::shared_ptr<SourceMemoryStore> sourceMemory;
 
     /** Throws std::invalid_argument naming the first service that is missing. */
     void requireAll() const;

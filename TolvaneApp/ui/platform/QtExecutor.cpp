@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace tolvane {
 
@@ -17,8 +18,27 @@ QtExecutor::QtExecutor() : context_(std::make_unique<QObject>()) {}
 
 QtExecutor::~QtExecutor() = default;
 
+QtExecutor::Hold::Hold(QtExecutor& executor) : executor_(executor) {
+    ++executor_.holds_;
+}
+
+QtExecutor::Hold::~Hold() {
+    if (--executor_.holds_ > 0)
+        return;
+    for (auto& work : std::exchange(executor_.waiting_, {}))
+        executor_.post(std::move(work));
+}
+
 void QtExecutor::post(Work work) {
-    QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(), [this, work = std::move(work)]() mutable { run(work); }, Qt::QueuedConnection);
+}
+
+void QtExecutor::run(Work& work) {
+    if (holds_ > 0)
+        waiting_.push_back(std::move(work));
+    else
+        work();
 }
 
 TimerHandle QtExecutor::postAfter(double seconds, Work work) {
@@ -53,17 +73,22 @@ void QtExecutor::arm(double seconds, bool repeat, Work work, std::shared_ptr<std
     const double milliseconds =
         seconds > 0 ? std::min(seconds * 1000, double(std::numeric_limits<int>::max())) : 0;
     timer->setInterval(std::chrono::milliseconds(std::llround(milliseconds)));
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, repeat, work = std::move(work), cancelled] {
-        // A cancelled timer is only noticed when it comes due; it ends then.
-        if (cancelled->load()) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        if (!repeat)
-            timer->deleteLater();
-        work();
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [this, timer, repeat, work = std::move(work), cancelled]() mutable {
+                         // A cancelled timer is only noticed when it comes due; it ends then.
+                         if (cancelled->load()) {
+                             timer->stop();
+                             timer->deleteLater();
+                             return;
+                         }
+                         if (repeat) {
+                             if (holds_ == 0)
+                                 work();
+                             return;
+                         }
+                         timer->deleteLater();
+                         run(work);
+                     });
     timer->start();
 }
 

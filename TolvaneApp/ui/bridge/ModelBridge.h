@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/AppModel.h"
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace tolvane {
+
+/**
+    The one link from the model to the views. A view watches the fields it reads; however many of
+    them the model assigns in one turn of the event loop, the view's update runs once, on a later
+    turn, after the model's work of that turn is done. The bridge subscribes to a field once, when
+    the first view watches it. A watch ends when its view is destroyed.
+
+    GUI thread only (the model's executor there is the QtExecutor). The model must outlive the
+    bridge. Not copyable.
+*/
+class ModelBridge : public QObject {
+public:
+    explicit ModelBridge(AppModel& model);
+    ~ModelBridge() override;
+
+    AppModel& model() const { return model_; }
+
+    /** Runs `update` once per turn in which one of `fields` changed, while `view` lives. */
+    void watch(QObject* view, const std::vector<AppModel::Field>& fields, std::function<void()> update);
+
+    /** Updates waiting for the next turn; tests read it. */
+    std::size_t pending() const;
+
+private:
+    struct Watch {
+        QObject* view;
+        std::vector<AppModel::Field> fields;
+        std::function<void()> update;
+        bool dirty = false;
+    };
+
+    void changed(AppModel::Field field);
+    void flush();
+
+    AppModel& model_;
+    std::vector<Watch> watches_;
+    std::map<AppModel::Field, Subscription> subscriptions_;
+    bool scheduled_ = false;
+};
+
+} // namespace tolvane

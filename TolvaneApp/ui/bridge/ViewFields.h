@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/AppModel.h"
+
+#include <vector>
+
+namespace tolvane {
+
+/**
+    The fields each derived value of the model reads, written once beside the values' definitions
+    in the model so no view lists them by hand: a view that draws sourceName() watches
+    ViewFields::sourceName and is updated whenever the name can have moved.
+*/
+namespace ViewFields {
+
+using Field = AppModel::Field;
+
+/** AppModel::sourceName(). */
+inline const std::vector<Field> sourceName{Field::selected, Field::sources, Field::recorder,
+                                           Field::lastKnownName};
+/** AppModel::deckState(). */
+inline const std::vector<Field> deckState{
+    Field::playing,  Field::playbackPosition, Field::playbackLength, Field::playbackPaused,
+    Field::recorder, Field::starting,         Field::detecting,      Field::selected};
+/** AppModel::statusLine(). */
+inline const std::vector<Field> statusLine{Field::findings};
+/** AppModel::deckLevels(). */
+inline const std::vector<Field> deckLevels{Field::playing, Field::playbackLevels, Field::levels};
+/** AppModel::deckHistory(). */
+inline const std::vector<Field> deckHistory{Field::playing, Field::playbackHistory, Field::history};
+
+} // namespace ViewFields
+} // namespace tolvane

@@ -1,0 +1,142 @@
+#include "ui/shell/ApplicationShell.h"
+
+#include "online/UrlReference.h"
+#include "ui/platform/AlertDialog.h"
+#include "ui/platform/QtExecutor.h"
+#include "ui/platform/SingleInstance.h"
+#include "ui/shell/RecordWindow.h"
+#include "ui/shell/ShellMenus.h"
+#include "ui/shell/SupportMenu.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMenuBar>
+#include <QSessionManager>
+
+namespace tolvane {
+namespace {
+
+bool opensGuide(const std::string& link) {
+    const auto url = UrlReference::parse(link);
+    return url && url->authority && url->authority->host == "guide";
+}
+
+} // namespace
+
+ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services services, Options options)
+    : executor_(executor), services_(services), options_(std::move(options)),
+      model_(AppModel::make(std::move(services), executor, clock)), bridge_(*model_),
+      support_(std::make_unique<SupportMenu>(*services_.prompts, *services_.desktop, *services_.app)) {
+    model_->start();
+    if (options_.registerHotkey)
+        hotkey_ = options_.registerHotkey([weak = std::weak_ptr<AppModel>(model_)] {
+            if (const auto model = weak.lock())
+                hotkeyPressed(*model);
+        });
+    if (!options_.askQuit)
+        options_.askQuit = [](const Prompts::Alert& alert) { return AlertDialog::ask(alert).button; };
+    if (!options_.tell)
+        options_.tell = [](const Prompts::Alert& alert) { AlertDialog::ask(alert); };
+
+    windows_.add("main", [this] {
+        auto* window = new RecordWindow(bridge_);
+        window->layout()->setMenuBar(
+            ShellMenus::make(window, bridge_, [this](MenuCommands::Command command) { perform(command); }));
+        return window;
+    });
+
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        application->setQuitOnLastWindowClosed(false);
+        connect(application, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager& manager) { answerSession(manager); });
+    }
+}
+
+ApplicationShell::~ApplicationShell() = default;
+
+void ApplicationShell::hotkeyPressed(AppModel& model) {
+    if (model.hotkeyEnabled())
+        model.toggleTake();
+}
+
+void ApplicationShell::launchCheck() {
+    LaunchCheck::run(model_.get(), options_.offerMove);
+}
+
+bool ApplicationShell::confirmQuit() {
+    if (askingToQuit_)
+        return false;
+    askingToQuit_ = true;
+    bool quit;
+    {
+        QtExecutor::Hold hold(executor_);
+        quit = QuitConfirmation::confirm(model_.get(), *services_.recorder, options_.askQuit, options_.tell);
+    }
+    askingToQuit_ = false;
+    return quit;
+}
+
+void ApplicationShell::requestQuit() {
+    if (confirmQuit())
+        QCoreApplication::quit();
+}
+
+void ApplicationShell::answerSession(QSessionManager& manager) {
+    // Without a chance to ask, the session ends regardless; the take goes on in the recorder tool.
+    if (!manager.allowsInteraction())
+        return;
+    const bool quit = confirmQuit();
+    manager.release();
+    if (!quit)
+        manager.cancel();
+}
+
+void ApplicationShell::handleMessage(const std::string& message) {
+    windows_.open("main");
+    if (message == SingleInstance::showMainWindow)
+        return;
+    if (opensGuide(message))
+        windows_.open("guide");
+    else
+        model_->handleLink(message);
+}
+
+void ApplicationShell::perform(MenuCommands::Command command) {
+    using Command = MenuCommands::Command;
+    switch (command) {
+    case Command::record:
+        model_->toggleTake();
+        break;
+    case Command::showTakes:
+        model_->setShowsTakes(true);
+        windows_.open("main");
+        break;
+    case Command::settings:
+        model_->setIsAdvanced(true);
+        model_->setShowsSettings(true);
+        windows_.open("main");
+        break;
+    case Command::quit:
+        requestQuit();
+        break;
+    case Command::setup:
+        windows_.open("guide");
+        break;
+    case Command::support:
+        support_->openSupportPage();
+        break;
+    case Command::checkForUpdates:
+        model_->checkForUpdates();
+        break;
+    case Command::reportProblem:
+        support_->showSupportPrompt();
+        break;
+    case Command::showLogs:
+        support_->showLogs();
+        break;
+    case Command::divider:
+        break;
+    }
+}
+
+} // namespace tolvane

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/AppModel.h"
+#include "ui/bridge/ModelBridge.h"
+#include "ui/bridge/WindowRouter.h"
+#include "ui/shell/LaunchCheck.h"
+#include "ui/shell/MenuCommands.h"
+#include "ui/shell/QuitConfirmation.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QSessionManager;
+
+namespace tolvane {
+
+class QtExecutor;
+class SupportMenu;
+
+/**
+    The windowed application put together. Making it is the initialiser: the one model, made from
+    the services and started (the first recorder poll, the takes, the timers, the hardware watch),
+    the hot key registered, the bridge, the windows by identifier ("main" now) and the support
+    menu. It shows no window by itself and stays running when the last one closes.
+
+    Every way to quit comes through requestQuit() or the session manager's request, and so through
+    confirmQuit(): while a take records the user chooses, in a modal alert during which the model
+    is held off (QtExecutor::Hold), and a second quit meanwhile is refused. Incoming messages of
+    SingleInstance bring the main window forward and hand links to the model.
+
+    GUI thread only; the executor and clock must outlive the shell. Not copyable.
+*/
+class ApplicationShell : public QObject {
+public:
+    struct Options {
+        /** Registers the global hot key with its action; what it returns keeps it registered. */
+        std::function<std::shared_ptr<void>(std::function<void()> action)> registerHotkey;
+        /** The offer to move the application into place, made by launchCheck(). */
+        LaunchCheck::OfferMove offerMove;
+        /** Asks the quit question; a modal AlertDialog when not given. */
+        QuitConfirmation::Ask askQuit;
+        /** Tells a failed stop; a modal AlertDialog when not given. */
+        QuitConfirmation::Tell tell;
+    };
+
+    ApplicationShell(QtExecutor& executor, Clock& clock, Services services, Options options = {});
+    ~ApplicationShell() override;
+    ApplicationShell(const ApplicationShell&) = delete;
+    ApplicationShell& operator=(const ApplicationShell&) = delete;
+
+    AppModel& model() const { return *model_; }
+    ModelBridge& bridge() { return bridge_; }
+    WindowRouter& windows() { return windows_; }
+    SupportMenu& support() { return *support_; }
+
+    /** The hot key's action: Record or Stop while the hot key is switched on in the settings. */
+    static void hotkeyPressed(AppModel& model);
+
+    /** The step after launching; call it on the first turn of the event loop. */
+    void launchCheck();
+    /** Whether the application may quit now; asks while a take records. */
+    bool confirmQuit();
+    /** Quits when confirmQuit() allows it. */
+    void requestQuit();
+    /** A start's request from SingleInstance: a `tolvane:` link, or showing the main window. */
+    void handleMessage(const std::string& message);
+    /** A menu command of the main window. */
+    void perform(MenuCommands::Command command);
+
+private:
+    void answerSession(QSessionManager& manager);
+
+    QtExecutor& executor_;
+    Services services_;
+    Options options_;
+    std::shared_ptr<AppModel> model_;
+    std::shared_ptr<void> hotkey_;
+    ModelBridge bridge_;
+    std::unique_ptr<SupportMenu> support_;
+    WindowRouter windows_;
+    bool askingToQuit_ = false;
+};
+
+} // namespace tolvane

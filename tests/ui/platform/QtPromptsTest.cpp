@@ -1,0 +1,91 @@
+#include "ui/platform/QtPrompts.h"
+#include "ui/fixtures/Offscreen.h"
+#include "ui/platform/AlertDialog.h"
+#include "ui/shell/QuitConfirmation.h"
+#include "ui/shell/SupportMenu.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+std::vector<QPushButton*> buttonsOf(QWidget& dialog) {
+    std::vector<QPushButton*> buttons;
+    for (QObject* child : dialog.children())
+        if (auto* button = qobject_cast<QPushButton*>(child))
+            buttons.push_back(button);
+    return buttons;
+}
+
+std::vector<std::string> titlesInRowOrder(QWidget& dialog) {
+    auto buttons = buttonsOf(dialog);
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    std::vector<std::string> titles;
+    for (auto* button : buttons)
+        titles.push_back(button->text().toStdString());
+    return titles;
+}
+
+AlertDialog* openAlert() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = dynamic_cast<AlertDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+TEST(AlertDialog, ShowsTheButtonsInTheGivenOrderTheFirstAsDefault) {
+    AlertDialog dialog(QuitConfirmation::alert());
+    dialog.show();
+    EXPECT_EQ(titlesInRowOrder(dialog),
+              (std::vector<std::string>{"Stop and Save", "Keep Recording", "Cancel"}));
+    EXPECT_TRUE(buttonsOf(dialog).front()->isDefault());
+    test::saveArtifact(dialog.grab().toImage(), "shell-quit-alert");
+}
+
+TEST(AlertDialog, AnswersWithTheButtonTheTextAndTheCheckBox) {
+    Prompts::Alert alert{"Move Tolvane to Applications?",
+                         "Tolvane is running from the AppImage.",
+                         {"Move to Applications", "Not Now"},
+                         Prompts::TextField{"Friday mix", "", 240, 24},
+                         "Do not ask again"};
+    AlertDialog dialog(alert);
+    dialog.findChild<QCheckBox*>()->setChecked(true);
+    dialog.findChild<QLineEdit*>()->setText("Saturday mix");
+    buttonsOf(dialog)[1]->click();
+    const auto answer = dialog.answer();
+    EXPECT_EQ(answer.button, 1u);
+    EXPECT_EQ(answer.text, "Saturday mix");
+    EXPECT_TRUE(answer.suppressed);
+}
+
+TEST(AlertDialog, EscapeAnswersCancelOrElseTheLastButton) {
+    AlertDialog support(SupportMenu::supportPromptAlert());
+    support.reject();
+    EXPECT_EQ(support.answer().button, 2u);
+    EXPECT_FALSE(support.answer().suppressed);
+    AlertDialog noMail(SupportMenu::noMailAlert());
+    noMail.reject();
+    EXPECT_EQ(noMail.answer().button, 1u);
+}
+
+TEST(QtPrompts, AnAlertReturnsAtOnceAndAnswersWhenClicked) {
+    QtPrompts prompts;
+    std::optional<Prompts::Answer> answer;
+    prompts.alert(SupportMenu::supportPromptAlert(), [&](Prompts::Answer given) { answer = given; });
+    AlertDialog* dialog = openAlert();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_FALSE(answer);
+    test::saveArtifact(dialog->grab().toImage(), "shell-support-prompt");
+    buttonsOf(*dialog)[1]->click();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->button, 1u);
+}
+
+} // namespace
+} // namespace tolvane
