@@ -5,11 +5,7 @@
 
 namespace tolvane {
 
-<<<<<<< HEAD
 /** Reads the user's stored secrets, and removes the Mixcloud account on Disconnect; the model writes none. */
-=======
-/** Reads the user's stored secrets, and removes them when the user asks; the model never writes them. */
->>>>>>> shell
 class KeychainAccess {
 public:
     struct Item {
@@ -24,14 +20,10 @@ public:
         services switched off. Never shows anything and never throws.
     */
     virtual std::optional<Item> read(const std::string& service) = 0;
-<<<<<<< HEAD
     /**
         Removes every item of the service; none stored is no error. Throws an exception whose
         what() says why when the keychain kept an item or could not be asked.
     */
-=======
-    /** Removes every item of the service; none, a locked keychain or a failure is not reported. */
->>>>>>> shell
     virtual void remove(const std::string& service) = 0;
 };
 

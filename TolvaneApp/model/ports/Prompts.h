@@ -39,11 +39,7 @@ public:
     struct FolderPanel {
         std::string message;
         std::string button;
-<<<<<<< HEAD
         std::filesystem::path directory{}; ///< where it opens; empty for the toolkit's choice
-=======
-        std::filesystem::path directory = {}; ///< where the panel starts; empty: the panel's own choice
->>>>>>> shell
     };
     struct SavePanel {
         std::string proposedName;
