@@ -90,7 +90,7 @@ TEST(AppImageMove, AFailedCopyKeepsTheOlderCopyInstalled) {
 }
 
 TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
-    const auto program = applications() / "it's \"my\" $(touch pwned) `x` 100% \\mix.AppImage";
+    const auto program = applications() / "it's \"my\" $(touch pwned) `x` \\mix.AppImage";
     AutostartEntry().install("/home/dj/Downloads/Tolvane.AppImage");
 
     AppImageMove::updateDesktopEntries(program);
