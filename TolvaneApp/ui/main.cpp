@@ -1,18 +1,18 @@
 // The windowed application: the command line's headless modes, else one running application per
 // user with its main window.
 
+#include "model/StandardPreferences.h"
 #include "model/adapters/RunningServices.h"
 #include "platform/files/XdgFolders.h"
 #include "recorder/RecorderStateStore.h"
-#include "model/StandardPreferences.h"
 #include "support/PreferencesFile.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/GlobalHotkey.h"
 #include "ui/platform/MoveOffer.h"
 #include "ui/platform/QtExecutor.h"
-#include "ui/platform/X11Hotkeys.h"
 #include "ui/platform/QtPrompts.h"
 #include "ui/platform/SingleInstance.h"
+#include "ui/platform/X11Hotkeys.h"
 #include "ui/shell/ApplicationShell.h"
 #include "ui/shell/CommandLine.h"
 #include "ui/style/AppStyle.h"
@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
     options.registerHotkey = registerHotkey;
     options.offerMove = [&preferences](bool takeRunning) {
         const char* image = std::getenv("APPIMAGE");
-        MoveOffer::run({.appImage = image != nullptr && *image == '/' ? std::optional<std::filesystem::path>(image)
-                                                                         : std::nullopt,
+        MoveOffer::run({.appImage = image != nullptr && *image == '/'
+                                        ? std::optional<std::filesystem::path>(image)
+                                        : std::nullopt,
                         .home = XdgFolders::home(),
                         .preferences = &preferences,
                         .ask = [](const Prompts::Alert& alert) { return AlertDialog::ask(alert); },
@@ -90,8 +91,9 @@ int main(int argc, char** argv) {
         executor, SystemClock::shared(),
         RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>()), options);
     shell = &shellObject;
-    TrayIcon tray(shellObject.bridge(), {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
-                                         [&shellObject] { shellObject.requestQuit(); }});
+    TrayIcon tray(shellObject.bridge(),
+                  {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
+                   [&shellObject] { shellObject.requestQuit(); }});
     shellObject.windows().open("main");
     if (run->link)
         shellObject.handleMessage(*run->link);

@@ -3,6 +3,7 @@
 #include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +26,12 @@ bool isOwnFile(const std::filesystem::path& path) {
 
 } // namespace
 
-std::filesystem::path folder() { return XdgFolders::applicationSupport() / "recorder"; }
+std::filesystem::path folder() {
+    return XdgFolders::applicationSupport() / "recorder";
+}
 
-std::optional<std::filesystem::path> of(const std::filesystem::path& tool, const std::filesystem::path& folder) {
+std::optional<std::filesystem::path> of(const std::filesystem::path& tool,
+                                        const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder.parent_path(), error);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)

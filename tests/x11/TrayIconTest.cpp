@@ -29,9 +29,11 @@ bool whileRunning(Condition holds, double seconds = 30) {
 TEST(TrayIcon, SitsInTheTrayWithItsTooltipAndOpensThePanelOnAClick) {
     REQUIRE_X_TOOL("trayer");
     REQUIRE_X_TOOL("xdotool");
-    test::ChildProcess host(*test::XServer::find("trayer"), {"--edge", "top", "--align", "right", "--widthtype",
-                                                             "request", "--height", "24", "--expand", "true"});
-    ASSERT_TRUE(whileRunning([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) << "the tray host is up";
+    test::ChildProcess host(*test::XServer::find("trayer"),
+                            {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                             "--expand", "true"});
+    ASSERT_TRUE(whileRunning([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
+        << "the tray host is up";
 
     test::ModelRig rig;
     auto model = rig.make();
@@ -46,8 +48,8 @@ TEST(TrayIcon, SitsInTheTrayWithItsTooltipAndOpensThePanelOnAClick) {
     EXPECT_EQ(tray.icon().toolTip(), "Tolvane: recording 0:42:17");
 
     const QPoint centre = tray.icon().geometry().center();
-    ASSERT_TRUE(test::XServer::run("xdotool", {"mousemove", std::to_string(centre.x()), std::to_string(centre.y()),
-                                               "click", "1"}));
+    ASSERT_TRUE(test::XServer::run(
+        "xdotool", {"mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click", "1"}));
     ASSERT_TRUE(whileRunning([&] { return tray.panel().isVisible(); })) << "a click opens the panel";
     EXPECT_EQ(model->meterUsers(), 1);
     tray.panel().button("Open Tolvane").click();

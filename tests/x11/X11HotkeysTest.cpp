@@ -1,5 +1,5 @@
-#include "ui/platform/GlobalHotkey.h"
 #include "ui/platform/X11Hotkeys.h"
+#include "ui/platform/GlobalHotkey.h"
 
 #include "x11/XServer.h"
 
@@ -19,7 +19,9 @@ struct HotkeyRig {
     int presses = 0;
     std::optional<GlobalHotkey> hotkey;
 
-    void registerKey() { hotkey.emplace(*desktop, [this] { ++presses; }); }
+    void registerKey() {
+        hotkey.emplace(*desktop, [this] { ++presses; });
+    }
 
     /** Types with xdotool, then counts what reached the hot key by then. */
     int after(const std::vector<std::vector<std::string>>& strokes) {
@@ -39,7 +41,10 @@ TEST(X11Hotkeys, RunsOncePerPressOfTheWholeCombination) {
 
     EXPECT_EQ(rig.after({{"key", "ctrl+alt+super+r"}}), 1);
     // Held down, the key repeats: still one press, and the next hold is another.
-    EXPECT_EQ(rig.after({{"keydown", "ctrl+alt+super+r"}, {"keydown", "r"}, {"keydown", "r"}, {"keyup", "r"},
+    EXPECT_EQ(rig.after({{"keydown", "ctrl+alt+super+r"},
+                         {"keydown", "r"},
+                         {"keydown", "r"},
+                         {"keyup", "r"},
                          {"keyup", "ctrl+alt+super"}}),
               2);
     EXPECT_EQ(rig.after({{"key", "ctrl+alt+r"}, {"key", "ctrl+super+r"}, {"key", "r"}}), 2)
@@ -67,8 +72,8 @@ pid_t holdTheKeyElsewhere(int& release) {
             ::_exit(1);
         const KeyCode key = XKeysymToKeycode(display, XK_r);
         // Mod1 and Mod4 are Alt and Super in the server's default keyboard map.
-        XGrabKey(display, key, ControlMask | Mod1Mask | Mod4Mask, DefaultRootWindow(display), True, GrabModeAsync,
-                 GrabModeAsync);
+        XGrabKey(display, key, ControlMask | Mod1Mask | Mod4Mask, DefaultRootWindow(display), True,
+                 GrabModeAsync, GrabModeAsync);
         XSync(display, False);
         char byte = 1;
         (void)!::write(ready[1], &byte, 1);

@@ -23,7 +23,9 @@ std::optional<std::string> runningDisplay;
 
 } // namespace
 
-std::optional<std::string> display() { return runningDisplay; }
+std::optional<std::string> display() {
+    return runningDisplay;
+}
 
 std::optional<std::string> find(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     if (const auto xvfb = test::XServer::find("Xvfb"); xvfb && !listing) {
         // -displayfd: the server picks a free display and writes its number once it accepts clients.
         server = std::make_unique<test::ChildProcess>(
-            *xvfb, std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+            *xvfb,
+            std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
         if (const auto number = server->readLine(60)) {
             test::XServer::runningDisplay = ":" + *number;
             qputenv("DISPLAY", QByteArray::fromStdString(*test::XServer::runningDisplay));

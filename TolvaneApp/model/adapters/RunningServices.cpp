@@ -17,8 +17,6 @@
 #include "model/adapters/SystemMixcloudService.h"
 #include "model/adapters/SystemPlayerFactory.h"
 #include "model/adapters/SystemRecorderLink.h"
-#include "recorder/PrivateToolCopy.h"
-#include "recorder/RecorderClient.h"
 #include "model/adapters/SystemTagger.h"
 #include "model/adapters/SystemTakesLibrary.h"
 #include "model/adapters/SystemTraceSink.h"
@@ -26,6 +24,8 @@
 #include "model/adapters/ThreadPoolRunner.h"
 #include "platform/keychain/LibsecretKeychain.h"
 #include "platform/net/CurlHttpClient.h"
+#include "recorder/PrivateToolCopy.h"
+#include "recorder/RecorderClient.h"
 #include "recorder/TolvanePaths.h"
 #include "support/PreferencesFile.h"
 

@@ -10,8 +10,9 @@ namespace tolvane {
 
 Prompts::Alert MoveOffer::offer() {
     return {.message = "Move Tolvane to Applications?",
-            .informative = "Tolvane is running from the AppImage. In Applications it keeps working after the image is "
-                           "ejected, and Open at Login can find it.",
+            .informative =
+                "Tolvane is running from the AppImage. In Applications it keeps working after the image is "
+                "ejected, and Open at Login can find it.",
             .buttons = {"Move to Applications", "Not Now"},
             .textField = std::nullopt,
             .suppression = "Do not ask again"};
@@ -33,11 +34,12 @@ bool MoveOffer::run(const Context& context, bool takeRunning) {
                                             InstallLocation::destination(*context.appImage, context.home),
                                             context.recorderRunning);
     } catch (const std::exception& failure) {
-        context.ask({.message = "Tolvane could not move itself",
-                     .informative = std::string(failure.what()) +
-                                    "\n\nDrag Tolvane from the AppImage into Applications, then open it from there.",
-                     .buttons = {"OK"},
-                     .textField = std::nullopt});
+        context.ask(
+            {.message = "Tolvane could not move itself",
+             .informative = std::string(failure.what()) +
+                            "\n\nDrag Tolvane from the AppImage into Applications, then open it from there.",
+             .buttons = {"OK"},
+             .textField = std::nullopt});
         return false;
     }
     try {

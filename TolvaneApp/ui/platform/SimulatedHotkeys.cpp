@@ -21,6 +21,8 @@ void SimulatedHotkeys::press() {
         onPressed();
 }
 
-void SimulatedHotkeys::release() { held_ = false; }
+void SimulatedHotkeys::release() {
+    held_ = false;
+}
 
 } // namespace tolvane

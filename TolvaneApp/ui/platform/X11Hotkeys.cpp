@@ -99,7 +99,8 @@ std::unique_ptr<X11Hotkeys> X11Hotkeys::make(const char* display) {
 
 X11Hotkeys::X11Hotkeys(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {
     if (QCoreApplication::instance() != nullptr) {
-        notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(connection_->display), QSocketNotifier::Read);
+        notifier_ =
+            std::make_unique<QSocketNotifier>(ConnectionNumber(connection_->display), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { handlePending(); });
     }
 }

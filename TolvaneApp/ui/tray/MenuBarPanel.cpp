@@ -19,7 +19,8 @@
 namespace tolvane {
 namespace {
 
-const FontSpec calloutFont{FontFace::system, 16, FontWeight::regular};
+// The platform's callout text style.
+const FontSpec calloutFont{FontFace::system, 12, FontWeight::regular};
 
 QLabel* label(const FontSpec& font, const QColor& colour, QWidget* parent) {
     auto* text = new QLabel(parent);
@@ -66,7 +67,7 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, Actions actions, QWidget* parent
     meter_ = new MeterView(true, 56, this);
     column->addWidget(meter_);
 
-    source_ = label({FontFace::system, 16, FontWeight::semibold}, Palette::chalk(), this);
+    source_ = label({FontFace::system, 12, FontWeight::semibold}, Palette::chalk(), this);
     source_->setTextFormat(Qt::PlainText);
     // One line however long the name: the panel's width is fixed.
     source_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -122,7 +123,9 @@ PlainButton& MenuBarPanel::button(const QString& title) const {
     return *findChild<PlainButton*>(title);
 }
 
-bool MenuBarPanel::showsMessage() const { return !messageRow_->isHidden(); }
+bool MenuBarPanel::showsMessage() const {
+    return !messageRow_->isHidden();
+}
 
 void MenuBarPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -79,7 +79,8 @@ void TrayIcon::togglePanel() {
 
 void TrayIcon::update() {
     const AppModel& model = bridge_.model();
-    const auto look = PanelLogic::trayLook(model.recorder().has_value(), model.menuBarElapsed(), model.errorMessage());
+    const auto look =
+        PanelLogic::trayLook(model.recorder().has_value(), model.menuBarElapsed(), model.errorMessage());
     icon_->setIcon(iconOf(look.symbol));
     icon_->setToolTip(QString::fromStdString(look.tooltip));
     icon_->setVisible(model.showsMenuBarItem());

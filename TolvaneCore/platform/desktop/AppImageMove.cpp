@@ -21,7 +21,8 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& destination) 
 
 void copyComplete(const std::filesystem::path& source, const std::filesystem::path& target) {
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(target, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
     FileIO::syncFolderOf(target);
 }
 
@@ -68,8 +69,7 @@ void updateDesktopEntries(const std::filesystem::path& program) {
     try {
         const auto entry = XdgFolders::dataHome() / "applications" / "tolvane.desktop";
         std::filesystem::create_directories(entry.parent_path());
-        FileIO::writeAtomically(entry,
-                                applicationEntry(program));
+        FileIO::writeAtomically(entry, applicationEntry(program));
     } catch (const std::exception& failure) {
         throw Failure(failure.what());
     }
@@ -84,8 +84,8 @@ void updateDesktopEntries(const std::filesystem::path& program) {
 }
 
 std::vector<std::string> relaunchArguments(pid_t waitFor, const std::filesystem::path& program) {
-    const std::string script = "while kill -0 " + std::to_string(waitFor) +
-                               " 2>/dev/null; do /bin/sleep 0.2; done; exec \"$1\"";
+    const std::string script =
+        "while kill -0 " + std::to_string(waitFor) + " 2>/dev/null; do /bin/sleep 0.2; done; exec \"$1\"";
     return {"-c", script, "sh", program.string()};
 }
 

@@ -21,7 +21,9 @@ std::filesystem::path image(const std::string& bytes) {
     return path;
 }
 
-std::filesystem::path applications() { return XdgFolders::home() / "Applications"; }
+std::filesystem::path applications() {
+    return XdgFolders::home() / "Applications";
+}
 
 std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> entries;
@@ -66,7 +68,8 @@ TEST(AppImageMove, ReplacesAnOlderCopyOnlyWhenNoTakeRecords) {
         }
         EXPECT_EQ(move(), destination);
         EXPECT_EQ(FileIO::readAll(destination), "new");
-        EXPECT_EQ(entriesOf(destination.parent_path()), std::vector<std::filesystem::path>{"Tolvane.AppImage"});
+        EXPECT_EQ(entriesOf(destination.parent_path()),
+                  std::vector<std::filesystem::path>{"Tolvane.AppImage"});
         EXPECT_NE(std::filesystem::status(destination).permissions() & std::filesystem::perms::owner_exec,
                   std::filesystem::perms::none);
         EXPECT_EQ(FileIO::readAll(source), "new"); // the running file stays where it is
@@ -95,7 +98,8 @@ TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
 
     AppImageMove::updateDesktopEntries(program);
 
-    for (const auto& file : {XdgFolders::dataHome() / "applications" / "tolvane.desktop", AutostartEntry().file()}) {
+    for (const auto& file :
+         {XdgFolders::dataHome() / "applications" / "tolvane.desktop", AutostartEntry().file()}) {
         const auto entry = DesktopEntry::read(FileIO::readAll(file).value_or(""));
         ASSERT_TRUE(entry) << file;
         const auto arguments = DesktopEntry::arguments(entry->at("Exec"));
@@ -112,7 +116,8 @@ TEST(AppImageMove, AnUnregisteredLoginItemStaysUnregistered) {
 TEST(AppImageMove, TheRelaunchWaitsForTheOldProcessThenStartsTheHostilePathAsItIs) {
     const auto folder = test::freshFolder("apps") / "my \"mixes\" $(touch pwned) 'dj' `id`";
     std::filesystem::create_directories(folder);
-    const test::RecordingProgram program(folder / "Tolvane $HOME.AppImage", test::RecordingProgram::Placement::atPath);
+    const test::RecordingProgram program(folder / "Tolvane $HOME.AppImage",
+                                         test::RecordingProgram::Placement::atPath);
     test::ChildProcess oldProcess("/bin/sleep", {"600"});
 
     AppImageMove::relaunch(oldProcess.pid(), program.path());

@@ -99,8 +99,9 @@ TEST(MoveOffer, ARecordingCopyInApplicationsRefusesTheMoveAndSaysWhy) {
     EXPECT_FALSE(MoveOffer::run(rig.context(downloaded()), false));
     ASSERT_EQ(rig.asked.size(), 2u);
     EXPECT_EQ(rig.asked[1].message, "Tolvane could not move itself");
-    EXPECT_EQ(rig.asked[1].informative, "A take is recording from the copy in Applications.\n\nDrag Tolvane from the "
-                                        "AppImage into Applications, then open it from there.");
+    EXPECT_EQ(rig.asked[1].informative,
+              "A take is recording from the copy in Applications.\n\nDrag Tolvane from the "
+              "AppImage into Applications, then open it from there.");
     EXPECT_EQ(FileIO::readAll(installed), "old");
     EXPECT_EQ(rig.quits, 0);
 }

@@ -43,7 +43,8 @@ TEST(PanelLogic, TheTrayShowsTheTakesTimeBeforeAMessage) {
     using PanelLogic::TrayLook;
     EXPECT_EQ(PanelLogic::trayLook(true, "0:12:05", "No level"),
               (TrayLook{Symbol::stopCircleFill, "Tolvane: recording 0:12:05"}));
-    EXPECT_EQ(PanelLogic::trayLook(false, "", "No level"), (TrayLook{Symbol::exclamationmarkCircle, "Tolvane: No level"}));
+    EXPECT_EQ(PanelLogic::trayLook(false, "", "No level"),
+              (TrayLook{Symbol::exclamationmarkCircle, "Tolvane: No level"}));
     EXPECT_EQ(PanelLogic::trayLook(false, "", std::nullopt), (TrayLook{Symbol::recordCircle, "Tolvane"}));
 }
 
@@ -54,7 +55,8 @@ struct PanelRig {
     ModelBridge bridge{*model};
     std::vector<std::string> opened;
     int quits = 0;
-    MenuBarPanel panel{bridge, {[this](const std::string& id) { opened.push_back(id); }, [this] { ++quits; }}};
+    MenuBarPanel panel{bridge,
+                       {[this](const std::string& id) { opened.push_back(id); }, [this] { ++quits; }}};
 
     void settle() {
         QCoreApplication::processEvents();
@@ -136,8 +138,8 @@ TEST(MenuBarPanel, Renders) {
     ASSERT_TRUE(FaceplateGrain::fixSeed(7));
     const auto render = [](PanelRig& p, const std::string& name) {
         p.settle();
-        test::saveArtifact(test::renderWidget(p.panel, p.panel.sizeHint().expandedTo({MenuBarPanel::width, 0})),
-                           "menu-bar-panel-" + name);
+        const QSize size(MenuBarPanel::width, p.panel.heightForWidth(MenuBarPanel::width));
+        test::saveArtifact(test::renderWidget(p.panel, size), "menu-bar-panel-" + name);
     };
     {
         PanelRig p;
@@ -145,10 +147,13 @@ TEST(MenuBarPanel, Renders) {
     }
     {
         PanelRig p;
-        test::arrangeDevice(p.rig, test::inputDevice("usb-1", "DDJ-400 with a rather long name that must stay on one line"));
-        p.model->setSources({test::detected(SourceRef::device("usb-1"), "DDJ-400 with a rather long name that must stay on one line", -9.f)});
+        test::arrangeDevice(
+            p.rig, test::inputDevice("usb-1", "DDJ-400 with a rather long name that must stay on one line"));
+        p.model->setSources({test::detected(
+            SourceRef::device("usb-1"), "DDJ-400 with a rather long name that must stay on one line", -9.f)});
         p.model->selectSource(SourceRef::device("usb-1"), false);
-        p.model->showError("Tolvane hears nothing from the DDJ-400. Check the cable and the mixer's record output.");
+        p.model->showError(
+            "Tolvane hears nothing from the DDJ-400. Check the cable and the mixer's record output.");
         render(p, "ready-with-message");
     }
     {
