@@ -1,6 +1,7 @@
 // The windowed application: the command line's headless modes, else one running application per
 // user with its main window.
 
+#include "model/ApplicationIcon.h"
 #include "model/StandardPreferences.h"
 #include "model/adapters/RunningServices.h"
 #include "platform/files/XdgFolders.h"
@@ -19,6 +20,8 @@
 #include "ui/tray/TrayIcon.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 
 #include <unistd.h>
@@ -59,6 +62,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
     AppStyle::apply(application);
+    QPixmap icon;
+    const auto& png = ApplicationIcon::png();
+    icon.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tolvane"), QIcon(icon)));
     QtExecutor executor;
 
     ApplicationShell* shell = nullptr;

@@ -98,6 +98,25 @@ TEST(QtExecutor, TimersFromAnotherThreadRunOnTheGuiThreadAndCanBeCancelledThere)
     EXPECT_FALSE(cancelledRan);
 }
 
+TEST(QtExecutor, AHoldKeepsWorkBackUntilItEndsAndSkipsRepeatingTicks) {
+    QtExecutor executor;
+    std::vector<std::string> ran;
+    int ticks = 0;
+    auto repeating = executor.repeating(0.01, [&] { ++ticks; });
+    {
+        QtExecutor::Hold hold(executor);
+        executor.post([&] { ran.push_back("posted"); });
+        auto timer = executor.postAfter(0.01, [&] { ran.push_back("timer"); });
+        timer.detach();
+        const int before = ticks;
+        runFor(60);
+        EXPECT_TRUE(ran.empty());
+        EXPECT_EQ(ticks, before);
+    }
+    ASSERT_TRUE(runUntil([&] { return ran.size() == 2 && ticks > 0; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"posted", "timer"}));
+}
+
 TEST(QtExecutor, EndingTheExecutorDropsQueuedWorkAndStopsItsTimers) {
     bool ran = false;
     TimerHandle tick;
