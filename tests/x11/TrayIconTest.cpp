@@ -43,7 +43,8 @@ TEST(TrayIcon, SitsInTheTrayWithItsTooltipAndOpensThePanelOnAClick) {
     std::vector<std::string> opened;
     TrayIcon tray(bridge, {[&](const std::string& id) { opened.push_back(id); }, [] {}});
 
-    ASSERT_TRUE(whileRunning([&] { return tray.icon().isVisible() && tray.icon().geometry().isValid(); }))
+    // The host docks the icon at the screen's right edge; until then it sits at the origin.
+    ASSERT_TRUE(whileRunning([&] { return tray.icon().isVisible() && tray.icon().geometry().x() > 0; }))
         << "the host embeds the icon";
     EXPECT_EQ(tray.icon().toolTip(), "Tolvane: recording 0:42:17");
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <sys/wait.h>
@@ -12,6 +13,28 @@
 
 namespace tolvane {
 namespace {
+
+/** The server's keyboard repeating soon and fast while it lives. */
+class FastRepeat {
+public:
+    FastRepeat() : display_(XOpenDisplay(nullptr)) {
+        XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &delay_, &interval_);
+        XAutoRepeatOn(display_);
+        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 10, 10);
+        XSync(display_, False);
+    }
+    ~FastRepeat() {
+        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, delay_, interval_);
+        XCloseDisplay(display_);
+    }
+    FastRepeat(const FastRepeat&) = delete;
+    FastRepeat& operator=(const FastRepeat&) = delete;
+
+private:
+    Display* display_;
+    unsigned delay_ = 660;
+    unsigned interval_ = 40;
+};
 
 /** The hot key on the test's X server, with its presses counted after each xdotool run. */
 struct HotkeyRig {
@@ -40,13 +63,14 @@ TEST(X11Hotkeys, RunsOncePerPressOfTheWholeCombination) {
     ASSERT_TRUE(rig.hotkey->registered());
 
     EXPECT_EQ(rig.after({{"key", "ctrl+alt+super+r"}}), 1);
-    // Held down, the key repeats: still one press, and the next hold is another.
-    EXPECT_EQ(rig.after({{"keydown", "ctrl+alt+super+r"},
-                         {"keydown", "r"},
-                         {"keydown", "r"},
-                         {"keyup", "r"},
-                         {"keyup", "ctrl+alt+super"}}),
-              2);
+    {
+        // Held down, the key repeats: still one press, and the next hold is another. The server
+        // repeats after 10 ms, so the hold of 0.3 s sends repeats even on a loaded machine.
+        const FastRepeat repeat;
+        EXPECT_EQ(rig.after({{"keydown", "ctrl+alt+super+r", "sleep", "0.3", "keyup", "r", "keyup",
+                              "ctrl+alt+super"}}),
+                  2);
+    }
     EXPECT_EQ(rig.after({{"key", "ctrl+alt+r"}, {"key", "ctrl+super+r"}, {"key", "r"}}), 2)
         << "without every modifier nothing runs";
     // Num Lock on changes the modifier state the server reports; the grab covers it.
