@@ -2,6 +2,7 @@
 
 #include "ui/guide/GuideView.h"
 #include "ui/platform/AlertDialog.h"
+#include "ui/platform/MotionPreference.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
 #include "ui/shell/ShellMenus.h"
