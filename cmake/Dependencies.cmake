@@ -17,6 +17,8 @@ pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 # The windowed application: Qt Widgets, and the Roboto faces it embeds in place of the display and
 # system fonts.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+# The global hot key grabs its key from the X server itself.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 set(TOLVANE_ROBOTO_DIR /usr/share/fonts/truetype/roboto/unhinted)
 foreach(face Roboto-Regular Roboto-Medium Roboto-Bold RobotoCondensed-Bold)
     find_file(TOLVANE_FONT_${face} ${face}.ttf

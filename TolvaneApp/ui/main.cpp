@@ -3,22 +3,50 @@
 
 #include "model/ApplicationIcon.h"
 #include "model/adapters/RunningServices.h"
+#include "platform/files/XdgFolders.h"
+#include "recorder/RecorderStateStore.h"
+#include "ui/platform/AlertDialog.h"
+#include "ui/platform/GlobalHotkey.h"
 #include "ui/platform/MotionPreference.h"
+#include "ui/platform/MoveOffer.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/QtPrompts.h"
 #include "ui/platform/SingleInstance.h"
+#include "ui/platform/X11Hotkeys.h"
 #include "ui/shell/ApplicationShell.h"
 #include "ui/shell/CommandLine.h"
 #include "ui/snapshot/Snapshot.h"
 #include "ui/style/AppStyle.h"
+#include "ui/tray/TrayIcon.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <iostream>
 #include <variant>
+
+namespace {
+
+/** The X server's grab where the application runs on X11; elsewhere the key does nothing. */
+std::shared_ptr<void> registerHotkey(std::function<void()> action) {
+    struct Registration {
+        std::unique_ptr<tolvane::X11Hotkeys> desktop;
+        std::optional<tolvane::GlobalHotkey> hotkey;
+    };
+    auto registration = std::make_shared<Registration>();
+    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        registration->desktop = tolvane::X11Hotkeys::make();
+    if (registration->desktop)
+        registration->hotkey.emplace(*registration->desktop, std::move(action));
+    return registration;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace tolvane;
@@ -52,11 +80,28 @@ int main(int argc, char** argv) {
 
     ApplicationShell::Options options;
     options.motion = MotionPreference::desktop();
-    ApplicationShell shellObject(
-        executor, SystemClock::shared(),
-        RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>()),
-        std::move(options));
+    options.registerHotkey = registerHotkey;
+    auto services = RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>());
+    // The offer writes through the model's own store: a second store on the same file would lose
+    // whichever of the two wrote first.
+    options.offerMove = [preferences = services.preferences](bool takeRunning) {
+        const char* image = std::getenv("APPIMAGE");
+        MoveOffer::run({.appImage = image != nullptr && *image == '/'
+                                        ? std::optional<std::filesystem::path>(image)
+                                        : std::nullopt,
+                        .home = XdgFolders::home(),
+                        .preferences = preferences.get(),
+                        .ask = [](const Prompts::Alert& alert) { return AlertDialog::ask(alert); },
+                        .recorderRunning = [] { return RecorderStateStore::running().has_value(); },
+                        .quit = [] { QCoreApplication::quit(); },
+                        .self = ::getpid()},
+                       takeRunning);
+    };
+    ApplicationShell shellObject(executor, SystemClock::shared(), std::move(services), std::move(options));
     shell = &shellObject;
+    TrayIcon tray(shellObject.bridge(),
+                  {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
+                   [&shellObject] { shellObject.requestQuit(); }});
     shellObject.windows().open("main");
     if (run->link)
         shellObject.handleMessage(*run->link);

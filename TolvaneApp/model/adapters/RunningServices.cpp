@@ -24,8 +24,12 @@
 #include "model/adapters/ThreadPoolRunner.h"
 #include "platform/keychain/LibsecretKeychain.h"
 #include "platform/net/CurlHttpClient.h"
+#include "recorder/PrivateToolCopy.h"
+#include "recorder/RecorderClient.h"
 #include "recorder/TolvanePaths.h"
 #include "support/PreferencesFile.h"
+
+#include <cstdlib>
 
 namespace tolvane {
 
@@ -37,7 +41,13 @@ Services RunningServices::make(Executor& executor, const Clock& clock, std::shar
 
     Services services;
     services.preferences = std::make_shared<PreferencesFile>(StandardPreferences::file());
-    services.recorder = std::make_shared<SystemRecorderLink>();
+    RecorderClient::Options recorder;
+    // From an AppImage the tool would run from the image's mount, which ends when the application
+    // quits and would end a take kept recording; a private copy outlives it.
+    if (const char* image = std::getenv("APPIMAGE"); image != nullptr && *image != '\0')
+        if (const auto tool = RecorderClient::toolURL())
+            recorder.tool = PrivateToolCopy::of(*tool).value_or(*tool);
+    services.recorder = std::make_shared<SystemRecorderLink>(recorder);
     services.audio = std::make_shared<SystemAudioCatalogue>();
     services.captures = std::make_shared<SystemCaptureFactory>(executor);
     services.hardware = std::make_shared<SystemHardwareWatcher>(executor);

@@ -2,10 +2,11 @@
 
 #include "ui/bridge/ModelBridge.h"
 #include "ui/preflight/PreflightList.h"
+#include "ui/settings/SettingsPane.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/takes/TakesList.h"
 #include "ui/window/ModeKey.h"
-#include "ui/window/PendingViews.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -143,7 +144,8 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
     deckFace_ = makeDeckFace(host);
     deckFace_->setParent(content);
     faces->addWidget(deckFace_);
-    settingsFace_ = new PendingSettings(model_, content);
+    settingsFace_ =
+        new SettingsPane(model_, SettingsHost{host.desktop, host.openWindow}, host.version, content);
     faces->addWidget(settingsFace_);
     faces->addStretch(1);
     scroll->setWidget(content);
@@ -209,7 +211,7 @@ QWidget* Inspector::makeDeckFace(const WindowHost& host) {
     sections->addWidget(thisTake_);
 
     auto* takes = new QWidget(face);
-    takesList_ = new PendingTakes(model_, host.desktop, takes);
+    takesList_ = new TakesList(model_, host.desktop, TimeZone::current(), takes);
     section(QStringLiteral("Takes"), takes)->addWidget(takesList_);
     sections->addWidget(takes);
     return face;

@@ -16,7 +16,7 @@ class QVBoxLayout;
 namespace tolvane {
 
 class ModeKey;
-class PendingTakes;
+class TakesList;
 class PreflightList;
 
 /**
@@ -45,7 +45,7 @@ public:
     /** The "This take" section. */
     QWidget* thisTake() const { return thisTake_; }
     /** The "Takes" section's list. */
-    PendingTakes* takesList() const { return takesList_; }
+    TakesList* takesList() const { return takesList_; }
     /** The statistics as shown, in row order. */
     std::vector<InspectorContent::StatsRow> shownStats() const;
 
@@ -74,7 +74,7 @@ private:
     PreflightList* checks_ = nullptr;
     QWidget* thisTake_ = nullptr;
     std::vector<std::pair<QLabel*, QLabel*>> stats_;
-    PendingTakes* takesList_ = nullptr;
+    TakesList* takesList_ = nullptr;
 };
 
 } // namespace tolvane

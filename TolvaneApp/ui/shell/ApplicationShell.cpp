@@ -1,8 +1,8 @@
 #include "ui/shell/ApplicationShell.h"
 
-#include "online/UrlReference.h"
 #include "ui/guide/GuideView.h"
 #include "ui/platform/AlertDialog.h"
+#include "ui/platform/MotionPreference.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
 #include "ui/shell/ShellMenus.h"
@@ -34,7 +34,8 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
     windows_.add("main", [this] {
         WindowHost host{&bridge_,          model_,
                         services_.desktop, [this](const std::string& id) { windows_.open(id); },
-                        &clock_,           options_.motion.get()};
+                        &clock_,           options_.motion.get(),
+                        &executor_,        services_.app->version()};
         auto* window = new MainWindow(std::move(host));
         window->layout()->setMenuBar(
             ShellMenus::make(window, bridge_, [this](MenuCommands::Command command) { perform(command); }));
@@ -44,6 +45,7 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
     windows_.add("guide", [this] {
         GuideView::Options guide;
         guide.dismiss = [this] { windows_.dismiss("guide"); };
+        guide.reduceMotion = options_.motion && options_.motion->reduceMotion();
         auto* window = new GuideView(bridge_, executor_, clock_, std::move(guide));
         window->setWindowTitle(QStringLiteral("Setup"));
         return window;

@@ -24,8 +24,8 @@ class SupportMenu;
 /**
     The windowed application put together. Making it is the initialiser: the one model, made from
     the services and started (the first recorder poll, the takes, the timers, the hardware watch),
-    the hot key registered, the bridge, the windows by identifier ("main", and "guide" titled
-    "Setup") and the support menu. The main window is MainWindow. It shows no window by itself and
+    the hot key registered, the bridge, the windows by identifier ("main", the MainWindow, and
+    "guide", the setup guide titled "Setup") and the support menu. It shows no window by itself and
     stays running when the last one closes.
 
     Every way to quit comes through requestQuit() or the session manager's request, and so through

@@ -4,15 +4,16 @@
 #include "ui/controls/PlaybackBar.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckRing.h"
+#include "ui/guide/GuideView.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/style/Palette.h"
+#include "ui/takes/TakesPage.h"
 #include "ui/window/ControlsRow.h"
 #include "ui/window/DeckHost.h"
 #include "ui/window/LinkIntake.h"
 #include "ui/window/MainHeader.h"
-#include "ui/window/PendingViews.h"
 #include "ui/window/TakePress.h"
 #include "ui/window/WaveformHost.h"
 #include "ui/window/WindowSize.h"
@@ -171,7 +172,10 @@ void MainWindow::build(WindowRoute route) {
     column->setSpacing(0);
     layout()->addWidget(body_);
     if (route == WindowRoute::guide) {
-        column->addWidget(new PendingGuide(host_.model, body_));
+        GuideView::Options guide;
+        guide.reduceMotion = host_.motion && host_.motion->reduceMotion();
+        column->addWidget(
+            new GuideView(*host_.bridge, *host_.executor, *host_.clock, std::move(guide), body_));
         body_->show();
         return;
     }
@@ -183,7 +187,7 @@ void MainWindow::build(WindowRoute route) {
     case WindowRoute::takes: {
         auto* page = new QHBoxLayout;
         page->setContentsMargins(22, 8, 22, 8);
-        page->addWidget(new PendingTakes(host_.model, host_.desktop, body_));
+        page->addWidget(new TakesPage(host_.model, host_.desktop, TimeZone::current(), body_));
         column->addLayout(page, 1);
         controls_ = new ControlsRow(host_, keyAction, false, body_);
         column->addWidget(controls_);

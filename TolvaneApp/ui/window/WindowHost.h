@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tolvane {
 
 class Clock;
+class Executor;
 class ModelBridge;
 class MotionPreference;
 
@@ -17,8 +19,10 @@ class MotionPreference;
     What the main window and the views inside it are given by the application: the bridge to the
     one model (and the model itself, which the controls hold), the desktop services for files and
     pages, a way to open another window by its identifier ("guide"), the clock the deck moves by,
-    and the desktop's reduce-motion preference (none: the desktop asks for no less motion). The
-    bridge, clock and preference must outlive every view given them.
+    the model's executor (the guide's detection loop runs on it), the desktop's reduce-motion
+    preference (none: the desktop asks for no less motion) and the build's version for the settings
+    ("dev" or none for a build without one). The bridge, clock, executor and preference must
+    outlive every view given them.
 */
 struct WindowHost {
     ModelBridge* bridge = nullptr;
@@ -27,6 +31,8 @@ struct WindowHost {
     std::function<void(const std::string&)> openWindow;
     const Clock* clock = nullptr;
     MotionPreference* motion = nullptr;
+    Executor* executor = nullptr;
+    std::optional<std::string> version;
 };
 
 } // namespace tolvane

@@ -55,6 +55,14 @@ InstallLocation InstallLocation::of(const std::filesystem::path& bundlePath,
     return elsewhere;
 }
 
+bool InstallLocation::offersMove(const std::optional<std::filesystem::path>& appImage,
+                                 const std::filesystem::path& home) {
+    if (!appImage)
+        return false;
+    const std::string path = standardized(*appImage, home);
+    return !path.starts_with((home / "Applications").string() + "/");
+}
+
 std::filesystem::path InstallLocation::destination(const std::filesystem::path& bundlePath,
                                                    const std::filesystem::path& home) {
     const std::filesystem::path bundle = withoutTrailingSeparators(bundlePath.string());

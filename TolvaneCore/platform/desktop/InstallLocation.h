@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace tolvane {
 
@@ -34,6 +35,15 @@ public:
     /** Where a moved copy goes: the home folder's "Applications" plus the bundle's own file name. */
     static std::filesystem::path destination(const std::filesystem::path& bundlePath,
                                              const std::filesystem::path& home);
+
+    /**
+        Whether to offer moving the application into the home folder's "Applications": only an
+        AppImage can move as one file, and anywhere outside that folder (Downloads, a stick, /opt)
+        it is not where the desktop and the login item expect it. `appImage` is the running
+        AppImage file, nothing when the application was not started from one.
+    */
+    static bool offersMove(const std::optional<std::filesystem::path>& appImage,
+                           const std::filesystem::path& home);
 
     /** translocated and mountedVolume: places the application does not stay in. */
     constexpr bool isTemporary() const { return value_ == translocated || value_ == mountedVolume; }

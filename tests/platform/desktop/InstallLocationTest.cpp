@@ -74,3 +74,25 @@ TEST(InstallLocation, TheMovedCopyGoesToTheHomeApplicationsFolderUnderItsOwnName
         EXPECT_EQ(InstallLocation::destination(bundle, "/home/dj"), std::filesystem::path(destination))
             << bundle;
 }
+
+TEST(InstallLocation, OffersTheMoveForAnAppImageOutsideTheHomeApplicationsFolder) {
+    const struct {
+        std::optional<std::filesystem::path> appImage;
+        bool offered;
+    } cases[] = {
+        {"/home/dj/Downloads/Tolvane.AppImage", true},
+        {"/home/dj/Desktop/tolvane-x86_64.AppImage", true},
+        {"/media/dj/USB/Tolvane.AppImage", true},
+        {"/opt/Tolvane.AppImage", true},
+        {"/home/dj/Applications/Tolvane.AppImage", false},
+        {"/home/dj/Applications/Old/Tolvane.AppImage", false},
+        {"~/Applications/Tolvane.AppImage", false},
+        {"/home/dj/Downloads/../Applications/Tolvane.AppImage", false},
+        {"/home/dj/Applications.old/Tolvane.AppImage", true},
+        // A packaged or built program is never moved: it comes with its recorder tool beside it.
+        {std::nullopt, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstallLocation::offersMove(c.appImage, "/home/dj"), c.offered)
+            << (c.appImage ? c.appImage->string() : "no AppImage");
+}

@@ -12,10 +12,11 @@
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/shell/ApplicationShell.h"
-#include "ui/window/PendingViews.h"
+#include "ui/takes/TakesList.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -95,9 +96,16 @@ TEST(MainWindowInApp, RecordsStopsAndListsATakeOnTheSimulatedMachine) {
     window->takeKey()->click();
     ASSERT_TRUE(whileRunning([&] { return window->takeKey()->state().is<DeckState::Ready>(); }));
     const QString name = QString::fromStdString(std::filesystem::path(path).stem().string());
-    QPointer<PendingTakes> takes = window->inspector()->takesList();
+    QPointer<TakesList> takes = window->inspector()->takesList();
     ASSERT_NE(takes, nullptr);
-    EXPECT_TRUE(whileRunning([&] { return takes && takes->names().contains(name); })) << "the take is listed";
+    const auto listed = [&] {
+        const auto& all = model.takes();
+        return std::any_of(all.begin(), all.end(),
+                           [&](const Take& take) { return take.name() == name.toStdString(); });
+    };
+    EXPECT_TRUE(whileRunning([&] {
+        return takes && listed() && takes->height() >= takes->rowRect(0).height();
+    })) << "the take is listed";
     EXPECT_FALSE(window->inspector()->thisTake()->isVisible());
     EXPECT_TRUE(std::filesystem::exists(path));
 }

@@ -1,0 +1,28 @@
+#include "ui/platform/SimulatedHotkeys.h"
+
+namespace tolvane {
+
+bool SimulatedHotkeys::grab() {
+    if (refusing)
+        return false;
+    ++grabs_;
+    return true;
+}
+
+void SimulatedHotkeys::ungrab() {
+    if (grabs_ > 0)
+        --grabs_;
+}
+
+void SimulatedHotkeys::press() {
+    const bool repeat = held_;
+    held_ = true;
+    if (grabs_ > 0 && !repeat && onPressed)
+        onPressed();
+}
+
+void SimulatedHotkeys::release() {
+    held_ = false;
+}
+
+} // namespace tolvane

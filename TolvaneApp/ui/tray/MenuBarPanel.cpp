@@ -1,0 +1,187 @@
+#include "ui/tray/MenuBarPanel.h"
+
+#include "model/AppModel.h"
+#include "model/ClockText.h"
+#include "ui/bridge/ModelBridge.h"
+#include "ui/bridge/ViewFields.h"
+#include "ui/controls/Faceplate.h"
+#include "ui/controls/StartStopKey.h"
+#include "ui/meter/MeterView.h"
+#include "ui/settings/PlainButton.h"
+#include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
+#include "ui/tray/PanelLogic.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+// The platform's callout text style.
+const FontSpec calloutFont{FontFace::system, 12, FontWeight::regular};
+
+QLabel* label(const FontSpec& font, const QColor& colour, QWidget* parent) {
+    auto* text = new QLabel(parent);
+    text->setFont(Fonts::font(font));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    text->setPalette(palette);
+    return text;
+}
+
+void colour(QLabel* text, const QColor& colour) {
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    text->setPalette(palette);
+}
+
+} // namespace
+
+MenuBarPanel::MenuBarPanel(ModelBridge& bridge, Actions actions, QWidget* parent)
+    : QWidget(parent), bridge_(bridge), actions_(std::move(actions)) {
+    setFixedWidth(width);
+    faceplate_ = new Faceplate(true, this);
+    faceplate_->lower();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(14);
+    key_ = new StartStopKey(this);
+    key_->setAction([this] { keyPressed(); });
+    top->addWidget(key_);
+    auto* clockColumn = new QVBoxLayout;
+    clockColumn->setSpacing(2);
+    clock_ = label({FontFace::condensed, 34}, Palette::chalk(), this);
+    caption_ = label({FontFace::alternate, 10, FontWeight::bold, 1}, Palette::grey(), this);
+    clockColumn->addWidget(clock_);
+    clockColumn->addWidget(caption_);
+    top->addLayout(clockColumn);
+    top->addStretch(1);
+    column->addLayout(top);
+
+    meter_ = new MeterView(true, 56, this);
+    column->addWidget(meter_);
+
+    source_ = label({FontFace::system, 12, FontWeight::semibold}, Palette::chalk(), this);
+    source_->setTextFormat(Qt::PlainText);
+    // One line however long the name: the panel's width is fixed.
+    source_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(source_);
+
+    messageRow_ = new QWidget(this);
+    auto* messageLine = new QHBoxLayout(messageRow_);
+    messageLine->setContentsMargins(0, 0, 0, 0);
+    messageLine->setSpacing(8);
+    message_ = label(calloutFont, Palette::amber(), messageRow_);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    messageLine->addWidget(message_, 1, Qt::AlignTop);
+    auto* ok = new PlainButton(QStringLiteral("OK"), calloutFont, messageRow_);
+    ok->setObjectName(QStringLiteral("OK"));
+    ok->setColour(Palette::chalk());
+    connect(ok, &QAbstractButton::clicked, this, [this] { bridge_.model().showError(std::nullopt); });
+    messageLine->addWidget(ok, 0, Qt::AlignTop);
+    column->addWidget(messageRow_);
+
+    auto* buttons = new QHBoxLayout;
+    const auto addButton = [&](const QString& title, std::function<void()> act) {
+        auto* button = new PlainButton(title, calloutFont, this);
+        button->setObjectName(title);
+        button->setColour(Palette::grey());
+        connect(button, &QAbstractButton::clicked, this, std::move(act));
+        buttons->addWidget(button);
+    };
+    addButton(QStringLiteral("Open Tolvane"), [this] { actions_.openWindow("main"); });
+    buttons->addStretch(1);
+    addButton(QStringLiteral("Show Takes"), [this] {
+        bridge_.model().setShowsTakes(true);
+        actions_.openWindow("main");
+    });
+    buttons->addStretch(1);
+    addButton(QStringLiteral("Quit"), [this] { actions_.quit(); });
+    column->addLayout(buttons);
+
+    std::vector<AppModel::Field> fields = ViewFields::deckState;
+    for (const auto& more : {ViewFields::deckLevels, ViewFields::sourceName})
+        fields.insert(fields.end(), more.begin(), more.end());
+    fields.insert(fields.end(), {AppModel::Field::errorMessage, AppModel::Field::menuBarElapsed});
+    bridge_.watch(this, fields, [this] { update(); });
+    update();
+}
+
+MenuBarPanel::~MenuBarPanel() {
+    if (holdsMeter_)
+        bridge_.model().releaseMeter();
+}
+
+PlainButton& MenuBarPanel::button(const QString& title) const {
+    return *findChild<PlainButton*>(title);
+}
+
+bool MenuBarPanel::showsMessage() const {
+    return !messageRow_->isHidden();
+}
+
+void MenuBarPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!holdsMeter_) {
+        holdsMeter_ = true;
+        bridge_.model().retainMeter();
+    }
+}
+
+void MenuBarPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (holdsMeter_) {
+        holdsMeter_ = false;
+        bridge_.model().releaseMeter();
+    }
+}
+
+void MenuBarPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    faceplate_->setGeometry(rect());
+}
+
+void MenuBarPanel::keyPressed() {
+    AppModel& model = bridge_.model();
+    switch (PanelLogic::keyAction(model.playing().has_value(), model.deckState())) {
+    case PanelLogic::KeyAction::stopPlayback:
+        model.stopPlayback();
+        break;
+    case PanelLogic::KeyAction::openSetup:
+        actions_.openWindow("guide");
+        break;
+    case PanelLogic::KeyAction::toggleTake:
+        model.toggleTake();
+        break;
+    }
+}
+
+void MenuBarPanel::update() {
+    const AppModel& model = bridge_.model();
+    const DeckState state = model.deckState();
+    key_->setState(state);
+    key_->setEnabled(!model.starting());
+    const auto* playing = std::get_if<DeckState::Playing>(&state.value);
+    const std::string clock = model.recorder() ? model.menuBarElapsed()
+                              : playing        ? clockText(playing->position)
+                                               : clockText(0);
+    clock_->setText(QString::fromStdString(clock));
+    colour(clock_, playing ? Palette::lime() : Palette::chalk());
+    caption_->setText(QString::fromStdString(PanelLogic::caption(state)));
+    colour(caption_, model.recorder() ? Palette::red() : Palette::grey());
+    meter_->setLevels(model.deckLevels());
+    source_->setText(QString::fromStdString(model.sourceName()));
+    const auto& message = model.errorMessage();
+    messageRow_->setHidden(!message);
+    message_->setText(message ? QString::fromStdString(*message) : QString());
+    adjustSize();
+}
+
+} // namespace tolvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+
+namespace tolvane {
+
+class ModelBridge;
+class MeterView;
+class PlainButton;
+class StartStopKey;
+
+/**
+    The tray icon's popup: the start/stop key with the clock and the deck's word, the compact
+    meter, the source, the pending message with its OK, and Open Tolvane, Show Takes and Quit.
+    Everything shown follows the model through the bridge. While the panel is shown it holds the
+    pre-take meter open, so the level moves with the main window closed; hiding it lets go.
+
+    Windows are opened and the application quit through the host's Actions, so Quit goes through
+    the shell's quit confirmation. GUI thread only; the bridge must outlive the panel.
+*/
+class MenuBarPanel : public QWidget {
+public:
+    struct Actions {
+        std::function<void(const std::string& window)> openWindow; ///< "main" or "guide", raised
+        std::function<void()> quit;
+    };
+
+    static constexpr int width = 300;
+
+    MenuBarPanel(ModelBridge& bridge, Actions actions, QWidget* parent = nullptr);
+    ~MenuBarPanel() override;
+
+    StartStopKey& key() const { return *key_; }
+    PlainButton& button(const QString& title) const;
+    bool showsMessage() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void keyPressed();
+    void update();
+
+    ModelBridge& bridge_;
+    Actions actions_;
+    bool holdsMeter_ = false;
+    QWidget* faceplate_;
+    StartStopKey* key_;
+    QLabel* clock_;
+    QLabel* caption_;
+    MeterView* meter_;
+    QLabel* source_;
+    QWidget* messageRow_;
+    QLabel* message_;
+};
+
+} // namespace tolvane

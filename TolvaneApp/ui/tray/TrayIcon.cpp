@@ -1,0 +1,91 @@
+#include "ui/tray/TrayIcon.h"
+
+#include "model/AppModel.h"
+#include "ui/bridge/ModelBridge.h"
+#include "ui/paint/Symbols.h"
+#include "ui/style/Palette.h"
+#include "ui/tray/PanelLogic.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+QIcon iconOf(Symbol symbol) {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        const QColor& colour = symbol == Symbol::stopCircleFill ? Palette::red() : Palette::chalk();
+        Symbols::paint(painter, symbol, QRectF(1, 1, size - 2, size - 2), colour);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+/** Below the icon when it sits at the top of the screen, above it otherwise; kept on screen. */
+QPoint placeBeside(const QRect& anchor, const QSize& size) {
+    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    QPoint at(anchor.center().x() - size.width() / 2, anchor.bottom() + 4);
+    if (at.y() + size.height() > area.bottom())
+        at.setY(anchor.top() - size.height() - 4);
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    return at;
+}
+
+} // namespace
+
+TrayIcon::TrayIcon(ModelBridge& bridge, MenuBarPanel::Actions actions)
+    : bridge_(bridge), icon_(std::make_unique<QSystemTrayIcon>()),
+      panel_(std::make_unique<MenuBarPanel>(bridge, std::move(actions))) {
+    panel_->setWindowFlags(Qt::Popup);
+    panel_->setWindowTitle(QStringLiteral("Tolvane"));
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+            togglePanel();
+    });
+    bridge_.watch(this,
+                  {AppModel::Field::recorder, AppModel::Field::menuBarElapsed, AppModel::Field::errorMessage,
+                   AppModel::Field::showsMenuBarItem},
+                  [this] { update(); });
+    update();
+}
+
+TrayIcon::~TrayIcon() = default;
+
+void TrayIcon::togglePanel() {
+    if (panel_->isVisible()) {
+        panel_->hide();
+        return;
+    }
+    panel_->adjustSize();
+    const QRect anchor = icon_->geometry().isValid() ? icon_->geometry() : QRect(QCursor::pos(), QSize(1, 1));
+    panel_->move(placeBeside(anchor, panel_->size()));
+    panel_->show();
+    panel_->activateWindow();
+}
+
+void TrayIcon::update() {
+    const AppModel& model = bridge_.model();
+    const auto look =
+        PanelLogic::trayLook(model.recorder().has_value(), model.menuBarElapsed(), model.errorMessage());
+    icon_->setIcon(iconOf(look.symbol));
+    icon_->setToolTip(QString::fromStdString(look.tooltip));
+    icon_->setVisible(model.showsMenuBarItem());
+    if (!model.showsMenuBarItem())
+        panel_->hide();
+}
+
+} // namespace tolvane

@@ -1,0 +1,136 @@
+#include "platform/desktop/AppImageMove.h"
+
+#include "fixtures/ChildProcess.h"
+#include "fixtures/FileSizeLimit.h"
+#include "fixtures/RecordingProgram.h"
+#include "fixtures/TestEnvironment.h"
+#include "platform/desktop/AutostartEntry.h"
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/files/XdgFolders.h"
+#include "support/FileIO.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+std::filesystem::path image(const std::string& bytes) {
+    const auto path = test::fileWith(bytes, "Tolvane.AppImage");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+std::filesystem::path applications() {
+    return XdgFolders::home() / "Applications";
+}
+
+std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        entries.push_back(entry.path().filename());
+    return entries;
+}
+
+} // namespace
+
+TEST(AppImageMove, ReplacesAnOlderCopyOnlyWhenNoTakeRecords) {
+    const struct {
+        bool olderCopy;
+        bool recording;
+        bool moves;
+    } cases[] = {
+        {false, false, true},
+        {false, true, true}, // nothing there to be recording from
+        {true, false, true},
+        {true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "older copy " << c.olderCopy << ", recording " << c.recording);
+        const auto destination = test::freshFolder("apps") / "Applications" / "Tolvane.AppImage";
+        if (c.olderCopy) {
+            std::filesystem::create_directories(destination.parent_path());
+            FileIO::writeAtomically(destination, "old");
+        }
+        const auto source = image("new");
+        const auto move = [&] {
+            return AppImageMove::install(source, destination, [&] { return c.recording; });
+        };
+        if (!c.moves) {
+            EXPECT_THROW(
+                try { move(); } catch (const AppImageMove::Failure& failure) {
+                    EXPECT_STREQ(failure.what(), "A take is recording from the copy in Applications.");
+                    throw;
+                },
+                AppImageMove::Failure);
+            EXPECT_EQ(FileIO::readAll(destination), "old");
+            continue;
+        }
+        EXPECT_EQ(move(), destination);
+        EXPECT_EQ(FileIO::readAll(destination), "new");
+        EXPECT_EQ(entriesOf(destination.parent_path()),
+                  std::vector<std::filesystem::path>{"Tolvane.AppImage"});
+        EXPECT_NE(std::filesystem::status(destination).permissions() & std::filesystem::perms::owner_exec,
+                  std::filesystem::perms::none);
+        EXPECT_EQ(FileIO::readAll(source), "new"); // the running file stays where it is
+    }
+    // The replaced copy is in the trash, where the user can get it back.
+    EXPECT_EQ(FileIO::readAll(XdgFolders::dataHome() / "Trash" / "files" / "Tolvane.AppImage"), "old");
+}
+
+TEST(AppImageMove, AFailedCopyKeepsTheOlderCopyInstalled) {
+    const auto destination = applications() / "Tolvane.AppImage";
+    std::filesystem::create_directories(applications());
+    FileIO::writeAtomically(destination, "old");
+    const auto source = image(std::string(64 * 1024, 'x'));
+    {
+        const test::FileSizeLimit fullDisk(1024);
+        EXPECT_THROW(AppImageMove::install(source, destination, [] { return false; }), AppImageMove::Failure);
+    }
+    EXPECT_EQ(FileIO::readAll(destination), "old");
+    EXPECT_EQ(entriesOf(applications()), std::vector<std::filesystem::path>{"Tolvane.AppImage"});
+    EXPECT_FALSE(std::filesystem::exists(XdgFolders::dataHome() / "Trash" / "files" / "Tolvane.AppImage"));
+}
+
+TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
+    const auto program = applications() / "it's \"my\" $(touch pwned) `x` \\mix.AppImage";
+    AutostartEntry().install("/home/dj/Downloads/Tolvane.AppImage");
+
+    AppImageMove::updateDesktopEntries(program);
+
+    for (const auto& file :
+         {XdgFolders::dataHome() / "applications" / "tolvane.desktop", AutostartEntry().file()}) {
+        const auto entry = DesktopEntry::read(FileIO::readAll(file).value_or(""));
+        ASSERT_TRUE(entry) << file;
+        const auto arguments = DesktopEntry::arguments(entry->at("Exec"));
+        ASSERT_TRUE(arguments) << file;
+        EXPECT_EQ(arguments->front(), program.string()) << file;
+    }
+}
+
+TEST(AppImageMove, AnUnregisteredLoginItemStaysUnregistered) {
+    AppImageMove::updateDesktopEntries(applications() / "Tolvane.AppImage");
+    EXPECT_EQ(AutostartEntry().status(), AutostartEntry::Status::notRegistered);
+}
+
+TEST(AppImageMove, TheRelaunchWaitsForTheOldProcessThenStartsTheHostilePathAsItIs) {
+    const auto folder = test::freshFolder("apps") / "my \"mixes\" $(touch pwned) 'dj' `id`";
+    std::filesystem::create_directories(folder);
+    const test::RecordingProgram program(folder / "Tolvane $HOME.AppImage",
+                                         test::RecordingProgram::Placement::atPath);
+    test::ChildProcess oldProcess("/bin/sleep", {"600"});
+
+    AppImageMove::relaunch(oldProcess.pid(), program.path());
+    oldProcess.signal(SIGKILL);
+    ASSERT_TRUE(oldProcess.wait());
+
+    const auto starts = program.starts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], std::vector<std::string>{program.path().string()});
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "pwned"));
+    const auto arguments = AppImageMove::relaunchArguments(42, program.path());
+    ASSERT_EQ(arguments.size(), 4u);
+    EXPECT_EQ(arguments[1].find(folder.string()), std::string::npos) << "the path is no part of the script";
+    EXPECT_EQ(arguments[3], program.path().string());
+}

@@ -1,0 +1,120 @@
+#include "ui/platform/MoveOffer.h"
+
+#include "fixtures/TestEnvironment.h"
+#include "platform/files/XdgFolders.h"
+#include "support/FileIO.h"
+#include "support/InMemoryPreferences.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+/** An offer with its alerts answered from a script and everything it asks written down. */
+struct OfferRig {
+    InMemoryPreferences preferences;
+    std::vector<Prompts::Alert> asked;
+    std::vector<Prompts::Answer> answers;
+    bool recording = false;
+    int quits = 0;
+
+    MoveOffer::Context context(std::optional<std::filesystem::path> appImage) {
+        return {.appImage = std::move(appImage),
+                .home = XdgFolders::home(),
+                .preferences = &preferences,
+                .ask =
+                    [this](const Prompts::Alert& alert) {
+                        asked.push_back(alert);
+                        const auto answer = answers.empty() ? Prompts::Answer{} : answers.front();
+                        if (!answers.empty())
+                            answers.erase(answers.begin());
+                        return answer;
+                    },
+                .recorderRunning = [this] { return recording; },
+                .quit = [this] { ++quits; },
+                // A process that has ended: the relaunch starts at once.
+                .self = 999999};
+    }
+};
+
+Prompts::Answer answer(std::size_t button, bool suppressed = false) {
+    Prompts::Answer answer;
+    answer.button = button;
+    answer.suppressed = suppressed;
+    return answer;
+}
+
+std::filesystem::path downloaded() {
+    const auto path = XdgFolders::home() / "Downloads" / "Tolvane.AppImage";
+    std::filesystem::create_directories(path.parent_path());
+    FileIO::writeAtomically(path, "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+TEST(MoveOffer, IsMadeOnlyForAnAppImageOutsideApplicationsWithNoTakeAndNoRefusalStored) {
+    const auto image = downloaded();
+    const struct {
+        const char* what;
+        std::optional<std::filesystem::path> appImage;
+        bool takeRunning;
+        bool neverOffer;
+        bool offered;
+    } cases[] = {
+        {"from Downloads", image, false, false, true},
+        {"a take records", image, true, false, false},
+        {"told not to ask", image, false, true, false},
+        {"no AppImage", std::nullopt, false, false, false},
+        {"already there", XdgFolders::home() / "Applications" / "Tolvane.AppImage", false, false, false},
+    };
+    for (const auto& c : cases) {
+        OfferRig rig;
+        if (c.neverOffer)
+            rig.preferences.set(MoveOffer::neverOffer, PreferenceValue(true));
+        rig.answers = {answer(1)}; // Not Now
+        EXPECT_FALSE(MoveOffer::run(rig.context(c.appImage), c.takeRunning)) << c.what;
+        EXPECT_EQ(rig.asked.size(), c.offered ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(MoveOffer, NotNowWithTheBoxTickedStopsFurtherOffers) {
+    OfferRig rig;
+    rig.answers = {answer(1, true)};
+    EXPECT_FALSE(MoveOffer::run(rig.context(downloaded()), false));
+    ASSERT_EQ(rig.asked.size(), 1u);
+    EXPECT_EQ(rig.asked[0].message, "Move Tolvane to Applications?");
+    EXPECT_EQ(rig.asked[0].buttons, (std::vector<std::string>{"Move to Applications", "Not Now"}));
+    EXPECT_TRUE(rig.preferences.lenientBoolean(MoveOffer::neverOffer));
+    EXPECT_FALSE(std::filesystem::exists(XdgFolders::home() / "Applications"));
+    EXPECT_EQ(rig.quits, 0);
+}
+
+TEST(MoveOffer, ARecordingCopyInApplicationsRefusesTheMoveAndSaysWhy) {
+    const auto installed = XdgFolders::home() / "Applications" / "Tolvane.AppImage";
+    std::filesystem::create_directories(installed.parent_path());
+    FileIO::writeAtomically(installed, "old");
+    OfferRig rig;
+    rig.recording = true;
+    rig.answers = {answer(0), answer(0)};
+    EXPECT_FALSE(MoveOffer::run(rig.context(downloaded()), false));
+    ASSERT_EQ(rig.asked.size(), 2u);
+    EXPECT_EQ(rig.asked[1].message, "Tolvane could not move itself");
+    EXPECT_EQ(rig.asked[1].informative,
+              "A take is recording from the copy in Applications.\n\nDrag Tolvane from the "
+              "AppImage into Applications, then open it from there.");
+    EXPECT_EQ(FileIO::readAll(installed), "old");
+    EXPECT_EQ(rig.quits, 0);
+}
+
+TEST(MoveOffer, MovesStartsTheCopyAndQuits) {
+    OfferRig rig;
+    rig.answers = {answer(0)};
+    EXPECT_TRUE(MoveOffer::run(rig.context(downloaded()), false));
+    EXPECT_EQ(rig.asked.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(XdgFolders::home() / "Applications" / "Tolvane.AppImage"));
+    EXPECT_TRUE(std::filesystem::exists(XdgFolders::dataHome() / "applications" / "tolvane.desktop"));
+    EXPECT_EQ(rig.quits, 1);
+}
+
+} // namespace
+} // namespace tolvane

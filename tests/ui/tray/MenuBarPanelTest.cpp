@@ -1,0 +1,169 @@
+#include "ui/tray/MenuBarPanel.h"
+#include "ui/tray/PanelLogic.h"
+
+#include "fixtures/model/ModelRig.h"
+#include "fixtures/model/SourceRecords.h"
+#include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FaceplateGrain.h"
+#include "ui/controls/StartStopKey.h"
+#include "ui/fixtures/Offscreen.h"
+#include "ui/platform/QtExecutor.h"
+#include "ui/settings/PlainButton.h"
+#include "ui/shell/ApplicationShell.h"
+#include "ui/shell/QuitConfirmation.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using PanelLogic::KeyAction;
+
+TEST(PanelLogic, TheKeyStopsPlaybackOpensSetupOrTogglesTheTake) {
+    const struct {
+        bool takeOnDeck;
+        DeckState state;
+        KeyAction action;
+    } cases[] = {
+        {true, {DeckState::Playing{10, 60, false}}, KeyAction::stopPlayback},
+        {true, {DeckState::Playing{10, 60, true}}, KeyAction::stopPlayback},
+        {false, {DeckState::NoSource{}}, KeyAction::openSetup},
+        {false, {DeckState::Listening{}}, KeyAction::toggleTake},
+        {false, {DeckState::Ready{}}, KeyAction::toggleTake},
+        {false, {DeckState::Recording{}}, KeyAction::toggleTake},
+        {false, {DeckState::Starting{}}, KeyAction::toggleTake},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PanelLogic::keyAction(c.takeOnDeck, c.state), c.action) << PanelLogic::caption(c.state);
+}
+
+TEST(PanelLogic, TheTrayShowsTheTakesTimeBeforeAMessage) {
+    using PanelLogic::TrayLook;
+    EXPECT_EQ(PanelLogic::trayLook(true, "0:12:05", "No level"),
+              (TrayLook{Symbol::stopCircleFill, "Tolvane: recording 0:12:05"}));
+    EXPECT_EQ(PanelLogic::trayLook(false, "", "No level"),
+              (TrayLook{Symbol::exclamationmarkCircle, "Tolvane: No level"}));
+    EXPECT_EQ(PanelLogic::trayLook(false, "", std::nullopt), (TrayLook{Symbol::recordCircle, "Tolvane"}));
+}
+
+/** A panel on a model from the rig, with the windows it opens and its quits written down. */
+struct PanelRig {
+    test::ModelRig rig;
+    std::shared_ptr<AppModel> model = rig.make();
+    ModelBridge bridge{*model};
+    std::vector<std::string> opened;
+    int quits = 0;
+    MenuBarPanel panel{bridge,
+                       {[this](const std::string& id) { opened.push_back(id); }, [this] { ++quits; }}};
+
+    void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST(MenuBarPanel, TheKeyFollowsTheDeckState) {
+    PanelRig p;
+    p.settle();
+    ASSERT_EQ(p.model->deckState(), DeckState{DeckState::NoSource{}});
+    p.panel.key().click();
+    EXPECT_EQ(p.opened, std::vector<std::string>{"guide"}) << "no source: the key opens setup";
+    EXPECT_FALSE(p.model->recordPressedAt());
+
+    p.model->setStarting(true);
+    p.settle();
+    EXPECT_FALSE(p.panel.key().isEnabled()) << "greyed while a take starts";
+    p.model->setStarting(false);
+    p.settle();
+    EXPECT_TRUE(p.panel.key().isEnabled());
+}
+
+TEST(MenuBarPanel, HoldsTheMeterWhileShown) {
+    PanelRig p;
+    EXPECT_EQ(p.model->meterUsers(), 0);
+    p.panel.show();
+    EXPECT_EQ(p.model->meterUsers(), 1);
+    p.panel.show(); // shown again: still one user
+    EXPECT_EQ(p.model->meterUsers(), 1);
+    p.panel.hide();
+    EXPECT_EQ(p.model->meterUsers(), 0);
+    p.panel.show();
+    {
+        // A panel destroyed while shown gives its hold back too.
+        PanelRig other;
+        other.panel.show();
+        EXPECT_EQ(other.model->meterUsers(), 1);
+    }
+    EXPECT_EQ(p.model->meterUsers(), 1);
+}
+
+TEST(MenuBarPanel, OkDismissesTheMessageAndTheButtonsOpenTheirWindows) {
+    PanelRig p;
+    p.model->showError("The source went quiet.");
+    p.settle();
+    EXPECT_TRUE(p.panel.showsMessage());
+    p.panel.findChild<PlainButton*>("OK")->click();
+    p.settle();
+    EXPECT_FALSE(p.model->errorMessage());
+    EXPECT_FALSE(p.panel.showsMessage());
+
+    p.panel.button("Open Tolvane").click();
+    p.panel.button("Show Takes").click();
+    EXPECT_EQ(p.opened, (std::vector<std::string>{"main", "main"}));
+    EXPECT_TRUE(p.model->showsTakes());
+    p.panel.button("Quit").click();
+    EXPECT_EQ(p.quits, 1);
+}
+
+TEST(MenuBarPanel, QuitDuringATakeAsksTheQuitQuestion) {
+    test::ModelRig rig;
+    rig.recorder->setRunning(test::runningTake("usb", "DDJ-400"));
+    QtExecutor executor;
+    std::vector<std::string> asked;
+    ApplicationShell::Options options;
+    options.askQuit = [&](const Prompts::Alert& alert) {
+        asked.push_back(alert.message);
+        return std::size_t(QuitConfirmation::cancel);
+    };
+    ApplicationShell shell(executor, rig.executor, rig.services(), options);
+    MenuBarPanel panel(shell.bridge(), {[](const std::string&) {}, [&] { shell.requestQuit(); }});
+    panel.button("Quit").click();
+    EXPECT_EQ(asked, std::vector<std::string>{"A take is recording"});
+    EXPECT_TRUE(shell.model().recorder()) << "Cancel keeps the take and the application";
+}
+
+TEST(MenuBarPanel, Renders) {
+    ASSERT_TRUE(FaceplateGrain::fixSeed(7));
+    const auto render = [](PanelRig& p, const std::string& name) {
+        p.settle();
+        const QSize size(MenuBarPanel::width, p.panel.heightForWidth(MenuBarPanel::width));
+        test::saveArtifact(test::renderWidget(p.panel, size), "menu-bar-panel-" + name);
+    };
+    {
+        PanelRig p;
+        render(p, "no-source");
+    }
+    {
+        PanelRig p;
+        test::arrangeDevice(
+            p.rig, test::inputDevice("usb-1", "DDJ-400 with a rather long name that must stay on one line"));
+        p.model->setSources({test::detected(
+            SourceRef::device("usb-1"), "DDJ-400 with a rather long name that must stay on one line", -9.f)});
+        p.model->selectSource(SourceRef::device("usb-1"), false);
+        p.model->showError(
+            "Tolvane hears nothing from the DDJ-400. Check the cable and the mixer's record output.");
+        render(p, "ready-with-message");
+    }
+    {
+        PanelRig p;
+        p.model->setRecorder(test::runningTake("usb", "DDJ-400"));
+        p.model->setMenuBarElapsed("1:02:03");
+        render(p, "recording");
+        EXPECT_EQ(PanelLogic::caption(p.model->deckState()), "REC");
+    }
+}
+
+} // namespace
+} // namespace tolvane
