@@ -21,6 +21,7 @@
 #include "ui/snapshot/IconArt.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/tray/MenuBarPanel.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -140,7 +141,7 @@ SnapshotScenes::Scene SnapshotScenes::build(const SnapshotRequest& request,
     case S::rig:
         return rigScene(request);
     case S::menu:
-        throw MissingView("MenuBarPanel");
+        return menu();
     case S::setup:
         return setup(request);
     default:
@@ -164,8 +165,15 @@ SnapshotScenes::Scene SnapshotScenes::mainWindow(const SnapshotRequest& request,
         model->setShowsTakes(true);
     }
     auto bridge = std::make_shared<ModelBridge>(*model);
-    WindowHost host{bridge.get(), model,  InertServices::make(executor_).desktop, [](const std::string&) {},
-                    &clock_,      nullptr};
+    const auto services = InertServices::make(executor_);
+    WindowHost host;
+    host.bridge = bridge.get();
+    host.model = model;
+    host.desktop = services.desktop;
+    host.openWindow = [](const std::string&) {};
+    host.clock = &clock_;
+    host.executor = &executor_;
+    host.version = services.app->version();
     const QSize size = request.scene == S::first ? rigWindow : advanced ? advancedWindow : simpleWindow;
     auto window = framed(std::make_unique<MainWindow>(host), size);
     auto keep =
@@ -245,6 +253,22 @@ SnapshotScenes::Scene SnapshotScenes::alert(const SnapshotRequest& request) {
     dialog->setWindowFlags(Qt::Widget);
     row->addWidget(dialog);
     return {std::move(sheet), true};
+}
+
+SnapshotScenes::Scene SnapshotScenes::menu() {
+    auto model = sampleModel(false, false);
+    auto bridge = std::make_shared<ModelBridge>(*model);
+    auto page = std::make_unique<QWidget>();
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Palette::plate());
+    page->setPalette(palette);
+    auto* column = new QVBoxLayout(page.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new MenuBarPanel(*bridge, MenuBarPanel::Actions{[](const std::string&) {}, [] {}}));
+    auto keep =
+        std::make_shared<std::pair<std::shared_ptr<AppModel>, std::shared_ptr<ModelBridge>>>(model, bridge);
+    return {std::move(page), false, keep};
 }
 
 SnapshotScenes::Scene SnapshotScenes::settingsFull() {

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace tolvane {
@@ -14,18 +13,11 @@ class AppModel;
 class Clock;
 class Executor;
 
-/** A scene asks for a view this build does not have; what() names the view. */
-class MissingView : public std::runtime_error {
-public:
-    explicit MissingView(const std::string& view)
-        : std::runtime_error("the scene needs the view " + view + ", which this build does not have") {}
-};
-
 /**
     Builds the widget of one snapshot scene on sample data, wrapped as the scene table says (fixed
     frame, faceplate or plain background), ready for the offscreen renderer. The models it makes
     run on inert services at the given executor and clock, so nothing of the user's is read or
-    written. Throws MissingView for a scene whose view has not landed. GUI thread only.
+    written. GUI thread only.
 */
 class SnapshotScenes {
 public:
@@ -47,6 +39,7 @@ private:
     Scene mainWindow(const SnapshotRequest& request, const std::filesystem::path& takesFolder);
     std::shared_ptr<AppModel> sampleModel(bool advanced, bool silent);
     Scene alert(const SnapshotRequest& request);
+    Scene menu();
     Scene settingsFull();
     Scene setup(const SnapshotRequest& request);
     Scene rigScene(const SnapshotRequest& request);

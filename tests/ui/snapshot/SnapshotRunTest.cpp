@@ -114,6 +114,7 @@ std::vector<Scene> renderedScenes() {
         {"setup:2", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
         {"pick:turntables", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
         {"plug", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
+        {"menu", {}, {300, 0}, {{{1, 1}, "the panel", dark}}},
     };
 }
 
@@ -159,18 +160,6 @@ TEST(SnapshotRun, ExitsOneAndLeavesNoFileWhenThePictureCannotBeWritten) {
     const auto run = snapshot({"--scene", "icon"}, missing);
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(fs::exists(missing));
-}
-
-TEST(SnapshotRun, ASceneWhoseViewIsMissingExitsOneAndNamesIt) {
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--scene", "menu"}, "MenuBarPanel"},
-    };
-    for (const auto& [arguments, view] : cases) {
-        const auto run = snapshot(arguments);
-        EXPECT_EQ(run.status, 1) << view;
-        EXPECT_FALSE(fs::exists(run.png)) << view;
-        EXPECT_NE(run.errors.find(view), std::string::npos) << run.errors;
-    }
 }
 
 } // namespace
