@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tolvane;
@@ -102,6 +104,25 @@ TEST(RecorderClient, LaunchesTheToolAloneWithTheContractsArgumentsAndEndsOneThat
             << "the log, emptied first and trimmed";
         EXPECT_TRUE(test::eventually([&] { return !ProcessLiveness::exists(pid); }))
             << "the stand-in is terminated and reaped, not left as a zombie";
+    }
+}
+
+TEST(RecorderClient, ALinkOrAPipeAtTheLogIsReplacedNeitherFollowedNorWaitedOn) {
+    std::filesystem::create_directories(TolvanePaths::support());
+    const auto log = TolvanePaths::recorderLog();
+    const auto notes = test::fileWith("the DJ's own notes\n", "notes.txt");
+    const std::function<void()> plants[] = {
+        [&] { std::filesystem::create_symlink(notes, log); },
+        [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); },
+    };
+    for (const auto& plant : plants) {
+        std::filesystem::remove(log);
+        plant();
+        const std::string error = startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf,
+                                             "/t.caf", standInOptions(4));
+        EXPECT_GT(echoedPid(error), 1) << "the tool wrote into a new log: " << error;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+        EXPECT_EQ(FileIO::readAll(notes), "the DJ's own notes\n");
     }
 }
 
