@@ -4,6 +4,7 @@
 #include "support/FileIO.h"
 
 #include <algorithm>
+#include <limits>
 #include <sys/stat.h>
 
 namespace tolvane {
@@ -25,6 +26,14 @@ std::optional<PracticeLog> decode(const std::filesystem::path& file) {
     } catch (const JsonValue::exception&) {
         return std::nullopt;
     }
+}
+
+/** A log's counts may be anything up to the largest integer: a total stops there instead of wrapping. */
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 bool entryExists(const std::filesystem::path& file) {
@@ -106,7 +115,7 @@ WeekSummary PracticeLog::week(SystemTime date, const Calendar& calendar) const {
             continue;
         ++summary.takes;
         summary.seconds += entry.seconds;
-        summary.clips += entry.clips;
+        summary.clips = saturatingSum(summary.clips, entry.clips);
         summary.deadAirSeconds += entry.deadAirSeconds;
         if (entry.loudnessLUFS) {
             loudnessSum += *entry.loudnessLUFS;
