@@ -2,6 +2,7 @@
 
 #include "support/FileIO.h"
 #include "support/Json.h"
+#include "support/JsonEncoded.h"
 
 #include <filesystem>
 #include <functional>
@@ -47,7 +48,7 @@ void write(const std::filesystem::path& path, const Record& record,
     try {
         std::error_code ignored;
         std::filesystem::create_directories(path.parent_path(), ignored);
-        FileIO::writeAtomically(path, Json::compact(JsonValue(record)));
+        FileIO::writeAtomically(path, Json::compact(Json::encoded(record)));
     } catch (const std::exception& error) {
         if (dropped) {
             try {

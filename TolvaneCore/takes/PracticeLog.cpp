@@ -2,6 +2,7 @@
 
 #include "support/CanonicalOrder.h"
 #include "support/FileIO.h"
+#include "support/JsonEncoded.h"
 
 #include <algorithm>
 #include <limits>
@@ -61,7 +62,7 @@ PracticeLog PracticeLog::load(const std::filesystem::path& folder) {
 }
 
 std::optional<std::filesystem::path> PracticeLog::save(const std::filesystem::path& folder) const {
-    const std::string text = Json::pretty(JsonValue(*this));
+    const std::string text = Json::pretty(Json::encoded(*this));
     const auto file = url(folder);
     std::optional<std::filesystem::path> aside;
     if (entryExists(file) && !decode(file))
@@ -137,7 +138,7 @@ void to_json(JsonValue& json, const PracticeLog& log) {
     json = JsonValue::object();
     json["entries"] = JsonValue::array();
     for (const auto& entry : log.entries())
-        json["entries"].push_back(JsonValue(entry));
+        json["entries"].push_back(Json::encoded(entry));
 }
 
 void from_json(const JsonValue& json, PracticeLog& log) {
