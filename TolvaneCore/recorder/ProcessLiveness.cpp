@@ -15,26 +15,6 @@
 namespace tolvane {
 namespace {
 
-/** The whole-second boot time of /proc/stat's "btime" line. */
-std::optional<std::int64_t> bootTime() {
-    const auto stat = FileIO::readAll("/proc/stat");
-    if (!stat)
-        return std::nullopt;
-    constexpr std::string_view key = "btime ";
-    std::string_view text = *stat;
-    while (!text.starts_with(key)) {
-        const auto next = text.find('\n');
-        if (next == std::string_view::npos)
-            return std::nullopt;
-        text.remove_prefix(next + 1);
-    }
-    text.remove_prefix(key.size());
-    std::int64_t seconds = 0;
-    if (std::from_chars(text.data(), text.data() + text.size(), seconds).ec != std::errc())
-        return std::nullopt;
-    return seconds;
-}
-
 /**
     The state letter and start time in clock ticks of /proc/<pid>/stat. The command name in the
     second field is in parentheses and may itself hold blanks and parentheses, so the fields are
@@ -86,18 +66,41 @@ bool ProcessLiveness::exists(int killResult, int error) {
     return killResult == 0 || error != ESRCH;
 }
 
+std::optional<std::int64_t> ProcessLiveness::bootTime() {
+    const auto stat = FileIO::readAll("/proc/stat");
+    if (!stat)
+        return std::nullopt;
+    constexpr std::string_view key = "btime ";
+    std::string_view text = *stat;
+    while (!text.starts_with(key)) {
+        const auto next = text.find('\n');
+        if (next == std::string_view::npos)
+            return std::nullopt;
+        text.remove_prefix(next + 1);
+    }
+    text.remove_prefix(key.size());
+    std::int64_t seconds = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), seconds).ec != std::errc())
+        return std::nullopt;
+    return seconds;
+}
+
 std::optional<double> ProcessLiveness::startTime(std::int32_t pid) {
+    const auto boot = bootTime();
+    return boot ? startTime(pid, *boot) : std::nullopt;
+}
+
+std::optional<double> ProcessLiveness::startTime(std::int32_t pid, std::int64_t bootTime) {
     if (pid < 1)
         return std::nullopt;
     const auto stat = procStat(pid);
     // A zombie has ended; a pid in state X is on its way out of the table.
     if (!stat || stat->state == 'Z' || stat->state == 'X')
         return std::nullopt;
-    const auto boot = bootTime();
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    if (!boot || ticksPerSecond <= 0)
+    if (ticksPerSecond <= 0)
         return std::nullopt;
-    return static_cast<double>(*boot) +
+    return static_cast<double>(bootTime) +
            static_cast<double>(stat->startTicks) / static_cast<double>(ticksPerSecond);
 }
 

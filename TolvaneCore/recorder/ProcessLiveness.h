@@ -18,11 +18,19 @@ bool exists(std::int32_t pid);
 bool exists(int killResult, int error);
 
 /**
+    The kernel's boot time in whole seconds since 1970 (/proc/stat's "btime"). It is worked out
+    from the wall clock, so it moves whenever the wall clock is stepped.
+*/
+std::optional<std::int64_t> bootTime();
+
+/**
     When the process started, in seconds since 1970 (UTC), from the process table: boot time plus
     the process's start in clock ticks. None when there is no such process, it is a zombie (it has
     ended; only its exit status waits for its parent) or the table cannot be read.
 */
 std::optional<double> startTime(std::int32_t pid);
+/** The same, measured from the boot time `bootTime`: a start that no step of the clock moves. */
+std::optional<double> startTime(std::int32_t pid, std::int64_t bootTime);
 
 /**
     Sends `signal` to `pid`. Throws CaptureError "refusing to signal pid N" for a pid below 2 (0

@@ -27,6 +27,8 @@ namespace tolvane {
 namespace {
 
 constexpr const char* toolName = "tolvane";
+// A tool that failed to start says why in a line or two; a longer log is not shown as the reason.
+constexpr std::size_t largestLog = 64 << 10;
 
 bool isExecutableFile(const std::filesystem::path& path) {
     std::error_code error;
@@ -129,7 +131,27 @@ bool hasEnded(pid_t pid) {
 
 bool accepted(const RecorderState& state, pid_t launched) {
     return state.pid >= 2 && state.pid == launched && state.isRunning() &&
-           RecorderLock::isHeld(TolvanePaths::lockFile());
+           RecorderLock::isHeldBy(TolvanePaths::lockFile(), launched);
+}
+
+/**
+    A new, empty recorder.log. Whatever had the name goes first: a link is removed rather than
+    followed (its target was once emptied), a pipe rather than waited on; the exclusive creation
+    then never opens anything but the new file.
+*/
+UniqueFd newLog(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throwErrno(errno, "cannot replace " + path.string());
+    UniqueFd log(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!log)
+        throwErrno(errno, "cannot open " + path.string());
+    // A descriptor among 0 to 2 would be closed by the very redirection meant to use it.
+    if (log.get() <= STDERR_FILENO) {
+        log.reset(::fcntl(log.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+        if (!log)
+            throwErrno(errno, "cannot open " + path.string());
+    }
+    return log;
 }
 
 void sleepFor(double seconds) {
@@ -169,15 +191,7 @@ RecorderState RecorderClient::start(const SourceRef& source, const std::optional
 
     std::filesystem::create_directories(TolvanePaths::support());
     const auto logPath = TolvanePaths::recorderLog();
-    UniqueFd log(::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!log)
-        throwErrno(errno, "cannot open " + logPath.string());
-    // A descriptor among 0 to 2 would be closed by the very redirection meant to use it.
-    if (log.get() <= STDERR_FILENO) {
-        log.reset(::fcntl(log.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-        if (!log)
-            throwErrno(errno, "cannot open " + logPath.string());
-    }
+    UniqueFd log = newLog(logPath);
     const pid_t pid = launch(*tool, arguments, log.get());
     log.reset();
 
@@ -195,7 +209,7 @@ RecorderState RecorderClient::start(const SourceRef& source, const std::optional
         ::kill(pid, SIGTERM);
         reapLater(pid);
     }
-    const std::string text = TextTrim::trimmed(FileIO::readAll(logPath).value_or(""));
+    const std::string text = TextTrim::trimmed(FileIO::readSmallFile(logPath, largestLog).value_or(""));
     throw CaptureError(text.empty() ? "the recorder did not start" : text);
 }
 

@@ -42,8 +42,9 @@ struct RecorderClient {
     /**
         Launches the tool on `source` into `output` and returns the state it published once that
         is accepted: its recorder is alive, holds the lock and is the process launched. The tool
-        runs in a session of its own with stdin from /dev/null and stdout and stderr into an
-        emptied recorder.log. Throws CaptureError "already recording: " with the running take's
+        runs in a session of its own with stdin from /dev/null and stdout and stderr into a new
+        recorder.log, which replaces whatever had that name (a link or a pipe is neither followed
+        nor waited on). Throws CaptureError "already recording: " with the running take's
         path, "the tolvane recorder tool is missing from this build", or, when no state is
         accepted before the tool exits or the polls run out (the tool then gets SIGTERM), the
         log's text trimmed, else "the recorder did not start". Folder, log and launch failures
@@ -54,10 +55,10 @@ struct RecorderClient {
                                const Options& options = {});
 
     /**
-        Sends SIGINT to the running recorder, waits up to `timeout` seconds for it to end and
-        returns its last-take.json when that names the same take file; none when it does not, or
-        when no recorder runs (a stale recorder.json is then removed). Throws CaptureError "the
-        recorder (pid N) is still finalizing " and the path when it outlives the time-out, and
+        Sends SIGINT to the running recorder (only ever to the process holding the lock), waits up to
+       `timeout` seconds for it to end and returns its last-take.json when that names the same take file; none
+       when it does not, or when no recorder runs (a stale recorder.json is then removed). Throws CaptureError
+       "the recorder (pid N) is still finalizing " and the path when it outlives the time-out, and
         ProcessLiveness::signal()'s error when the signal cannot be sent.
     */
     static std::optional<RecorderState> stop(double timeout, const Options& options = {});

@@ -11,13 +11,26 @@ RecorderState::RecorderState(std::int32_t pid, std::string path, std::string dev
                              std::string deviceName, std::vector<std::int64_t> channels, TakeFormat format,
                              SystemTime startedAt, std::optional<CaptureStats> stats)
     : pid(pid), path(std::move(path)), deviceUID(std::move(deviceUID)), deviceName(std::move(deviceName)),
-      channels(std::move(channels)), format(format), startedAt(startedAt), stats(std::move(stats)),
-      processStart(ProcessLiveness::startTime(pid)) {}
+      channels(std::move(channels)), format(format), startedAt(startedAt), stats(std::move(stats)) {
+    // One reading of the boot time for both, so that their difference is the start since boot.
+    if (const auto boot = ProcessLiveness::bootTime()) {
+        processStart = ProcessLiveness::startTime(pid, *boot);
+        if (processStart)
+            bootTime = boot;
+    }
+}
 
 bool RecorderState::isRunning() const {
+    return isRunning(bootTime ? bootTime : ProcessLiveness::bootTime());
+}
+
+bool RecorderState::isRunning(std::optional<std::int64_t> bootTimeNow) const {
     if (pid < 2 || !ProcessLiveness::exists(pid) || !processStart)
         return false;
-    const auto started = ProcessLiveness::startTime(pid);
+    const auto boot = bootTime ? bootTime : bootTimeNow;
+    if (!boot)
+        return false;
+    const auto started = ProcessLiveness::startTime(pid, *boot);
     return started && std::fabs(*started - *processStart) < 0.001;
 }
 
@@ -34,6 +47,8 @@ void to_json(JsonValue& json, const RecorderState& state) {
         out["stats"] = *state.stats;
     if (state.processStart)
         out["processStart"] = Json::finite(*state.processStart);
+    if (state.bootTime)
+        out["bootTime"] = *state.bootTime;
     if (state.endedBecause)
         out["endedBecause"] = *state.endedBecause;
     json = std::move(out);
@@ -59,6 +74,7 @@ void from_json(const JsonValue& json, RecorderState& state) {
     if (const auto* stats = Json::optionalMember(json, "stats"))
         read.stats = stats->get<CaptureStats>();
     read.processStart = Json::optionalNumber(json, "processStart");
+    read.bootTime = Json::optionalInteger(json, "bootTime");
     read.endedBecause = Json::optionalString(json, "endedBecause");
     state = std::move(read);
 }

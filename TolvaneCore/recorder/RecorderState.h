@@ -29,6 +29,12 @@ struct RecorderState {
     std::optional<CaptureStats> stats;
     /** When its process started (seconds since 1970): tells it from a later process with its pid. */
     std::optional<double> processStart;
+    /**
+        The kernel's boot time processStart was measured from (seconds since 1970): measured from
+        it again, the live process's start cannot move when the wall clock is stepped during the
+        take. Files of older builds have none.
+    */
+    std::optional<std::int64_t> bootTime;
     /** Why the tool ended the take by itself ("disk-full", "source-quit", …); none after SIGINT. */
     std::optional<std::string> endedBecause;
 
@@ -40,9 +46,12 @@ struct RecorderState {
 
     /**
         The recorder is alive: its pid is 2 or more, the process exists and started when
-        processStart says (within a millisecond). A zombie counts as gone.
+        processStart says (within a millisecond), measured from the stored boot time or, in a file
+        without one, from the kernel's boot time now. A zombie counts as gone.
     */
     bool isRunning() const;
+    /** The same with `bootTimeNow` for the kernel's boot time now. */
+    bool isRunning(std::optional<std::int64_t> bootTimeNow) const;
 };
 
 void to_json(JsonValue& json, const RecorderState& state);

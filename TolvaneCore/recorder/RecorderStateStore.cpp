@@ -5,23 +5,34 @@
 #include "support/FileIO.h"
 
 namespace tolvane {
+namespace {
+
+// The tool writes a few hundred bytes; the cap keeps a planted file from being read for long.
+constexpr std::size_t largestFile = 1 << 20;
+
+} // namespace
 
 std::optional<RecorderState> RecorderStateStore::running() {
-    auto state = read(TolvanePaths::stateFile());
-    if (!state || !state->isRunning())
+    try {
+        auto state = read(TolvanePaths::stateFile());
+        if (!state || !state->isRunning())
+            return std::nullopt;
+        // Only the process that holds the lock may be taken for the recorder, and later be signalled.
+        if (!RecorderLock::isHeldBy(TolvanePaths::lockFile(), state->pid))
+            return std::nullopt;
+        return state;
+    } catch (const std::exception&) {
         return std::nullopt;
-    if (!RecorderLock::isHeld(TolvanePaths::lockFile()))
-        return std::nullopt;
-    return state;
+    }
 }
 
 std::optional<RecorderState> RecorderStateStore::read(const std::filesystem::path& path) {
-    const auto text = FileIO::readAll(path);
-    if (!text)
-        return std::nullopt;
     try {
+        const auto text = FileIO::readSmallFile(path, largestFile);
+        if (!text)
+            return std::nullopt;
         return Json::parse(*text).get<RecorderState>();
-    } catch (const JsonError&) {
+    } catch (const std::exception&) {
         return std::nullopt;
     }
 }

@@ -15,12 +15,16 @@ namespace tolvane {
 */
 struct RecorderStateStore {
     /**
-        The state in recorder.json when its recorder is alive and holds the lock; none otherwise.
-        A stale file (dead pid, a pid reused by another process, a free lock) counts as none and is
-        left alone: running() never removes or changes a file.
+        The state in recorder.json when its recorder is alive and is the process holding the lock;
+        none otherwise. A stale file (dead pid, a pid reused by another process, a free lock or one
+        held by another process, a lock file that cannot be opened) counts as none and is left
+        alone: running() never removes or changes a file, and never throws.
     */
     static std::optional<RecorderState> running();
-    /** The state in the file at `path`; none when it is missing, unreadable or does not decode. */
+    /**
+        The state in the file at `path`; none when it is missing, unreadable, not a regular file,
+        over 1 MiB or does not decode. Never waits on a pipe; never throws.
+    */
     static std::optional<RecorderState> read(const std::filesystem::path& path);
     /**
         Creates the folder of `path`, encodes the state and replaces the file atomically, so a

@@ -67,6 +67,10 @@ std::optional<SystemTime> parse(std::string_view text) {
     tm.tm_min = minute;
     tm.tm_sec = second;
     const std::time_t utc = timegm(&tm) - offsetSeconds;
+    constexpr auto latest =
+        std::chrono::duration_cast<std::chrono::seconds>(SystemTime::duration::max()).count();
+    if (utc > latest || utc < -latest)
+        return std::nullopt;
     return SystemTime(std::chrono::seconds(utc));
 }
 

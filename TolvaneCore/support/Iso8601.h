@@ -18,7 +18,8 @@ std::string format(SystemTime time);
 
 /**
     Reads "YYYY-MM-DDTHH:MM:SSZ" or the same with a "+hh:mm"/"-hh:mm" offset. Anything else,
-    fractional seconds included, gives nothing.
+    fractional seconds included, gives nothing, and so does a date SystemTime cannot hold (its
+    nanoseconds reach from 1677-09-21 to 2262-04-11).
 */
 std::optional<SystemTime> parse(std::string_view text);
 

@@ -12,6 +12,31 @@ namespace {
     throw JsonError(std::string(what) + " is not " + std::string(expected));
 }
 
+/** Counts brackets outside texts: cheaper than the parse, and done before it builds anything. */
+bool nestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inText = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inText) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 const JsonValue& object(const JsonValue& value, std::string_view what) {
@@ -145,6 +170,8 @@ std::string pretty(const JsonValue& value) {
 }
 
 JsonValue parse(std::string_view text) {
+    if (nestsTooDeep(text))
+        throw JsonError("the document nests deeper than " + std::to_string(maxDepth) + " levels");
     try {
         return JsonValue::parse(text);
     } catch (const JsonValue::exception& e) {
@@ -153,6 +180,8 @@ JsonValue parse(std::string_view text) {
 }
 
 std::optional<JsonValue> parseObject(std::string_view text) {
+    if (nestsTooDeep(text))
+        return std::nullopt;
     JsonValue value = JsonValue::parse(text, nullptr, false);
     if (!value.is_object())
         return std::nullopt;

@@ -64,12 +64,18 @@ JsonValue finite32(float value);
 std::string compact(const JsonValue& value);
 /** Indented text with members sorted by key, ending without a line feed. */
 std::string pretty(const JsonValue& value);
-/** Parses a whole document; malformed text throws JsonError. */
+/**
+    The deepest nesting of arrays and objects a document may have. Stored files hold a few levels;
+    the bound keeps every reader that walks a document by recursion far from the stack's end.
+*/
+inline constexpr int maxDepth = 64;
+
+/** Parses a whole document; malformed text, or nesting deeper than `maxDepth`, throws JsonError. */
 JsonValue parse(std::string_view text);
 
 /**
     For answers from servers, read leniently: the document when it is an object, and nothing for
-    any other document or for malformed text.
+    any other document, for malformed text or for nesting deeper than `maxDepth`.
 */
 std::optional<JsonValue> parseObject(std::string_view text);
 /** The member `key` of an object when it is a text; nothing when it is missing or of another kind. */

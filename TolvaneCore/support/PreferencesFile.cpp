@@ -17,6 +17,9 @@ constexpr const char* dateTag = "$date";
 constexpr const char* urlTag = "$url";
 constexpr const char* dictionaryTag = "$dictionary";
 constexpr std::array<const char*, 4> tags{dataTag, dateTag, urlTag, dictionaryTag};
+// Far above any settings the application keeps; a larger file, a pipe or a device is no preferences
+// file and is kept aside like a damaged one.
+constexpr std::size_t largestFile = 16 << 20;
 
 std::string base64(const PreferenceValue::Data& bytes) {
     return Base64::encoded(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -163,7 +166,7 @@ PreferencesFile::PreferencesFile(std::filesystem::path file) : file_(std::move(f
 }
 
 void PreferencesFile::load() {
-    const auto text = FileIO::readAll(file_);
+    const auto text = FileIO::readSmallFile(file_, largestFile);
     if (!text) {
         unreadable_ = isPresent(file_);
         return;

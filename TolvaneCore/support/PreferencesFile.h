@@ -16,9 +16,10 @@ namespace tolvane {
     would read as a tag (one member named "$data", "$date", "$url" or "$dictionary") is written
     inside {"$dictionary": …} so it reads back as a dictionary.
 
-    The file is read once, when the store is made. A missing, empty or damaged file reads as no
-    preferences and is left as it is until the next write. Every write replaces the whole file
-    atomically; a file that could not be read or understood is first renamed aside with the suffix
+    The file is read once, when the store is made. A missing, empty or damaged file (something
+    other than a regular file among them, or one over 16 MiB) reads as no preferences and is left as it is
+   until the next write. Every write replaces the whole file atomically; a file that could not be read or
+   understood is first renamed aside with the suffix
     ".unreadable" ("-2", "-3", … when that name is taken) so the user's earlier settings are not
     lost; when it cannot be moved aside, nothing is written. A write that fails is dropped
     silently: the value stays in memory for the rest of the run and goes to disk with the next

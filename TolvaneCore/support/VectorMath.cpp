@@ -86,4 +86,27 @@ std::int64_t countAtOrAbove(const float* samples, std::int64_t count, float leve
     return n;
 }
 
+void clipNonFinite(float* samples, std::int64_t count) {
+    // Infinities and NaNs alone have every exponent bit set; one pass finds whether there are any.
+    constexpr std::int32_t exponent = 0x7f800000;
+    Masks found{};
+    std::int64_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        Masks bits;
+        const Floats v = load(samples + i);
+        std::memcpy(&bits, &v, sizeof v);
+        found |= (bits & exponent) == exponent;
+    }
+    bool any = false;
+    for (int lane = 0; lane < lanes; ++lane)
+        any = any || found[lane] != 0;
+    for (; i < count; ++i)
+        any = any || !std::isfinite(samples[i]);
+    if (!any)
+        return;
+    for (i = 0; i < count; ++i)
+        if (!std::isfinite(samples[i]))
+            samples[i] = std::isnan(samples[i]) ? 0.0f : std::copysign(1.0f, samples[i]);
+}
+
 } // namespace tolvane::VectorMath

@@ -18,6 +18,11 @@ float sumOfSquares(const float* samples, std::int64_t count);
 float largestMagnitude(const float* samples, std::int64_t count);
 /** How many samples have |x| ≥ `level`. */
 std::int64_t countAtOrAbove(const float* samples, std::int64_t count, float level);
+/**
+    Makes every sample finite in place: an infinity becomes full scale with its sign, clipped like
+    any other sample beyond it, and a NaN, which has no level at all, becomes silence.
+*/
+void clipNonFinite(float* samples, std::int64_t count);
 
 } // namespace VectorMath
 } // namespace tolvane

@@ -2,8 +2,10 @@
 
 #include "support/CanonicalOrder.h"
 #include "support/FileIO.h"
+#include "support/JsonEncoded.h"
 
 #include <algorithm>
+#include <limits>
 #include <sys/stat.h>
 
 namespace tolvane {
@@ -25,6 +27,14 @@ std::optional<PracticeLog> decode(const std::filesystem::path& file) {
     } catch (const JsonValue::exception&) {
         return std::nullopt;
     }
+}
+
+/** A log's counts may be anything up to the largest integer: a total stops there instead of wrapping. */
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 bool entryExists(const std::filesystem::path& file) {
@@ -52,7 +62,7 @@ PracticeLog PracticeLog::load(const std::filesystem::path& folder) {
 }
 
 std::optional<std::filesystem::path> PracticeLog::save(const std::filesystem::path& folder) const {
-    const std::string text = Json::pretty(JsonValue(*this));
+    const std::string text = Json::pretty(Json::encoded(*this));
     const auto file = url(folder);
     std::optional<std::filesystem::path> aside;
     if (entryExists(file) && !decode(file))
@@ -106,7 +116,7 @@ WeekSummary PracticeLog::week(SystemTime date, const Calendar& calendar) const {
             continue;
         ++summary.takes;
         summary.seconds += entry.seconds;
-        summary.clips += entry.clips;
+        summary.clips = saturatingSum(summary.clips, entry.clips);
         summary.deadAirSeconds += entry.deadAirSeconds;
         if (entry.loudnessLUFS) {
             loudnessSum += *entry.loudnessLUFS;
@@ -128,7 +138,7 @@ void to_json(JsonValue& json, const PracticeLog& log) {
     json = JsonValue::object();
     json["entries"] = JsonValue::array();
     for (const auto& entry : log.entries())
-        json["entries"].push_back(JsonValue(entry));
+        json["entries"].push_back(Json::encoded(entry));
 }
 
 void from_json(const JsonValue& json, PracticeLog& log) {

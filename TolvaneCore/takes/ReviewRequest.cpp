@@ -1,5 +1,6 @@
 #include "takes/ReviewRequest.h"
 
+#include "support/JsonEncoded.h"
 #include "support/NumberFormat.h"
 #include "takes/JudgeJson.h"
 #include "takes/ReviewQuestions.h"
@@ -170,7 +171,7 @@ std::vector<RuqBatch<ReviewRequest::MomentState>> ReviewRequest::batches() const
 }
 
 std::string ReviewRequest::json() const {
-    return JudgeJson::text(JsonValue(*this));
+    return JudgeJson::text(Json::encoded(*this));
 }
 
 void to_json(JsonValue& json, const ReviewRequest::Summary& summary) {
@@ -221,8 +222,8 @@ void from_json(const JsonValue& json, ReviewRequest::Item& item) {
 
 void to_json(JsonValue& json, const ReviewRequest::MomentState& state) {
     json = JsonValue::object();
-    json["take"] = state.take;
-    json["moment"] = state.moment;
+    json["take"] = Json::encoded(state.take);
+    json["moment"] = Json::encoded(state.moment);
 }
 
 void from_json(const JsonValue& json, ReviewRequest::MomentState& state) {
@@ -233,8 +234,10 @@ void from_json(const JsonValue& json, ReviewRequest::MomentState& state) {
 void to_json(JsonValue& json, const ReviewRequest& request) {
     json = JsonValue::object();
     json["version"] = request.version;
-    json["take"] = request.take;
-    json["moments"] = request.moments;
+    json["take"] = Json::encoded(request.take);
+    json["moments"] = JsonValue::array();
+    for (const auto& moment : request.moments)
+        json["moments"].push_back(Json::encoded(moment));
     json["questions"] = JsonValue::object();
     for (const auto& [name, question] : request.questions)
         json["questions"][name] = question;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "takes/CacheFile.h"
 #include "takes/Take.h"
 #include "takes/TakeAnalysis.h"
 #include "takes/TakeScanner.h"
@@ -21,10 +22,12 @@ namespace tolvane {
 struct TakeAnalysisCache {
     /**
         The cached analysis of `take`, or a fresh one with the default options that is then stored.
-        A cache file that cannot be read or decoded counts as absent and is replaced. Throws only
-        what the scan throws (ScanCancelled when `stop` is asked before a read); nothing is stored then.
+        A cache file that cannot be read or decoded counts as absent and is replaced; one that
+        cannot be stored is told to `dropped`. Throws only what the scan throws (ScanCancelled when
+        `stop` is asked before a read); nothing is stored then.
     */
-    static TakeAnalysis load(const Take& take, std::stop_token stop = {});
+    static TakeAnalysis load(const Take& take, std::stop_token stop = {},
+                             const CacheFile::DroppedWrite& dropped = {});
 
     /** "<take name>-<bytes>-v<version>.json" in `folder`. */
     static std::filesystem::path cacheURL(const Take& take, const std::filesystem::path& folder);
@@ -33,10 +36,10 @@ struct TakeAnalysisCache {
 
     /**
         Stores the analysis at `url`, and the overview in the overview cache when nothing is at its
-        path yet; every failure is ignored.
+        path yet; each failure is told to `dropped`.
     */
-    static void save(const TakeScanner::Result& result, const Take& take,
-                     const std::filesystem::path& url) noexcept;
+    static void save(const TakeScanner::Result& result, const Take& take, const std::filesystem::path& url,
+                     const CacheFile::DroppedWrite& dropped = {}) noexcept;
 };
 
 } // namespace tolvane

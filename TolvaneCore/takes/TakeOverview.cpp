@@ -3,7 +3,6 @@
 #include "platform/files/PcmReader.h"
 #include "recorder/TolvanePaths.h"
 #include "support/VectorMath.h"
-#include "takes/CacheFile.h"
 
 #include <algorithm>
 #include <string>
@@ -102,16 +101,17 @@ std::filesystem::path TakeOverview::cacheURL(const Take& take, const std::filesy
     return folder / (take.name() + "-" + std::to_string(take.bytes) + ".json");
 }
 
-void TakeOverview::store(const TakeOverview& overview, const std::filesystem::path& url) noexcept {
-    CacheFile::write(url, overview);
+void TakeOverview::store(const TakeOverview& overview, const std::filesystem::path& url,
+                         const CacheFile::DroppedWrite& dropped) noexcept {
+    CacheFile::write(url, overview, dropped);
 }
 
-TakeOverview TakeOverview::load(const Take& take) {
+TakeOverview TakeOverview::load(const Take& take, const CacheFile::DroppedWrite& dropped) {
     const auto url = cacheURL(take, cacheFolder());
     if (auto cached = CacheFile::read<TakeOverview>(url))
         return std::move(*cached);
     auto overview = compute(take.url, defaultSlices);
-    store(overview, url);
+    store(overview, url, dropped);
     return overview;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Json.h"
+#include "takes/CacheFile.h"
 #include "takes/Take.h"
 
 #include <cstdint>
@@ -65,14 +66,18 @@ struct TakeOverview {
     /** Reads the audio file at `url` once; throws AudioFileError. A file ending before its announced
         length leaves its last slices at 0. */
     static TakeOverview compute(const std::filesystem::path& url, std::int64_t slices);
-    /** The cached overview of `take`, or a fresh one of 600 slices that is then cached. */
-    static TakeOverview load(const Take& take);
+    /**
+        The cached overview of `take`, or a fresh one of 600 slices that is then cached; a cache
+        write that fails is told to `dropped`.
+    */
+    static TakeOverview load(const Take& take, const CacheFile::DroppedWrite& dropped = {});
     /** "<take name>-<bytes>.json" in `folder`. */
     static std::filesystem::path cacheURL(const Take& take, const std::filesystem::path& folder);
     /** The "Overviews" folder of the support folder. */
     static std::filesystem::path cacheFolder();
-    /** Writes `overview` to `url` atomically, making its folder first; every failure is ignored. */
-    static void store(const TakeOverview& overview, const std::filesystem::path& url) noexcept;
+    /** Writes `overview` to `url` atomically, making its folder first; a failure is told to `dropped`. */
+    static void store(const TakeOverview& overview, const std::filesystem::path& url,
+                      const CacheFile::DroppedWrite& dropped = {}) noexcept;
 };
 
 void to_json(JsonValue& json, const TakeOverview& overview);

@@ -87,7 +87,11 @@ public:
             throw ScanCancelled();
         if (reader_.position() != k * capacity_)
             reader_.seek(k * capacity_);
-        return chunk.frames = reader_.read(chunk.pointers.data(), want);
+        chunk.frames = reader_.read(chunk.pointers.data(), want);
+        // A float take may hold infinities or NaNs, which would make every level after them unusable.
+        for (float* samples : chunk.pointers)
+            VectorMath::clipNonFinite(samples, chunk.frames);
+        return chunk.frames;
     }
 
 private:

@@ -153,7 +153,7 @@ TEST_F(UpdateFeedTest, DeeplyNestedDocumentsAreRefusedWithoutExhaustingTheStack)
     ASSERT_LE(deep.size(), UpdateFeed::maxBytes);
     std::optional<Problem> problem;
     onSmallStack(256 * 1024, [&] { problem = problemOf(deep, keys); });
-    EXPECT_EQ(problem, Problem::badSignature());
+    EXPECT_EQ(problem, Problem::notJSON()) << "refused before anything walks it";
 }
 
 TEST_F(UpdateFeedTest, FieldProblemsFollowTheCheckOrder) {

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tolvane;
@@ -93,7 +95,8 @@ TEST(RecorderClient, LaunchesTheToolAloneWithTheContractsArgumentsAndEndsOneThat
     const UniqueFd careless(::open("/dev/null", O_RDONLY));
     for (const Case& c : cases) {
         FileIO::writeAtomically(TolvanePaths::recorderLog(), "left from an earlier start\n");
-        const std::string error = startError(c.source, c.channels, c.format, c.output, standInOptions(4));
+        // Two seconds for the stand-in to print before it is ended: a sanitized build starts slowly.
+        const std::string error = startError(c.source, c.channels, c.format, c.output, standInOptions(40));
         const std::int32_t pid = echoedPid(error);
         ASSERT_GT(pid, 1) << error;
         // A session of its own, nothing to read, only the log to write to, and the arguments in order.
@@ -103,6 +106,28 @@ TEST(RecorderClient, LaunchesTheToolAloneWithTheContractsArgumentsAndEndsOneThat
         EXPECT_TRUE(test::eventually([&] { return !ProcessLiveness::exists(pid); }))
             << "the stand-in is terminated and reaped, not left as a zombie";
     }
+}
+
+TEST(RecorderClient, ALinkOrAPipeAtTheLogIsReplacedNeitherFollowedNorWaitedOn) {
+    std::filesystem::create_directories(TolvanePaths::support());
+    const auto log = TolvanePaths::recorderLog();
+    const auto notes = test::fileWith("the DJ's own notes\n", "notes.txt");
+    const std::function<void()> plants[] = {
+        [&] { std::filesystem::create_symlink(notes, log); },
+        [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); },
+    };
+    // A stand-in that publishes: the start is accepted once it runs, however long that takes.
+    ::setenv("TOLVANE_STAND_IN", "publish", 1);
+    for (const auto& plant : plants) {
+        std::filesystem::remove(log);
+        plant();
+        EXPECT_NO_THROW(RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf,
+                                              "/t.caf", standInOptions(1200)));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+        EXPECT_EQ(FileIO::readAll(notes), "the DJ's own notes\n");
+        RecorderClient::stop(15, standInOptions());
+    }
+    ::unsetenv("TOLVANE_STAND_IN");
 }
 
 TEST(RecorderClient, AToolThatEndsAtOnceGivesItsReasonOrASentence) {

@@ -1,14 +1,18 @@
 #include "recorder/RecorderStateStore.h"
 
 #include "fixtures/ChildProcess.h"
+#include "fixtures/DamagedFiles.h"
 #include "fixtures/TestEnvironment.h"
 #include "recorder/ProcessLiveness.h"
+#include "recorder/RecorderClient.h"
 #include "recorder/RecorderLock.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tolvane;
@@ -70,4 +74,60 @@ TEST(RecorderStateStore, RunningNeedsTheSameLiveProcessAndTheHeldLock) {
     RecorderStateStore::clear();
     EXPECT_FALSE(std::filesystem::exists(TolvanePaths::stateFile()));
     RecorderStateStore::clear(); // nothing to remove: ignored
+}
+
+TEST(RecorderStateStore, DamagedOrPlantedStateFilesReadAsNoRecorder) {
+    auto lock = RecorderLock::take(TolvanePaths::lockFile());
+    ASSERT_TRUE(lock);
+    const auto own = JsonValue(stateOf(::getpid()));
+    auto lateDate = own;
+    lateDate["startedAt"] = "2263-01-01T00:00:00Z";
+    auto hugePid = own;
+    hugePid["pid"] = 9223372036854775807;
+
+    auto damaged = test::damagedFiles(1 << 20);
+    for (const auto& document : {lateDate, hugePid})
+        damaged.push_back({Json::compact(document), [text = Json::pretty(document)](const auto& path) {
+                               FileIO::writeAtomically(path, text);
+                           }});
+    for (const auto& file : damaged) {
+        std::filesystem::remove(TolvanePaths::stateFile());
+        file.plant(TolvanePaths::stateFile());
+        EXPECT_FALSE(RecorderStateStore::read(TolvanePaths::stateFile())) << file.what;
+        EXPECT_FALSE(RecorderStateStore::running()) << file.what;
+    }
+}
+
+TEST(RecorderStateStore, OnlyTheProcessHoldingTheLockIsTheRecorderAndIsEverSignalled) {
+    test::ChildProcess bystander("/bin/sleep", {"60"});
+    RecorderStateStore::write(stateOf(bystander.pid()), TolvanePaths::stateFile());
+    ASSERT_TRUE(stateOf(bystander.pid()).isRunning());
+
+    const auto lockFile = TolvanePaths::lockFile();
+    const std::function<void()> locks[] = {
+        [&] { std::filesystem::create_directories(lockFile); }, // cannot be opened
+        [&] { std::filesystem::create_symlink("/nonexistent/recorder.lock", lockFile); },
+        [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0); }, [] {}, // a free lock
+    };
+    for (const auto& plant : locks) {
+        std::filesystem::remove_all(lockFile);
+        plant();
+        EXPECT_FALSE(RecorderStateStore::running()) << lockFile;
+        EXPECT_FALSE(RecorderClient::stop(1));
+        RecorderStateStore::write(stateOf(bystander.pid()), TolvanePaths::stateFile());
+    }
+    {
+        std::filesystem::remove_all(lockFile);
+        auto held = RecorderLock::take(lockFile); // by this process, not the one named
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(RecorderLock::isHeld(lockFile));
+        EXPECT_FALSE(RecorderStateStore::running()) << "a lock held by another process";
+        EXPECT_FALSE(RecorderClient::stop(1));
+    }
+
+    // Had any of them sent SIGINT, it would be pending or delivered before this later SIGTERM.
+    bystander.signal(SIGTERM);
+    const auto status = bystander.wait();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "the bystander was never signalled";
 }

@@ -28,6 +28,7 @@ RecorderState fullState() {
     stats.fileFrames = 96000;
     state.stats = stats;
     state.processStart = 1773518709.125;
+    state.bootTime = 1773500000;
     state.endedBecause = "disk-full";
     return state;
 }
@@ -58,6 +59,7 @@ TEST(RecorderState, WritesPrettySortedJsonWithIsoDatesAndOnlyThePresentOptionals
     EXPECT_EQ(json["format"], "wav");
     EXPECT_EQ(json["channels"], JsonValue({3, 4}));
     EXPECT_EQ(json["processStart"], 1773518709.125);
+    EXPECT_EQ(json["bootTime"], 1773500000);
     EXPECT_EQ(json["stats"]["frames"], 96000);
     EXPECT_NE(text.find('\n'), std::string::npos);
     EXPECT_LT(text.find("\"channels\""), text.find("\"deviceName\""));
@@ -66,9 +68,10 @@ TEST(RecorderState, WritesPrettySortedJsonWithIsoDatesAndOnlyThePresentOptionals
     RecorderState bare = fullState();
     bare.stats.reset();
     bare.processStart.reset();
+    bare.bootTime.reset();
     bare.endedBecause.reset();
     const JsonValue written = JsonValue(bare);
-    for (const char* key : {"stats", "processStart", "endedBecause"})
+    for (const char* key : {"stats", "processStart", "bootTime", "endedBecause"})
         EXPECT_FALSE(written.contains(key)) << key;
     EXPECT_EQ(written.size(), 7u);
 }
@@ -87,6 +90,7 @@ TEST(RecorderState, ReadsBackEveryField) {
     EXPECT_EQ(read->stats->frames, 96000);
     EXPECT_EQ(read->stats->fileFrames, 96000);
     EXPECT_EQ(read->processStart, 1773518709.125);
+    EXPECT_EQ(read->bootTime, 1773500000);
     EXPECT_EQ(read->endedBecause, "disk-full");
 }
 
@@ -95,6 +99,7 @@ TEST(RecorderState, OlderFilesLoadAndDamagedOnesCountAsNoState) {
     ASSERT_TRUE(minimal) << "unknown keys are ignored";
     EXPECT_FALSE(minimal->stats);
     EXPECT_FALSE(minimal->processStart);
+    EXPECT_FALSE(minimal->bootTime);
     EXPECT_FALSE(minimal->endedBecause);
     EXPECT_TRUE(decoded(withKey("processStart", "null")));
 
@@ -117,6 +122,7 @@ TEST(RecorderState, OlderFilesLoadAndDamagedOnesCountAsNoState) {
         {"startedAt", "1773518709"},
         {"stats", R"({"frames": 1})"},
         {"processStart", R"("1773518709.1")"},
+        {"bootTime", "1773500000.5"},
         {"endedBecause", "1"},
     };
     for (const auto& [key, value] : wrong)
@@ -130,12 +136,14 @@ TEST(RecorderState, OlderFilesLoadAndDamagedOnesCountAsNoState) {
 TEST(RecorderState, TakesItsProcessStartFromTheProcessTable) {
     const RecorderState own(::getpid(), "/t/a.caf", "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf, march14);
     EXPECT_EQ(own.processStart, ProcessLiveness::startTime(::getpid()));
+    EXPECT_EQ(own.bootTime, ProcessLiveness::bootTime());
     EXPECT_FALSE(own.endedBecause);
     EXPECT_TRUE(own.isRunning());
 
     const RecorderState gone(test::endedPid(), "/t/a.caf", "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf,
                              march14);
     EXPECT_FALSE(gone.processStart);
+    EXPECT_FALSE(gone.bootTime);
     EXPECT_FALSE(gone.isRunning());
 }
 
@@ -161,4 +169,27 @@ TEST(RecorderState, IsRunningOnlyForTheSameLiveProcess) {
         state.processStart = c.processStart;
         EXPECT_EQ(state.isRunning(), c.running) << c.what;
     }
+}
+
+TEST(RecorderState, AClockStepDuringTheTakeLeavesTheRecorderRunning) {
+    const auto boot = ProcessLiveness::bootTime();
+    ASSERT_TRUE(boot);
+    const RecorderState own(::getpid(), "/t/a.caf", "usb-ddj", "DDJ-400", {1, 2}, TakeFormat::caf, march14);
+    const auto reread = decoded(Json::pretty(JsonValue(own)));
+    ASSERT_TRUE(reread);
+    // A network time sync steps the wall clock, and the kernel's boot time with it, by whole seconds.
+    for (const std::int64_t step : {0, 1, -1, 3600, -86400}) {
+        EXPECT_TRUE(own.isRunning(*boot + step)) << step;
+        EXPECT_TRUE(reread->isRunning(*boot + step)) << step << " s, read back from the file";
+    }
+
+    RecorderState reused = own;
+    *reused.processStart -= 2;
+    EXPECT_FALSE(reused.isRunning(*boot + 2)) << "a step does not make another process's start match";
+
+    // A file of an older build has no boot time: it is measured from the boot time now.
+    RecorderState older = own;
+    older.bootTime.reset();
+    EXPECT_TRUE(older.isRunning(*boot));
+    EXPECT_FALSE(older.isRunning(*boot + 1));
 }

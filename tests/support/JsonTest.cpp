@@ -59,3 +59,20 @@ TEST(Json, TextFormsSortKeysAndLeaveSlashes) {
     EXPECT_EQ(Json::pretty(JsonValue{{"b", 1}, {"a", 2}}), "{\n  \"a\": 2,\n  \"b\": 1\n}");
     EXPECT_THROW(Json::parse("{\"a\": "), JsonError);
 }
+
+TEST(Json, DeepNestingIsRefusedAsDamaged) {
+    const auto nested = [](int depth, std::string_view inner = "") {
+        return std::string(static_cast<std::size_t>(depth), '[') + std::string(inner) +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    EXPECT_NO_THROW(Json::parse(nested(Json::maxDepth)));
+    EXPECT_THROW(Json::parse(nested(Json::maxDepth + 1)), JsonError);
+    EXPECT_THROW(Json::parse(nested(30000)), JsonError) << "a 60 KB file that would overflow the stack";
+    EXPECT_THROW(Json::parse(R"({"a":)" + nested(Json::maxDepth) + "}"), JsonError) << "objects count too";
+    EXPECT_FALSE(Json::parseObject(R"({"a":)" + nested(30000) + "}"));
+
+    // Brackets inside texts, escaped quotes among them, are no nesting.
+    const std::string brackets(1000, '[');
+    EXPECT_EQ(Json::string(Json::parse(R"({"t": "\")" + brackets + R"("})"), "t"), "\"" + brackets);
+    EXPECT_TRUE(Json::parseObject(R"({"t": ")" + brackets + R"("})"));
+}

@@ -1,6 +1,7 @@
 #include "support/InMemoryPreferences.h"
 #include "support/PreferencesFile.h"
 
+#include "fixtures/DamagedFiles.h"
 #include "fixtures/TestEnvironment.h"
 #include "support/FileIO.h"
 
@@ -215,6 +216,24 @@ TEST(PreferencesFile, DamagedFileIsKeptAsideAtTheNextWrite) {
         EXPECT_EQ(FileIO::readAll(aside), damaged[i]);
         EXPECT_EQ(PreferencesFile(file).text("djName"), "Kay");
     }
+}
+
+TEST(PreferencesFile, HostileFilesReadAsNoPreferencesAndAreKeptAside) {
+    for (const auto& damaged : test::damagedFiles(16 << 20)) {
+        const auto file = test::freshFolder() / "preferences.json";
+        damaged.plant(file);
+        PreferencesFile preferences(file);
+        EXPECT_EQ(preferences.object("djName"), std::nullopt) << damaged.what;
+        preferences.set("djName", "Kay");
+        EXPECT_EQ(PreferencesFile(file).text("djName"), "Kay") << damaged.what;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file.string() + ".unreadable")))
+            << damaged.what;
+    }
+
+    // A date the clock cannot hold is no date; it stays the dictionary it was written as.
+    const auto file = test::fileWith(R"({"lastUpdateCheck": {"$date": "2263-01-01T00:00:00Z"}})");
+    EXPECT_EQ(PreferencesFile(file).object("lastUpdateCheck"),
+              PreferenceValue(Dictionary{{"$date", "2263-01-01T00:00:00Z"}}));
 }
 
 TEST(PreferencesFile, WriteThatCannotReachTheDiskKeepsTheValueForTheRun) {

@@ -36,6 +36,30 @@ TEST(Iso8601, ParsesUtcAndOffsetsOnly) {
         EXPECT_FALSE(Iso8601::parse(bad)) << bad;
 }
 
+TEST(Iso8601, DatesTheClockCannotHoldGiveNothing) {
+    const struct {
+        const char* text;
+        const char* read; ///< as formatted back; null when refused
+    } cases[] = {
+        {"2262-04-11T23:47:16Z", "2262-04-11T23:47:16Z"},
+        {"2262-04-12T00:47:16+01:00", "2262-04-11T23:47:16Z"},
+        {"2262-04-11T23:47:17Z", nullptr},
+        {"2262-04-11T23:47:16-00:01", nullptr},
+        {"2263-01-01T00:00:00Z", nullptr},
+        {"9999-12-31T23:59:59Z", nullptr},
+        {"1677-09-21T00:12:44Z", "1677-09-21T00:12:44Z"},
+        {"1677-09-21T00:12:43Z", nullptr},
+        {"0000-01-01T00:00:00Z", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto read = Iso8601::parse(c.text);
+        if (c.read)
+            EXPECT_EQ(read ? Iso8601::format(*read) : "nothing", c.read) << c.text;
+        else
+            EXPECT_FALSE(read) << c.text << " read as " << Iso8601::format(*read);
+    }
+}
+
 TEST(NumberFormat, GroupsDigitsAsEnUs) {
     const struct {
         std::int64_t value;

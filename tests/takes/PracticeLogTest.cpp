@@ -1,12 +1,13 @@
 #include "takes/PracticeLog.h"
 
+#include "fixtures/DamagedFiles.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/UtcDate.h"
 #include "support/FileIO.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <limits>
 
 using namespace tolvane;
 using test::utcDate;
@@ -303,12 +304,42 @@ TEST(PracticeLog, UnreadableLogsAreKeptAside) {
     EXPECT_FALSE(fresh.save(folder));
     EXPECT_FALSE(fresh.save(folder));
 
-    // Something that is no file at all, such as a pipe, is neither waited on nor replaced.
-    const auto piped = test::freshFolder();
-    ASSERT_EQ(::mkfifo(PracticeLog::url(piped).c_str(), 0600), 0);
-    EXPECT_TRUE(PracticeLog::load(piped).entries().empty());
-    EXPECT_EQ(fresh.save(piped), piped / ".tolvane-practice.json.unreadable");
-    EXPECT_EQ(PracticeLog::load(piped), fresh);
+    // What is no log of ours (a pipe, a device, deep nesting) is neither waited on nor replaced.
+    for (const auto& planted : test::damagedFiles()) {
+        const auto other = test::freshFolder();
+        planted.plant(PracticeLog::url(other));
+        EXPECT_TRUE(PracticeLog::load(other).entries().empty()) << planted.what;
+        EXPECT_EQ(fresh.save(other), other / ".tolvane-practice.json.unreadable") << planted.what;
+        EXPECT_EQ(PracticeLog::load(other), fresh) << planted.what;
+    }
+}
+
+TEST(PracticeLog, WeeklyClipTotalsStopAtTheLargestCount) {
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    constexpr auto least = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::vector<std::int64_t> clips;
+        std::int64_t total;
+    } cases[] = {
+        {{most, 1}, most},
+        {{1, most, most}, most},
+        {{least, -1}, least},
+        {{most, least}, -1},
+    };
+    const auto monday = utcDate(2026, 3, 2);
+    for (const auto& c : cases) {
+        std::vector<PracticeEntry> entries;
+        for (const auto clips : c.clips)
+            entries.push_back(entry("take" + std::to_string(entries.size()) + ".caf", monday, 3600, clips));
+        EXPECT_EQ(PracticeLog(entries).week(monday, mondays).clips, c.total) << c.clips.front();
+    }
+
+    // As a log written by hand would hold them.
+    const auto folder = test::freshFolder();
+    FileIO::writeAtomically(PracticeLog::url(folder), R"({"entries": [
+        {"take": "a.caf", "recorded": 1772409600, "seconds": 5, "clips": 9223372036854775807, "deadAirSeconds": 0},
+        {"take": "b.caf", "recorded": 1772409601, "seconds": 5, "clips": 9223372036854775807, "deadAirSeconds": 0}]})");
+    EXPECT_EQ(PracticeLog::load(folder).weekly(monday, mondays).thisWeek.clips, most);
 }
 
 TEST(PracticeLog, FailedSavesLeaveTheFile) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,13 +128,35 @@ TEST(TakeAnalysisCache, CacheThatCannotBeReadOrStoredStillGivesTheAnalysis) {
     const auto expected = freshAnalysis(take);
     // A folder where the cache file belongs can be neither read as a file nor replaced.
     std::filesystem::create_directories(analysisFile(take));
-    EXPECT_EQ(TakeAnalysisCache::load(take), expected);
+    std::vector<std::string> dropped;
+    const auto note = [&](const std::string& why) { dropped.push_back(why); };
+    EXPECT_EQ(TakeAnalysisCache::load(take, {}, note), expected);
+    ASSERT_EQ(dropped.size(), 1u) << "a dropped write is told, the overview's stored";
+    EXPECT_TRUE(dropped[0].starts_with("cannot store " + analysisFile(take).string() + ": ")) << dropped[0];
 
     // A support folder that is a file: no cache folder can be made.
     std::filesystem::remove_all(TolvanePaths::support());
     std::ofstream(TolvanePaths::support()) << "in the way";
     EXPECT_EQ(TakeAnalysisCache::load(take), expected);
     std::filesystem::remove(TolvanePaths::support());
+}
+
+TEST(TakeAnalysisCache, AFloatTakeWithAnInfiniteSampleIsScannedOnce) {
+    const auto path = test::freshFolder() / "mix-infinite.caf";
+    auto signal = test::noise(2, 48000 * 3, 0.3f);
+    signal[1][48000] = std::numeric_limits<float>::infinity();
+    test::writeAudio(path, signal, 48000, test::AudioFormat::cafFloat);
+    const auto take = Takes::describe(path);
+    ASSERT_TRUE(take);
+
+    std::vector<std::string> dropped;
+    const auto analysis =
+        TakeAnalysisCache::load(*take, {}, [&](const std::string& why) { dropped.push_back(why); });
+    EXPECT_TRUE(dropped.empty()) << dropped.front();
+    EXPECT_EQ(stored(*take), analysis) << "the analysis is cached";
+    EXPECT_EQ(analysis.clippedSamples, 1);
+    for (const float db : analysis.peakDB)
+        EXPECT_LE(db, 0.0f) << "clipped at full scale";
 }
 
 TEST(TakeAnalysisCache, FailedOrCancelledScanStoresNothing) {

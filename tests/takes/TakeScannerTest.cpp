@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <numbers>
 
 using namespace tolvane;
@@ -125,6 +126,8 @@ TEST(TakeScanner, ClipRunsAndClippedSamples) {
         {"just below the level", {{500, 0, 0.99899f}}, 0, {}},
         {"negative full scale", {{500, 1, -1.0f}}, 1, {{500, 501}}},
         {"at the very end", {{9999, 2, 1.0f}}, 2, {{9999, 10000}}},
+        {"an infinity", {{500, 0, std::numeric_limits<float>::infinity()}}, 1, {{500, 501}}},
+        {"a NaN, no level at all", {{500, 2, std::numeric_limits<float>::quiet_NaN()}}, 0, {}},
     };
     for (const auto& c : cases) {
         auto signal = test::silence(2, 10000);
@@ -139,6 +142,29 @@ TEST(TakeScanner, ClipRunsAndClippedSamples) {
         for (const auto& [start, end] : c.runs)
             runs.push_back({start / 44100.0, (end - start) / 44100.0});
         EXPECT_EQ(a.clips, runs) << c.name;
+    }
+}
+
+TEST(TakeScanner, SamplesThatAreNotFiniteGiveTheAnalysisOfFullScaleOrSilence) {
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float sample;
+        float readAs;
+    } cases[] = {{infinity, 1.0f}, {-infinity, -1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const auto& c : cases) {
+        auto broken = miniatureSet(2, 48000);
+        auto clipped = broken;
+        for (const std::int64_t frame : {std::int64_t{1000}, std::int64_t{65536}, std::int64_t{48000 * 7}}) {
+            broken[0][frame] = c.sample;
+            clipped[0][frame] = c.readAs;
+        }
+        const auto expected = scan(writeTake(clipped, 48000)).analysis;
+        for (const auto threads : {Threads::one, Threads::several}) {
+            const auto result = scan(writeTake(broken, 48000), threads);
+            EXPECT_EQ(result.analysis, expected) << c.sample;
+            EXPECT_NO_THROW(Json::compact(JsonValue(result.analysis))) << "an analysis that can be cached";
+            EXPECT_NO_THROW(Json::compact(JsonValue(result.overview)));
+        }
     }
 }
 
