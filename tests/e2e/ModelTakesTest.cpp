@@ -297,6 +297,9 @@ TEST(ModelTakes, AKilledToolIsReportedAsAnUnexpectedStopAndItsTakeKept) {
     useMachine(controllerScenario());
     LiveModel live(chosen(SourceRef::device("usb-ddj")));
     const auto take = recordUntilFramesArrive(live);
+    // The state file can name frames before the take's header first holds them; a kill in that
+    // moment rightly leaves an empty take, which is not what this test is about.
+    ASSERT_TRUE(test::eventually([&] { return readTake(take.path).frames > 0; }, 20));
     ASSERT_EQ(::kill(take.pid, SIGKILL), 0);
     ASSERT_TRUE(live.eventually([](AppModel& model) { return !model.recorder(); }));
     EXPECT_EQ(shownMessages(),
