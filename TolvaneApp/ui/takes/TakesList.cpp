@@ -13,7 +13,6 @@ namespace tolvane {
 namespace {
 
 constexpr double pitch = TakesListRowLayout::height + TakesListRowLayout::spacing;
-constexpr double emptyHeight = 18;
 
 /** The export menu key's items: the format labels as they are, without the take menu's ellipsis. */
 std::vector<TakeMenuEntry> exportEntries() {
@@ -44,7 +43,7 @@ TakesList::TakesList(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopSer
 
 double TakesList::listHeight() const {
     const auto count = static_cast<double>(model_->takes().size());
-    return count == 0 ? emptyHeight : count * pitch - TakesListRowLayout::spacing;
+    return count == 0 ? TakesListDrawing::emptyHeight(width()) : count * pitch - TakesListRowLayout::spacing;
 }
 
 QSize TakesList::sizeHint() const {
@@ -53,6 +52,12 @@ QSize TakesList::sizeHint() const {
 
 QRectF TakesList::rowRect(int index) const {
     return {0, index * pitch, static_cast<double>(width()), TakesListRowLayout::height};
+}
+
+void TakesList::resizeEvent(QResizeEvent*) {
+    // The empty advice takes a second line when the column is narrow.
+    if (model_->takes().empty())
+        refresh();
 }
 
 void TakesList::refresh() {

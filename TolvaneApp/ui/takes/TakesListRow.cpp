@@ -6,6 +6,8 @@
 #include "ui/takes/TakeTexts.h"
 #include "ui/takes/TextMeasure.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace tolvane {
@@ -112,11 +114,34 @@ KeyedPicture row(const TakesListRow& row, const TakesListRowLayout& layout) {
     return picture;
 }
 
-KeyedPicture empty(double) {
+namespace {
+
+const FontSpec emptyFont{FontFace::system, 13};
+constexpr double emptyLineHeight = 18;
+
+// The inspector's column is narrower than the whole advice; cutting it would lose what to do.
+QStringList emptyLines(double width) {
+    if (TextMeasure::width(emptyText, emptyFont) <= width)
+        return {emptyText};
+    return {QStringLiteral("No takes yet."), QStringLiteral("Press Record, play your mix, press Stop.")};
+}
+
+} // namespace
+
+KeyedPicture empty(double width) {
     KeyedPicture picture;
-    picture.list.items.push_back(
-        DrawList::Text{emptyText, FontSpec{FontFace::system, 13}, secondary(), {0, 9}, TextAnchor::leading});
+    const auto lines = emptyLines(width);
+    for (int line = 0; line < lines.size(); ++line)
+        picture.list.items.push_back(DrawList::Text{lines[line],
+                                                    emptyFont,
+                                                    secondary(),
+                                                    {0, emptyLineHeight / 2 + line * emptyLineHeight},
+                                                    TextAnchor::leading});
     return picture;
+}
+
+double emptyHeight(double width) {
+    return emptyLines(width).size() * emptyLineHeight;
 }
 
 QString help(const TakesListRow& row, RowPart part) {

@@ -59,11 +59,13 @@ struct TakesListRowLayout {
 /** What the takes list draws. */
 namespace TakesListDrawing {
 
-/** The empty list's one line. */
+/** The empty list's advice: one line where it fits, else its two sentences on two lines. */
 inline const QString emptyText = QStringLiteral("No takes yet. Press Record, play your mix, press Stop.");
 
 KeyedPicture row(const TakesListRow& row, const TakesListRowLayout& layout);
 KeyedPicture empty(double width);
+/** The height the empty list's advice needs at this width. */
+double emptyHeight(double width);
 QString help(const TakesListRow& row, RowPart part);
 
 } // namespace TakesListDrawing

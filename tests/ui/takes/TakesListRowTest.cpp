@@ -1,10 +1,13 @@
 #include "ui/takes/TakesListRow.h"
 
 #include "ui/takes/TakesRig.h"
+#include "ui/takes/TextMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <variant>
 
 namespace tolvane {
 namespace {
@@ -12,6 +15,20 @@ namespace {
 using test::arrangedTake;
 using test::ModelRig;
 using test::utc;
+
+TEST(TakesListDrawing, TheEmptyAdviceBreaksIntoItsSentencesRatherThanRunOutOfANarrowColumn) {
+    for (const double width : {600.0, 240.0}) {
+        const auto picture = TakesListDrawing::empty(width);
+        double bottom = 0;
+        for (const auto& item : picture.list.items) {
+            const auto& text = std::get<DrawList::Text>(item);
+            EXPECT_LE(TextMeasure::width(text.text, text.font), width) << text.text.toStdString();
+            bottom = std::max(bottom, text.at.y() + 9);
+        }
+        EXPECT_EQ(picture.list.items.size(), width > 400 ? 1u : 2u) << width;
+        EXPECT_LE(bottom, TakesListDrawing::emptyHeight(width)) << "the list is tall enough for its lines";
+    }
+}
 
 TEST(TakesListRow, RowTextsFromTheTake) {
     ModelRig rig;
