@@ -1,10 +1,10 @@
 #include "ui/tray/TrayIcon.h"
 
 #include "fixtures/ChildProcess.h"
-#include "fixtures/Eventually.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
 #include "ui/bridge/ModelBridge.h"
+#include "ui/fixtures/WhileRunning.h"
 #include "ui/settings/PlainButton.h"
 #include "x11/XServer.h"
 
@@ -16,15 +16,7 @@
 namespace tolvane {
 namespace {
 
-template <class Condition>
-bool whileRunning(Condition holds, double seconds = 30) {
-    return test::eventually(
-        [&] {
-            QCoreApplication::processEvents();
-            return holds();
-        },
-        seconds);
-}
+using test::whileRunning;
 
 TEST(TrayIcon, SitsInTheTrayWithItsTooltipAndOpensThePanelOnAClick) {
     REQUIRE_X_TOOL("trayer");

@@ -2,6 +2,7 @@
 
 #include "ui/deck/DeckLights.h"
 #include "ui/paint/Angles.h"
+#include "ui/paint/Shapes.h"
 #include "ui/style/Palette.h"
 
 #include <algorithm>
@@ -21,11 +22,7 @@ QColor black(double opacity) {
     return QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity));
 }
 
-QPainterPath circle(QPointF centre, double radius) {
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
+using Shapes::circle;
 
 /** A dark well with a bevelled edge: lit from the lower right, shaded at the upper left. */
 void addWell(DrawList& list, QPointF centre, double radius, QPointF from, QPointF to, double highlight) {

@@ -2,6 +2,7 @@
 
 #include "ui/deck/DeckStateDisplay.h"
 #include "ui/paint/Angles.h"
+#include "ui/paint/Shapes.h"
 #include "ui/style/Palette.h"
 
 #include "support/Overloaded.h"
@@ -24,17 +25,8 @@ constexpr std::size_t traceSamples = 300;
 constexpr double historyRate = 30;
 constexpr double frameRate = 24;
 
-QPainterPath circle(QPointF centre, double radius) {
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
-
-QPainterPath line(QPointF from, QPointF to) {
-    QPainterPath path(from);
-    path.lineTo(to);
-    return path;
-}
+using Shapes::circle;
+using Shapes::line;
 
 double degrees(double radians) {
     return radians * 180 / std::numbers::pi;

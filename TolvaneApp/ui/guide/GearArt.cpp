@@ -1,7 +1,8 @@
 #include "ui/guide/GearArt.h"
 
-#include "ui/guide/ArcPath.h"
 #include "ui/guide/GearRow.h"
+#include "ui/paint/Angles.h"
+#include "ui/paint/Shapes.h"
 #include "ui/style/Palette.h"
 
 #include <algorithm>
@@ -64,17 +65,8 @@ QPainterPath plain(const QRectF& rect) {
     return path;
 }
 
-QPainterPath circle(QPointF centre, double radius) {
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
-
-QPainterPath line(QPointF from, QPointF to) {
-    QPainterPath path(from);
-    path.lineTo(to);
-    return path;
-}
+using Shapes::circle;
+using Shapes::line;
 
 void bevelBody(const Art& art, const QRectF& rect, double radius, const QColor& colour) {
     const QPainterPath body = rounded(rect, radius);
@@ -262,8 +254,8 @@ void computer(const Art& art, bool withApp) {
     const double rho = (withApp ? 0.27 : 0.33) * D.height();
     // Two gaps of 20 degrees: straight below the centre and around 310 degrees.
     QPainterPath ring;
-    addArc(ring, disc, rho, 100, 300);
-    addArc(ring, disc, rho, 80, -40);
+    ring.addPath(Angles::arc(disc, rho, 100, 300));
+    ring.addPath(Angles::arc(disc, rho, 80, -40));
     art.stroke(ring, StrokeStyle{std::max(0.2 * rho, 1.5), Qt::FlatCap, Qt::MiterJoin, 10, {2.2, 1.4}},
                art.accent);
     art.fill(circle(disc, 0.5 * rho), art.accent);

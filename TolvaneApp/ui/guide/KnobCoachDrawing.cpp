@@ -1,6 +1,5 @@
 #include "ui/guide/KnobCoachDrawing.h"
 
-#include "ui/guide/ArcPath.h"
 #include "ui/guide/KnobGauge.h"
 #include "ui/paint/Angles.h"
 #include "ui/style/Palette.h"
@@ -26,20 +25,21 @@ DrawList KnobCoachDrawing::draw(double level, LevelAdvice advice, double held, d
 
     for (int i = 0; i < KnobGauge::segmentCount; ++i) {
         const bool lit = KnobGauge::segmentLit(i, level);
-        list.items.push_back(DrawList::Stroke{arcPath(c, R, KnobGauge::degrees(KnobGauge::segmentStart(i)),
-                                                      KnobGauge::degrees(KnobGauge::segmentEnd(i))),
-                                              StrokeStyle{lit ? 0.05 * m : 0.032 * m},
-                                              colourOf(KnobGauge::segmentTone(i)), lit ? 1 : unlitOpacity});
+        list.items.push_back(
+            DrawList::Stroke{Angles::arc(c, R, KnobGauge::degrees(KnobGauge::segmentStart(i)),
+                                         KnobGauge::degrees(KnobGauge::segmentEnd(i))),
+                             StrokeStyle{lit ? 0.05 * m : 0.032 * m}, colourOf(KnobGauge::segmentTone(i)),
+                             lit ? 1 : unlitOpacity});
     }
 
     const double zoneFrom = KnobGauge::zoneStartDegrees(), zoneTo = KnobGauge::zoneEndDegrees();
     const double zoneRadius = R + 0.045 * m;
     list.items.push_back(
-        DrawList::Stroke{arcPath(c, zoneRadius, zoneFrom, zoneTo), zoneStroke, Palette::lime(), 0.3});
+        DrawList::Stroke{Angles::arc(c, zoneRadius, zoneFrom, zoneTo), zoneStroke, Palette::lime(), 0.3});
     const double progress = advice == LevelAdvice::locked ? 1 : std::clamp(held, 0.0, 1.0);
     if (progress > 0)
         list.items.push_back(
-            DrawList::Stroke{arcPath(c, zoneRadius, zoneFrom, zoneFrom + (zoneTo - zoneFrom) * progress),
+            DrawList::Stroke{Angles::arc(c, zoneRadius, zoneFrom, zoneFrom + (zoneTo - zoneFrom) * progress),
                              zoneStroke, Palette::lime()});
 
     QPainterPath knob;

@@ -24,6 +24,12 @@ void Angles::addArc(QPainterPath& path, QPointF centre, double radius, double st
     path.arcTo(circle, -startDegrees, -(endDegrees - startDegrees));
 }
 
+QPainterPath Angles::arc(QPointF centre, double radius, double startDegrees, double endDegrees) {
+    QPainterPath path;
+    addArc(path, centre, radius, startDegrees, endDegrees);
+    return path;
+}
+
 QConicalGradient Angles::conicGradient(QPointF centre, double startDegrees, const QGradientStops& stops) {
     // Qt's locations grow counter-clockwise from its start angle: a clockwise location t lies at
     // Qt's location 1 - t.

@@ -22,6 +22,8 @@ QPointF point(QPointF centre, double radius, double degrees);
     arc's start; otherwise a straight line joins the current point to it.
 */
 void addArc(QPainterPath& path, QPointF centre, double radius, double startDegrees, double endDegrees);
+/** A path of that arc alone, beginning at the arc's start. */
+QPainterPath arc(QPointF centre, double radius, double startDegrees, double endDegrees);
 
 /**
     A conic gradient about `centre` whose locations (0 to 1, a fraction of the turn) grow clockwise

@@ -2,6 +2,7 @@
 
 #include "ui/paint/Angles.h"
 #include "ui/paint/ContinuousRect.h"
+#include "ui/paint/Shapes.h"
 #include "ui/style/Palette.h"
 
 #include <QPainter>
@@ -26,11 +27,7 @@ QColor black(double alpha) {
     return rgb(0, 0, 0, alpha);
 }
 
-QPainterPath circle(QPointF centre, double radius) {
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
+using Shapes::circle;
 
 /** The light's colour by its place on a side: green, then lime, then amber at the top. */
 const QColor& segmentColour(int k) {

@@ -87,8 +87,9 @@ TEST(DeckLights, LitAndHeldSegmentsAreFullWidthTheRestFaint) {
         EXPECT_DOUBLE_EQ(stroke.style.width, bright ? deck.rimWidth : deck.rimWidth * 0.62);
         EXPECT_EQ(stroke.style.cap, Qt::FlatCap);
         full += bright;
-        if (!bright)
+        if (!bright) {
             EXPECT_DOUBLE_EQ(stroke.opacity, 0.17);
+        }
     }
     EXPECT_EQ(full, 39 + 1) << "-6 dB lights 39 on the left, the -3 dB hold one more; the right is dark";
 }

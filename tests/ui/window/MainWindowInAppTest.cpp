@@ -3,12 +3,12 @@
 
 #include "ui/window/MainWindow.h"
 
-#include "fixtures/Eventually.h"
 #include "fixtures/SimulatedMachine.h"
 #include "fixtures/model/FakePrompts.h"
 #include "fixtures/model/ModelRig.h"
 #include "model/adapters/RunningServices.h"
 #include "ui/controls/StartStopKey.h"
+#include "ui/fixtures/WhileRunning.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/shell/ApplicationShell.h"
@@ -23,16 +23,7 @@
 namespace tolvane {
 namespace {
 
-/** Whether `holds` comes true within `seconds` while the event loop runs. */
-template <class Condition>
-bool whileRunning(Condition holds, double seconds = 30) {
-    return test::eventually(
-        [&] {
-            QCoreApplication::processEvents();
-            return holds();
-        },
-        seconds);
-}
+using test::whileRunning;
 
 void closeMain(ApplicationShell& shell) {
     shell.windows().window("main")->close();
