@@ -5,6 +5,7 @@
 #include "ui/controls/SymbolButton.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,7 @@
 namespace tolvane {
 namespace {
 
-constexpr FontSpec calloutFont{FontFace::system, 12};
+constexpr FontSpec calloutFont = TextStyles::callout;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "ui/paint/Symbols.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -13,8 +14,8 @@
 namespace tolvane {
 namespace {
 
-constexpr FontSpec titleFont{FontFace::system, 13};
-constexpr FontSpec adviceFont{FontFace::system, 12};
+constexpr FontSpec titleFont = TextStyles::body;
+constexpr FontSpec adviceFont = TextStyles::callout;
 constexpr FontSpec symbolFont{FontFace::system, 11, FontWeight::bold};
 constexpr int symbolColumn = 14;
 

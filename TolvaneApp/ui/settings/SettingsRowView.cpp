@@ -6,6 +6,7 @@
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -14,7 +15,7 @@
 namespace tolvane {
 namespace {
 
-const FontSpec callout{FontFace::system, 12};
+const FontSpec callout = TextStyles::callout;
 const FontSpec calloutMedium{FontFace::system, 12, FontWeight::medium};
 constexpr int fieldWidth = 150;
 

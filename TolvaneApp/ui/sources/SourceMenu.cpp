@@ -4,6 +4,7 @@
 #include "ui/paint/Symbols.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -21,9 +22,9 @@ constexpr FontSpec compactNameFont{FontFace::system, 14, FontWeight::semibold};
 constexpr double chevronSize = 9;
 constexpr double compactGap = 5;
 constexpr FontSpec nameFont{FontFace::system, 13, FontWeight::semibold};
-constexpr FontSpec captionFont{FontFace::system, 10};
+constexpr FontSpec captionFont = TextStyles::caption;
 constexpr double captionGap = 1;
-constexpr FontSpec entryTitleFont{FontFace::system, 13};
+constexpr FontSpec entryTitleFont = TextStyles::body;
 constexpr FontSpec entryDetailFont{FontFace::system, 11};
 
 QFontMetricsF metrics(const FontSpec& style) {

@@ -10,6 +10,7 @@
 #include "ui/settings/PlainButton.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextStyles.h"
 #include "ui/tray/PanelLogic.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ namespace tolvane {
 namespace {
 
 // The platform's callout text style.
-const FontSpec calloutFont{FontFace::system, 12, FontWeight::regular};
+const FontSpec calloutFont = TextStyles::callout;
 
 QLabel* label(const FontSpec& font, const QColor& colour, QWidget* parent) {
     auto* text = new QLabel(parent);
