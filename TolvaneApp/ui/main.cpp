@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     };
     ApplicationShell shellObject(executor, SystemClock::shared(), std::move(services), std::move(options));
     shell = &shellObject;
-    TrayIcon tray(shellObject.bridge(),
+    TrayIcon tray(shellObject.bridge(), SystemClock::shared(),
                   {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
                    [&shellObject] { shellObject.requestQuit(); }});
     shellObject.windows().open("main");
