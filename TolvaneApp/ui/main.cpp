@@ -6,13 +6,12 @@
 #include "platform/files/XdgFolders.h"
 #include "recorder/RecorderStateStore.h"
 #include "ui/platform/AlertDialog.h"
-#include "ui/platform/GlobalHotkey.h"
+#include "ui/platform/DesktopHotkey.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/platform/MoveOffer.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/QtPrompts.h"
 #include "ui/platform/SingleInstance.h"
-#include "ui/platform/X11Hotkeys.h"
 #include "ui/shell/ApplicationShell.h"
 #include "ui/shell/CommandLine.h"
 #include "ui/snapshot/Snapshot.h"
@@ -29,24 +28,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <variant>
-
-namespace {
-
-/** The X server's grab where the application runs on X11; elsewhere the key does nothing. */
-std::shared_ptr<void> registerHotkey(std::function<void()> action) {
-    struct Registration {
-        std::unique_ptr<tolvane::X11Hotkeys> desktop;
-        std::optional<tolvane::GlobalHotkey> hotkey;
-    };
-    auto registration = std::make_shared<Registration>();
-    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
-        registration->desktop = tolvane::X11Hotkeys::make();
-    if (registration->desktop)
-        registration->hotkey.emplace(*registration->desktop, std::move(action));
-    return registration;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace tolvane;
@@ -80,7 +61,9 @@ int main(int argc, char** argv) {
 
     ApplicationShell::Options options;
     options.motion = MotionPreference::desktop();
-    options.registerHotkey = registerHotkey;
+    options.registerHotkey = [](std::function<void()> action, std::function<void(bool)> available) {
+        return DesktopHotkey::hold(DesktopHotkey::service(), std::move(action), std::move(available));
+    };
     auto services = RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>());
     // The offer writes through the model's own store: a second store on the same file would lose
     // whichever of the two wrote first.
@@ -99,7 +82,7 @@ int main(int argc, char** argv) {
     };
     ApplicationShell shellObject(executor, SystemClock::shared(), std::move(services), std::move(options));
     shell = &shellObject;
-    TrayIcon tray(shellObject.bridge(),
+    TrayIcon tray(shellObject.bridge(), SystemClock::shared(),
                   {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
                    [&shellObject] { shellObject.requestQuit(); }});
     shellObject.windows().open("main");

@@ -7,6 +7,12 @@
 #include <algorithm>
 
 namespace tolvane {
+namespace {
+
+// A few hundred bytes per set of gear: anything near this is no file of ours.
+constexpr std::size_t largestFile = 4 << 20;
+
+} // namespace
 
 std::filesystem::path SourceMemory::file() {
     return XdgFolders::applicationSupport() / "sources.json";
@@ -51,7 +57,7 @@ void SourceMemory::rememberRate(double rate, const SourceRef& ref) {
 }
 
 SourceMemory SourceMemory::load(const std::filesystem::path& file) {
-    const auto text = FileIO::readAll(file);
+    const auto text = FileIO::readSmallFile(file, largestFile);
     if (!text)
         return {};
     try {

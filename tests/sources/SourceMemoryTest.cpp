@@ -1,5 +1,6 @@
 #include "sources/SourceMemory.h"
 
+#include "fixtures/DamagedFiles.h"
 #include "fixtures/TestEnvironment.h"
 #include "support/FileIO.h"
 
@@ -76,6 +77,12 @@ TEST(SourceMemory, OldOrDamagedFilesLoadAsAbsent) {
           R"({"rates":{"hw:1":48000},"choices":{"k":{"id":"x"}}})"}) {
         FileIO::writeAtomically(file, bad);
         EXPECT_EQ(SourceMemory::load(file), SourceMemory{}) << bad;
+    }
+    // The application reads it at every launch: a pipe or a device there must not hold it up.
+    for (const auto& planted : test::damagedFiles(std::size_t{4} << 20)) {
+        const auto other = test::freshFolder() / "sources.json";
+        planted.plant(other);
+        EXPECT_EQ(SourceMemory::load(other), SourceMemory{}) << planted.what;
     }
 }
 

@@ -33,7 +33,7 @@ TEST(TrayIcon, SitsInTheTrayWithItsTooltipAndOpensThePanelOnAClick) {
     model->setMenuBarElapsed("0:42:17");
     ModelBridge bridge(*model);
     std::vector<std::string> opened;
-    TrayIcon tray(bridge, {[&](const std::string& id) { opened.push_back(id); }, [] {}});
+    TrayIcon tray(bridge, rig.executor, {[&](const std::string& id) { opened.push_back(id); }, [] {}});
 
     // The host docks the icon at the screen's right edge; until then it sits at the origin.
     ASSERT_TRUE(whileRunning([&] { return tray.icon().isVisible() && tray.icon().geometry().x() > 0; }))

@@ -146,6 +146,8 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
     faces->addWidget(deckFace_);
     settingsFace_ =
         new SettingsPane(model_, SettingsHost{host.desktop, host.openWindow}, host.version, content);
+    if (host.hotkeyAvailable)
+        settingsFace_->setHotkeyAvailable(host.hotkeyAvailable());
     faces->addWidget(settingsFace_);
     faces->addStretch(1);
     scroll->setWidget(content);

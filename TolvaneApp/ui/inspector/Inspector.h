@@ -18,6 +18,7 @@ namespace tolvane {
 class ModeKey;
 class TakesList;
 class PreflightList;
+class SettingsPane;
 
 /**
     The side panel of the advanced layout, 340 pixels wide on an ink card: the keys DECK and
@@ -35,7 +36,7 @@ public:
 
     const std::vector<ModeKey*>& keys() const { return keys_; }
     QWidget* deckFace() const { return deckFace_; }
-    QWidget* settingsFace() const { return settingsFace_; }
+    SettingsPane* settingsFace() const { return settingsFace_; }
     /** The source rows as shown, best first. */
     const std::vector<QAbstractButton*>& sourceButtons() const { return rowButtons_; }
     QLabel* emptyNote() const { return emptyNote_; }
@@ -62,7 +63,7 @@ private:
     std::shared_ptr<AppModel> model_;
     std::vector<ModeKey*> keys_;
     QWidget* deckFace_ = nullptr;
-    QWidget* settingsFace_ = nullptr;
+    SettingsPane* settingsFace_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     std::vector<InspectorContent::SourceRow> shownRows_;
     std::vector<QAbstractButton*> rowButtons_;

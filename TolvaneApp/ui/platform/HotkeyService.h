@@ -10,6 +10,9 @@ namespace tolvane {
     taken while any grab is held. onPressed runs on the GUI thread once per press of the whole
     combination: releases and the keyboard's auto-repeat while it is held run nothing.
 
+    Some desktops decide after grab() has returned (a portal asks the user first) and the user may
+    take the key back later: onTakenChanged then says whether the key is this process's now.
+
     Backends: X11Hotkeys (the X server's passive grab), SimulatedHotkeys (tests). GUI thread only;
     not copyable.
 */
@@ -25,6 +28,7 @@ public:
     virtual void ungrab() = 0;
 
     std::function<void()> onPressed;
+    std::function<void(bool taken)> onTakenChanged;
 };
 
 } // namespace tolvane

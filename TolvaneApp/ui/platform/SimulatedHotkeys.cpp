@@ -25,4 +25,9 @@ void SimulatedHotkeys::release() {
     held_ = false;
 }
 
+void SimulatedHotkeys::decide(bool taken) {
+    if (onTakenChanged)
+        onTakenChanged(taken);
+}
+
 } // namespace tolvane

@@ -17,6 +17,8 @@ public:
     /** The whole combination goes down; the key repeats while held. */
     void press();
     void release();
+    /** The desktop's later answer, as a portal gives it after asking the user. */
+    void decide(bool taken);
 
     bool refusing = false;
     int grabs() const { return grabs_; }

@@ -1,10 +1,12 @@
 #include "ui/shell/ApplicationShell.h"
 
 #include "ui/guide/GuideView.h"
+#include "ui/inspector/Inspector.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
+#include "ui/settings/SettingsPane.h"
 #include "ui/shell/ShellMenus.h"
 #include "ui/shell/SupportMenu.h"
 #include "ui/window/MainWindow.h"
@@ -22,20 +24,27 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
       support_(std::make_unique<SupportMenu>(*services_.prompts, *services_.desktop, *services_.app)) {
     model_->start();
     if (options_.registerHotkey)
-        hotkey_ = options_.registerHotkey([weak = std::weak_ptr<AppModel>(model_)] {
-            if (const auto model = weak.lock())
-                hotkeyPressed(*model);
-        });
+        hotkey_ = options_.registerHotkey(
+            [weak = std::weak_ptr<AppModel>(model_)] {
+                if (const auto model = weak.lock())
+                    hotkeyPressed(*model);
+            },
+            [this](bool available) { setHotkeyAvailable(available); });
     if (!options_.askQuit)
         options_.askQuit = [](const Prompts::Alert& alert) { return AlertDialog::ask(alert).button; };
     if (!options_.tell)
         options_.tell = [](const Prompts::Alert& alert) { AlertDialog::ask(alert); };
 
     windows_.add("main", [this] {
-        WindowHost host{&bridge_,          model_,
-                        services_.desktop, [this](const std::string& id) { windows_.open(id); },
-                        &clock_,           options_.motion.get(),
-                        &executor_,        services_.app->version()};
+        WindowHost host{&bridge_,
+                        model_,
+                        services_.desktop,
+                        [this](const std::string& id) { windows_.open(id); },
+                        &clock_,
+                        options_.motion.get(),
+                        &executor_,
+                        services_.app->version(),
+                        [this] { return hotkeyAvailable_; }};
         auto* window = new MainWindow(std::move(host));
         window->layout()->setMenuBar(
             ShellMenus::make(window, bridge_, [this](MenuCommands::Command command) { perform(command); }));
@@ -59,6 +68,13 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
 }
 
 ApplicationShell::~ApplicationShell() = default;
+
+void ApplicationShell::setHotkeyAvailable(bool available) {
+    hotkeyAvailable_ = available;
+    const auto* main = dynamic_cast<MainWindow*>(windows_.window("main"));
+    if (main && main->inspector())
+        main->inspector()->settingsFace()->setHotkeyAvailable(available);
+}
 
 void ApplicationShell::hotkeyPressed(AppModel& model) {
     if (model.hotkeyEnabled())

@@ -38,8 +38,11 @@ class SupportMenu;
 class ApplicationShell : public QObject {
 public:
     struct Options {
-        /** Registers the global hot key with its action; what it returns keeps it registered. */
-        std::function<std::shared_ptr<void>(std::function<void()> action)> registerHotkey;
+        /** Registers the global hot key with its action; what it returns keeps it registered. It
+            tells `available` whether the desktop let it have the key, at once and at each change. */
+        std::function<std::shared_ptr<void>(std::function<void()> action,
+                                            std::function<void(bool)> available)>
+            registerHotkey;
         /** The offer to move the application into place, made by launchCheck(). */
         LaunchCheck::OfferMove offerMove;
         /** Asks the quit question; a modal AlertDialog when not given. */
@@ -63,6 +66,9 @@ public:
     /** The hot key's action: Record or Stop while the hot key is switched on in the settings. */
     static void hotkeyPressed(AppModel& model);
 
+    /** Whether the desktop let the hot key be registered; the settings say so when it did not. */
+    bool hotkeyAvailable() const { return hotkeyAvailable_; }
+
     /** The step after launching; call it on the first turn of the event loop. */
     void launchCheck();
     /** Whether the application may quit now; asks while a take records. */
@@ -76,6 +82,7 @@ public:
 
 private:
     void answerSession(QSessionManager& manager);
+    void setHotkeyAvailable(bool available);
 
     QtExecutor& executor_;
     Clock& clock_;
@@ -83,6 +90,7 @@ private:
     Options options_;
     std::shared_ptr<AppModel> model_;
     std::shared_ptr<void> hotkey_;
+    bool hotkeyAvailable_ = false;
     ModelBridge bridge_;
     std::unique_ptr<SupportMenu> support_;
     WindowRouter windows_;

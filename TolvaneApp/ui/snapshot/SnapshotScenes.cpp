@@ -265,7 +265,8 @@ SnapshotScenes::Scene SnapshotScenes::menu() {
     page->setPalette(palette);
     auto* column = new QVBoxLayout(page.get());
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new MenuBarPanel(*bridge, MenuBarPanel::Actions{[](const std::string&) {}, [] {}}));
+    column->addWidget(
+        new MenuBarPanel(*bridge, clock_, MenuBarPanel::Actions{[](const std::string&) {}, [] {}}));
     auto keep =
         std::make_shared<std::pair<std::shared_ptr<AppModel>, std::shared_ptr<ModelBridge>>>(model, bridge);
     return {std::move(page), false, keep};

@@ -1,11 +1,12 @@
 #include "ui/tray/MenuBarPanel.h"
 
 #include "model/AppModel.h"
-#include "model/ClockText.h"
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
 #include "ui/controls/Faceplate.h"
 #include "ui/controls/StartStopKey.h"
+#include "ui/deck/DeckClockView.h"
+#include "ui/deck/DeckStateDisplay.h"
 #include "ui/meter/MeterView.h"
 #include "ui/settings/PlainButton.h"
 #include "ui/style/Fonts.h"
@@ -40,7 +41,7 @@ void colour(QLabel* text, const QColor& colour) {
 
 } // namespace
 
-MenuBarPanel::MenuBarPanel(ModelBridge& bridge, Actions actions, QWidget* parent)
+MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions actions, QWidget* parent)
     : QWidget(parent), bridge_(bridge), actions_(std::move(actions)) {
     setFixedWidth(width);
     faceplate_ = new Faceplate(true, this);
@@ -57,7 +58,7 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, Actions actions, QWidget* parent
     top->addWidget(key_);
     auto* clockColumn = new QVBoxLayout;
     clockColumn->setSpacing(2);
-    clock_ = label({FontFace::condensed, 34}, Palette::chalk(), this);
+    clock_ = new DeckClockView(clock, 34, this);
     caption_ = label({FontFace::alternate, 10, FontWeight::bold, 1}, Palette::grey(), this);
     clockColumn->addWidget(clock_);
     clockColumn->addWidget(caption_);
@@ -110,7 +111,7 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, Actions actions, QWidget* parent
     std::vector<AppModel::Field> fields = ViewFields::deckState;
     for (const auto& more : {ViewFields::deckLevels, ViewFields::sourceName})
         fields.insert(fields.end(), more.begin(), more.end());
-    fields.insert(fields.end(), {AppModel::Field::errorMessage, AppModel::Field::menuBarElapsed});
+    fields.insert(fields.end(), {AppModel::Field::errorMessage, AppModel::Field::recorder});
     bridge_.watch(this, fields, [this] { update(); });
     update();
 }
@@ -170,12 +171,9 @@ void MenuBarPanel::update() {
     key_->setState(state);
     key_->setEnabled(!model.starting());
     const auto* playing = std::get_if<DeckState::Playing>(&state.value);
-    const std::string clock = model.recorder() ? model.menuBarElapsed()
-                              : playing        ? clockText(playing->position)
-                                               : clockText(0);
-    clock_->setText(QString::fromStdString(clock));
-    colour(clock_, playing ? Palette::lime() : Palette::chalk());
-    caption_->setText(QString::fromStdString(PanelLogic::caption(state)));
+    clock_->setTime(model.recorder() ? std::optional(model.recorder()->startedAt) : std::nullopt,
+                    playing ? std::optional(playing->position) : std::nullopt);
+    caption_->setText(DeckStateDisplay::caption(state));
     colour(caption_, model.recorder() ? Palette::red() : Palette::grey());
     meter_->setLevels(model.deckLevels());
     source_->setText(QString::fromStdString(model.sourceName()));

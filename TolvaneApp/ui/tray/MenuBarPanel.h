@@ -9,19 +9,21 @@ class QLabel;
 
 namespace tolvane {
 
+class Clock;
+class DeckClockView;
 class ModelBridge;
 class MeterView;
 class PlainButton;
 class StartStopKey;
 
 /**
-    The tray icon's popup: the start/stop key with the clock and the deck's word, the compact
+    The tray icon's popup: the start/stop key with the deck's clock and word, the compact
     meter, the source, the pending message with its OK, and Open Tolvane, Show Takes and Quit.
     Everything shown follows the model through the bridge. While the panel is shown it holds the
     pre-take meter open, so the level moves with the main window closed; hiding it lets go.
 
     Windows are opened and the application quit through the host's Actions, so Quit goes through
-    the shell's quit confirmation. GUI thread only; the bridge must outlive the panel.
+    the shell's quit confirmation. GUI thread only; the bridge and the clock must outlive the panel.
 */
 class MenuBarPanel : public QWidget {
 public:
@@ -32,10 +34,11 @@ public:
 
     static constexpr int width = 300;
 
-    MenuBarPanel(ModelBridge& bridge, Actions actions, QWidget* parent = nullptr);
+    MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions actions, QWidget* parent = nullptr);
     ~MenuBarPanel() override;
 
     StartStopKey& key() const { return *key_; }
+    DeckClockView& clock() const { return *clock_; }
     PlainButton& button(const QString& title) const;
     bool showsMessage() const;
 
@@ -53,7 +56,7 @@ private:
     bool holdsMeter_ = false;
     QWidget* faceplate_;
     StartStopKey* key_;
-    QLabel* clock_;
+    DeckClockView* clock_;
     QLabel* caption_;
     MeterView* meter_;
     QLabel* source_;

@@ -3,14 +3,6 @@
 #include <variant>
 
 namespace tolvane::PanelLogic {
-namespace {
-
-template <typename... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-
-} // namespace
 
 KeyAction keyAction(bool takeOnDeck, const DeckState& state) {
     if (takeOnDeck)
@@ -18,20 +10,6 @@ KeyAction keyAction(bool takeOnDeck, const DeckState& state) {
     if (std::holds_alternative<DeckState::NoSource>(state.value))
         return KeyAction::openSetup;
     return KeyAction::toggleTake;
-}
-
-std::string caption(const DeckState& state) {
-    return std::visit(Overloaded{
-                          [](const DeckState::Recording&) { return std::string("REC"); },
-                          [](const DeckState::Playing& playing) {
-                              return std::string(playing.paused ? "PAUSED" : "PLAYBACK");
-                          },
-                          [](const DeckState::NoSource&) { return std::string("SETUP"); },
-                          [](const DeckState::Listening&) { return std::string("LISTENING"); },
-                          [](const DeckState::Ready&) { return std::string("READY"); },
-                          [](const DeckState::Starting&) { return std::string("STARTING"); },
-                      },
-                      state.value);
 }
 
 TrayLook trayLook(bool takeRunning, const std::string& elapsed, const std::optional<std::string>& message) {

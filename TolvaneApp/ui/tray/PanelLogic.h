@@ -9,9 +9,9 @@
 namespace tolvane {
 
 /**
-    What the tray icon and its popup panel decide, free of widgets: what the panel's key does, the
-    word under its clock, and the icon with its tooltip, which carries the elapsed time on Linux
-    because a tray shows no text beside its icon.
+    What the tray icon and its popup panel decide, free of widgets: what the panel's key does, and
+    the icon with its tooltip, which carries the elapsed time on Linux because a tray shows no text
+    beside its icon.
 */
 namespace PanelLogic {
 
@@ -22,9 +22,6 @@ enum class KeyAction {
 };
 
 KeyAction keyAction(bool takeOnDeck, const DeckState& state);
-
-/** "REC", "PLAYBACK", "PAUSED", "SETUP", "LISTENING", "READY" or "STARTING". */
-std::string caption(const DeckState& state);
 
 struct TrayLook {
     Symbol symbol;

@@ -47,9 +47,9 @@ QPoint placeBeside(const QRect& anchor, const QSize& size) {
 
 } // namespace
 
-TrayIcon::TrayIcon(ModelBridge& bridge, MenuBarPanel::Actions actions)
+TrayIcon::TrayIcon(ModelBridge& bridge, const Clock& clock, MenuBarPanel::Actions actions)
     : bridge_(bridge), icon_(std::make_unique<QSystemTrayIcon>()),
-      panel_(std::make_unique<MenuBarPanel>(bridge, std::move(actions))) {
+      panel_(std::make_unique<MenuBarPanel>(bridge, clock, std::move(actions))) {
     panel_->setWindowFlags(Qt::Popup);
     panel_->setWindowTitle(QStringLiteral("Tolvane"));
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -17,11 +17,11 @@ namespace tolvane {
     is shown while the "show in the tray" setting is on; on a desktop without a tray host the
     setting stays and nothing shows.
 
-    GUI thread only; the bridge must outlive it. Not copyable.
+    GUI thread only; the bridge and the clock must outlive it. Not copyable.
 */
 class TrayIcon : public QObject {
 public:
-    TrayIcon(ModelBridge& bridge, MenuBarPanel::Actions actions);
+    TrayIcon(ModelBridge& bridge, const Clock& clock, MenuBarPanel::Actions actions);
     ~TrayIcon() override;
 
     QSystemTrayIcon& icon() const { return *icon_; }

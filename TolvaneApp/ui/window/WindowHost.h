@@ -21,7 +21,8 @@ class MotionPreference;
     pages, a way to open another window by its identifier ("guide"), the clock the deck moves by,
     the model's executor (the guide's detection loop runs on it), the desktop's reduce-motion
     preference (none: the desktop asks for no less motion) and the build's version for the settings
-    ("dev" or none for a build without one). The bridge, clock, executor and preference must
+    ("dev" or none for a build without one), and whether the desktop let the global hot key be
+    registered (none: it did; a layout made later asks again). The bridge, clock, executor and preference must
     outlive every view given them.
 */
 struct WindowHost {
@@ -33,6 +34,7 @@ struct WindowHost {
     MotionPreference* motion = nullptr;
     Executor* executor = nullptr;
     std::optional<std::string> version;
+    std::function<bool()> hotkeyAvailable;
 };
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 
 #include "ui/inspector/Inspector.h"
 
+#include "ui/settings/SettingsPane.h"
 #include "ui/window/ModeKey.h"
 #include "ui/window/WindowRig.h"
 

@@ -3,10 +3,17 @@
 #include "ui/shell/ApplicationShell.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
+#include "ui/inspector/Inspector.h"
+#include "ui/platform/DesktopHotkey.h"
 #include "ui/platform/QtExecutor.h"
+#include "ui/platform/SimulatedHotkeys.h"
 #include "ui/platform/SingleInstance.h"
+#include "ui/settings/SettingsPane.h"
+#include "ui/settings/SettingsRowView.h"
+#include "ui/window/MainWindow.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -18,8 +25,9 @@ TEST(ApplicationShell, StartsTheModelAndRegistersTheHotKey) {
     QtExecutor executor;
     std::function<void()> hotkey;
     ApplicationShell::Options options;
-    options.registerHotkey = [&](std::function<void()> action) {
+    options.registerHotkey = [&](std::function<void()> action, std::function<void(bool)> available) {
         hotkey = std::move(action);
+        available(true);
         return std::make_shared<int>(0);
     };
     ApplicationShell shell(executor, rig.executor, rig.services(), options);
@@ -78,6 +86,53 @@ TEST(ApplicationShell, QuitsOnlyAsTheUserAnswersWhileATakeRuns) {
     QCoreApplication::processEvents();
     EXPECT_EQ(posted, 1);
     EXPECT_TRUE(shell.confirmQuit());
+}
+
+TEST(ApplicationShell, TheSettingsSayWhetherTheDesktopLetsTheHotKeyBeRegistered) {
+    test::ModelRig rig;
+    QtExecutor executor;
+    SimulatedHotkeys* desktop = nullptr;
+    bool refusing = true;
+    ApplicationShell::Options options;
+    options.registerHotkey = [&](std::function<void()> action, std::function<void(bool)> available) {
+        auto service = std::make_unique<SimulatedHotkeys>();
+        service->refusing = refusing;
+        desktop = service.get();
+        return DesktopHotkey::hold(std::move(service), std::move(action), std::move(available));
+    };
+    const auto helpShown = [](ApplicationShell& shell) {
+        QCoreApplication::processEvents();
+        auto* main = dynamic_cast<MainWindow*>(shell.windows().window("main"));
+        if (main == nullptr || main->inspector() == nullptr)
+            return std::string("no inspector");
+        const auto* row = main->inspector()->settingsFace()->row(SettingsItem::hotkey);
+        return row->help()->text().toStdString();
+    };
+    const std::string works = "Ctrl+Alt+Super+R starts and stops a take while your DJ app is in front.";
+
+    {
+        ApplicationShell shell(executor, rig.executor, rig.services(), options);
+        EXPECT_FALSE(shell.hotkeyAvailable()) << "another program holds the key";
+        shell.model().setDidSetup(true);
+        shell.model().setIsAdvanced(true);
+        shell.model().setShowsSettings(true);
+        shell.windows().open("main");
+        EXPECT_NE(helpShown(shell), works);
+    }
+
+    // A portal answers after the registration, and the user may take the key back later.
+    refusing = false;
+    ApplicationShell shell(executor, rig.executor, rig.services(), options);
+    shell.model().setDidSetup(true);
+    shell.model().setIsAdvanced(true);
+    shell.model().setShowsSettings(true);
+    shell.windows().open("main");
+    EXPECT_EQ(helpShown(shell), works);
+    desktop->decide(false);
+    EXPECT_FALSE(shell.hotkeyAvailable());
+    EXPECT_NE(helpShown(shell), works);
+    desktop->decide(true);
+    EXPECT_EQ(helpShown(shell), works);
 }
 
 } // namespace

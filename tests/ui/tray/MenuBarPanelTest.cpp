@@ -6,6 +6,8 @@
 #include "ui/bridge/ModelBridge.h"
 #include "ui/controls/FaceplateGrain.h"
 #include "ui/controls/StartStopKey.h"
+#include "ui/deck/DeckClockView.h"
+#include "ui/deck/DeckStateDisplay.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/settings/PlainButton.h"
@@ -36,7 +38,8 @@ TEST(PanelLogic, TheKeyStopsPlaybackOpensSetupOrTogglesTheTake) {
         {false, {DeckState::Starting{}}, KeyAction::toggleTake},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PanelLogic::keyAction(c.takeOnDeck, c.state), c.action) << PanelLogic::caption(c.state);
+        EXPECT_EQ(PanelLogic::keyAction(c.takeOnDeck, c.state), c.action)
+            << DeckStateDisplay::caption(c.state).toStdString();
 }
 
 TEST(PanelLogic, TheTrayShowsTheTakesTimeBeforeAMessage) {
@@ -55,8 +58,8 @@ struct PanelRig {
     ModelBridge bridge{*model};
     std::vector<std::string> opened;
     int quits = 0;
-    MenuBarPanel panel{bridge,
-                       {[this](const std::string& id) { opened.push_back(id); }, [this] { ++quits; }}};
+    MenuBarPanel panel{
+        bridge, rig.executor, {[this](const std::string& id) { opened.push_back(id); }, [this] { ++quits; }}};
 
     void settle() {
         QCoreApplication::processEvents();
@@ -78,6 +81,22 @@ TEST(MenuBarPanel, TheKeyFollowsTheDeckState) {
     p.model->setStarting(false);
     p.settle();
     EXPECT_TRUE(p.panel.key().isEnabled());
+}
+
+TEST(MenuBarPanel, TheClockCountsFromTheTakesStart) {
+    PanelRig p;
+    p.settle();
+    EXPECT_EQ(p.panel.clock().face().digits, "00:00");
+    EXPECT_FALSE(p.panel.clock().face().lit);
+
+    auto take = test::runningTake("usb", "DDJ-400");
+    take.startedAt = p.rig.executor.now() - std::chrono::seconds(3723);
+    p.model->setRecorder(take);
+    p.settle();
+    EXPECT_EQ(p.panel.clock().face().digits, "1:02:03");
+    EXPECT_TRUE(p.panel.clock().face().lit);
+    p.rig.executor.advance(60);
+    EXPECT_EQ(p.panel.clock().face().digits, "1:03:03");
 }
 
 TEST(MenuBarPanel, HoldsTheMeterWhileShown) {
@@ -128,7 +147,8 @@ TEST(MenuBarPanel, QuitDuringATakeAsksTheQuitQuestion) {
         return std::size_t(QuitConfirmation::cancel);
     };
     ApplicationShell shell(executor, rig.executor, rig.services(), options);
-    MenuBarPanel panel(shell.bridge(), {[](const std::string&) {}, [&] { shell.requestQuit(); }});
+    MenuBarPanel panel(shell.bridge(), rig.executor,
+                       {[](const std::string&) {}, [&] { shell.requestQuit(); }});
     panel.button("Quit").click();
     EXPECT_EQ(asked, std::vector<std::string>{"A take is recording"});
     EXPECT_TRUE(shell.model().recorder()) << "Cancel keeps the take and the application";
@@ -158,10 +178,17 @@ TEST(MenuBarPanel, Renders) {
     }
     {
         PanelRig p;
-        p.model->setRecorder(test::runningTake("usb", "DDJ-400"));
-        p.model->setMenuBarElapsed("1:02:03");
+        auto take = test::runningTake("usb", "DDJ-400");
+        take.startedAt = p.rig.executor.now() - std::chrono::seconds(3723);
+        p.model->setRecorder(take);
         render(p, "recording");
-        EXPECT_EQ(PanelLogic::caption(p.model->deckState()), "REC");
+    }
+    {
+        PanelRig p;
+        auto take = test::runningTake("usb", "DDJ-400");
+        take.startedAt = p.rig.executor.now() - std::chrono::milliseconds(307300);
+        p.model->setRecorder(take);
+        render(p, "recording-first-hour");
     }
 }
 

@@ -37,9 +37,15 @@ struct WindowRig {
     }
 
     WindowHost host() {
-        return {
-            bridge.get(),  model,   rig.desktop,   [this](const std::string& id) { opened.push_back(id); },
-            &rig.executor, &motion, &rig.executor, "1.4.2"};
+        return {bridge.get(),
+                model,
+                rig.desktop,
+                [this](const std::string& id) { opened.push_back(id); },
+                &rig.executor,
+                &motion,
+                &rig.executor,
+                "1.4.2",
+                {}};
     }
 
     /** Runs the views' updates due after the model's changes. */

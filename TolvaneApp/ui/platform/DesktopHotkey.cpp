@@ -1,0 +1,37 @@
+#include "ui/platform/DesktopHotkey.h"
+
+#include "ui/platform/GlobalHotkey.h"
+#include "ui/platform/HotkeyService.h"
+#include "ui/platform/X11Hotkeys.h"
+
+#include <QGuiApplication>
+
+#include <optional>
+
+namespace tolvane {
+
+std::unique_ptr<HotkeyService> DesktopHotkey::service() {
+    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        return X11Hotkeys::make();
+    return nullptr;
+}
+
+std::shared_ptr<void> DesktopHotkey::hold(std::unique_ptr<HotkeyService> service,
+                                          std::function<void()> action, std::function<void(bool)> available) {
+    struct Registration {
+        std::unique_ptr<HotkeyService> desktop;
+        std::optional<GlobalHotkey> hotkey;
+    };
+    auto registration = std::make_shared<Registration>();
+    registration->desktop = std::move(service);
+    if (!registration->desktop) {
+        available(false);
+        return registration;
+    }
+    registration->desktop->onTakenChanged = available;
+    registration->hotkey.emplace(*registration->desktop, std::move(action));
+    available(registration->hotkey->registered());
+    return registration;
+}
+
+} // namespace tolvane

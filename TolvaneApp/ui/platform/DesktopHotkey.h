@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/platform/HotkeyService.h"
+
+#include <functional>
+#include <memory>
+
+namespace tolvane {
+
+/**
+    The start/stop hot key as the application holds it: the desktop's own service for it and the
+    registration on that service, kept together for as long as the returned object lives.
+*/
+struct DesktopHotkey {
+    /** The X server's grab when the application runs on X11; nothing where no way is known. */
+    static std::unique_ptr<HotkeyService> service();
+
+    /**
+        Registers `action` on `service` and tells `available` whether the desktop let it have the
+        key: at once, and again whenever the desktop changes its answer. No service: unavailable.
+    */
+    static std::shared_ptr<void> hold(std::unique_ptr<HotkeyService> service, std::function<void()> action,
+                                      std::function<void(bool)> available);
+};
+
+} // namespace tolvane
