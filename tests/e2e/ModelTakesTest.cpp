@@ -31,6 +31,7 @@
 #include "model/adapters/SystemVolumeInfo.h"
 #include "model/adapters/ThreadPoolRunner.h"
 #include "platform/net/CurlHttpClient.h"
+#include "recorder/PrivateToolCopy.h"
 #include "recorder/RecorderClient.h"
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
@@ -354,6 +355,20 @@ TEST(ModelTakes, ATakeThatEndedWhileNoModelRanGivesNoMessage) {
     EXPECT_TRUE(live.on([&](AppModel& model) { return listed(model, path.string()); }));
     EXPECT_EQ(live.on([](AppModel& model) { return model.errorMessage(); }), std::nullopt);
     EXPECT_TRUE(live.desktop->revealed.empty());
+}
+
+TEST(ModelTakes, FromAnAppImageEachTakeRunsTheToolFromItsPrivateCopy) {
+    useMachine(controllerScenario());
+    const auto copy = PrivateToolCopy::folder() / "tolvane";
+    SystemRecorderLink link({}, true);
+    EXPECT_TRUE(link.running() == std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "nothing is copied before a take";
+
+    const auto take = link.start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, std::nullopt);
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(take.pid) + "/exe"),
+              std::filesystem::canonical(copy))
+        << "the take does not depend on the image's mount";
+    ASSERT_TRUE(link.stop(15));
 }
 
 TEST(ModelTakes, AToolThatCannotOpenTheSourceGivesTheDidNotStartMessageAndItsReason) {

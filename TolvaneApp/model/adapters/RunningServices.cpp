@@ -24,7 +24,6 @@
 #include "model/adapters/ThreadPoolRunner.h"
 #include "platform/keychain/LibsecretKeychain.h"
 #include "platform/net/CurlHttpClient.h"
-#include "recorder/PrivateToolCopy.h"
 #include "recorder/RecorderClient.h"
 #include "recorder/TolvanePaths.h"
 #include "support/PreferencesFile.h"
@@ -41,13 +40,9 @@ Services RunningServices::make(Executor& executor, const Clock& clock, std::shar
 
     Services services;
     services.preferences = std::make_shared<PreferencesFile>(StandardPreferences::file());
-    RecorderClient::Options recorder;
-    // From an AppImage the tool would run from the image's mount, which ends when the application
-    // quits and would end a take kept recording; a private copy outlives it.
-    if (const char* image = std::getenv("APPIMAGE"); image != nullptr && *image != '\0')
-        if (const auto tool = RecorderClient::toolURL())
-            recorder.tool = PrivateToolCopy::of(*tool).value_or(*tool);
-    services.recorder = std::make_shared<SystemRecorderLink>(recorder);
+    const char* image = std::getenv("APPIMAGE");
+    services.recorder =
+        std::make_shared<SystemRecorderLink>(RecorderClient::Options{}, image != nullptr && *image != '\0');
     services.audio = std::make_shared<SystemAudioCatalogue>();
     services.captures = std::make_shared<SystemCaptureFactory>(executor);
     services.hardware = std::make_shared<SystemHardwareWatcher>(executor);
