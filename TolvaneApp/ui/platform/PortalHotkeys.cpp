@@ -1,7 +1,8 @@
 #include "ui/platform/PortalHotkeys.h"
 
+#include "ui/platform/PortalShortcut.h"
+
 #include <QDBusArgument>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -25,40 +26,11 @@ const QString applicationId = QStringLiteral("tolvane");
 const QString shortcutId = QStringLiteral("record");
 constexpr int startupMilliseconds = 500;
 
-/** One entry of the portal's a(sa{sv}) lists of shortcuts. */
-struct Shortcut {
-    QString id;
-    QVariantMap properties;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Shortcut& shortcut) {
-    argument.beginStructure();
-    argument << shortcut.id << shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Shortcut& shortcut) {
-    argument.beginStructure();
-    argument >> shortcut.id >> shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
-
-void registerTypes() {
-    static const bool registered = [] {
-        qDBusRegisterMetaType<Shortcut>();
-        qDBusRegisterMetaType<QList<Shortcut>>();
-        return true;
-    }();
-    (void)registered;
-}
-
 bool bindsOurs(const QVariant& shortcuts) {
     if (shortcuts.metaType() != QMetaType::fromType<QDBusArgument>())
         return false;
-    const auto list = qdbus_cast<QList<Shortcut>>(shortcuts);
-    return std::any_of(list.begin(), list.end(), [](const Shortcut& s) { return s.id == shortcutId; });
+    const auto list = qdbus_cast<QList<PortalShortcut>>(shortcuts);
+    return std::any_of(list.begin(), list.end(), [](const PortalShortcut& s) { return s.id == shortcutId; });
 }
 
 /** Object paths arrive as "o", or as "s" where the portal's documentation fixed that type by mistake. */
@@ -79,7 +51,7 @@ QString newToken() {
 std::unique_ptr<PortalHotkeys> PortalHotkeys::make(QDBusConnection bus, const QString& service) {
     if (!bus.isConnected())
         return nullptr;
-    registerTypes();
+    PortalShortcut::registerType();
     // Absent on older portals, which then know the application without it.
     QDBusMessage registration =
         QDBusMessage::createMethodCall(service, portalPath, registryInterface, QStringLiteral("Register"));
@@ -205,7 +177,7 @@ void PortalHotkeys::sessionCreated(const QVariantMap& results) {
     const QString token = newToken();
     QDBusMessage call = QDBusMessage::createMethodCall(service_, portalPath, shortcutsInterface,
                                                        QStringLiteral("BindShortcuts"));
-    const QList<Shortcut> shortcuts{
+    const QList<PortalShortcut> shortcuts{
         {shortcutId,
          {{QStringLiteral("description"), QStringLiteral("Start or stop a take")},
           {QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+LOGO+r")}}}};

@@ -1,4 +1,5 @@
 #include "ui/platform/PortalHotkeys.h"
+#include "ui/platform/PortalShortcut.h"
 
 #include "fixtures/PrivateBus.h"
 #include "ui/fixtures/PortalHost.h"
@@ -7,7 +8,6 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
@@ -16,31 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 namespace tolvane {
 namespace {
 
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-
-struct Shortcut {
-    QString id;
-    QVariantMap properties;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Shortcut& shortcut) {
-    argument.beginStructure();
-    argument << shortcut.id << shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Shortcut& shortcut) {
-    argument.beginStructure();
-    argument >> shortcut.id >> shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
 
 /**
     The desktop portal's global shortcuts as a desktop offers them, with the answers a test gives
@@ -56,16 +38,15 @@ public:
         bool bindsRecord = true;
     };
 
-    explicit FakeShortcutsPortal(Answers answers) : answers_(answers) {
-        qDBusRegisterMetaType<Shortcut>();
-        qDBusRegisterMetaType<QList<Shortcut>>();
-    }
+    explicit FakeShortcutsPortal(Answers answers) : answers_(answers) { PortalShortcut::registerType(); }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         const std::lock_guard lock(mutex_);
         const QString member = message.member();
         const QVariantList arguments = message.arguments();
-        if (member == QStringLiteral("Get")) {
+        if (!asDocumented(message)) {
+            connection.send(message.createErrorReply(QDBusError::InvalidArgs, message.signature()));
+        } else if (member == QStringLiteral("Get")) {
             if (answers_.offersShortcuts && arguments.value(0) == shortcutsInterface)
                 connection.send(message.createReply(QVariant::fromValue(QDBusVariant(uint(1)))));
             else
@@ -84,11 +65,11 @@ public:
         } else if (member == QStringLiteral("BindShortcuts")) {
             calls_.push_back(member + QLatin1Char(' ') +
                              qdbus_cast<QDBusObjectPath>(arguments.value(0)).path());
-            offered_ = qdbus_cast<QList<Shortcut>>(arguments.value(1));
+            offered_ = qdbus_cast<QList<PortalShortcut>>(arguments.value(1));
             parentWindow_ = arguments.value(2).toString();
             answer(message, connection, answers_.bindResponse,
                    {{QStringLiteral("shortcuts"),
-                     QVariant::fromValue(answers_.bindsRecord ? offered_ : QList<Shortcut>())}});
+                     QVariant::fromValue(answers_.bindsRecord ? offered_ : QList<PortalShortcut>())}});
         } else if (member == QStringLiteral("Close")) {
             calls_.push_back(QStringLiteral("Close ") + message.path());
             connection.send(message.createReply());
@@ -107,7 +88,7 @@ public:
         const std::lock_guard lock(mutex_);
         return session_;
     }
-    QList<Shortcut> offered() const {
+    QList<PortalShortcut> offered() const {
         const std::lock_guard lock(mutex_);
         return offered_;
     }
@@ -117,6 +98,17 @@ public:
     }
 
 private:
+    static bool asDocumented(const QDBusMessage& message) {
+        static const std::map<QString, QString> signatures{
+            {QStringLiteral("Get"), QStringLiteral("ss")},
+            {QStringLiteral("Register"), QStringLiteral("sa{sv}")},
+            {QStringLiteral("CreateSession"), QStringLiteral("a{sv}")},
+            {QStringLiteral("BindShortcuts"), QStringLiteral("oa(sa{sv})sa{sv}")},
+            {QStringLiteral("Close"), QString()},
+        };
+        const auto found = signatures.find(message.member());
+        return found == signatures.end() || found->second == message.signature();
+    }
     static QString senderPart(const QDBusMessage& message) {
         return message.service().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
     }
@@ -139,7 +131,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<QString> calls_;
     QString session_;
-    QList<Shortcut> offered_;
+    QList<PortalShortcut> offered_;
     QString parentWindow_;
 };
 
@@ -190,7 +182,7 @@ struct Rig {
         signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap();
         from.send(signal);
     }
-    void shortcutsChanged(const QList<Shortcut>& shortcuts) {
+    void shortcutsChanged(const QList<PortalShortcut>& shortcuts) {
         QDBusMessage signal = QDBusMessage::createSignal(test::PortalHost::desktopPath(), shortcutsInterface,
                                                          QStringLiteral("ShortcutsChanged"));
         signal << QVariant::fromValue(QDBusObjectPath(portal->session())) << QVariant::fromValue(shortcuts);
