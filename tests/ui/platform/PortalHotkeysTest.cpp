@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -170,7 +171,7 @@ struct Rig {
     void send(const char* member, const QString& session, const QString& id = QStringLiteral("record")) {
         send(host.connection(), member, session, id);
     }
-    /** `to` addresses the signal to one client, which the bus then hands over whatever it matches. */
+    /** `to` addresses the signal to one client: the bus delivers it whatever that client asked to hear. */
     static void send(QDBusConnection from, const char* member, const QString& session, const QString& id,
                      const QString& to = {}) {
         QDBusMessage signal =
