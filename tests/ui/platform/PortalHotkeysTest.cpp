@@ -285,6 +285,21 @@ TEST(PortalHotkeys, FollowsTheUserTakingTheShortcutBackAndGivingItAgain) {
     EXPECT_EQ(rig.taken, (std::vector<bool>{true, false, true}));
 }
 
+TEST(PortalHotkeys, ASessionTheDesktopEndsLeavesTheKeyUntaken) {
+    PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::session);
+    Rig rig(bus);
+    ASSERT_TRUE(rig.hotkeys && rig.hotkeys->grab() && rig.answered());
+    const QString session = rig.portal->session();
+    QDBusMessage closed = QDBusMessage::createSignal(
+        session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed"));
+    closed << QVariantMap();
+    rig.host.connection().send(closed);
+    rig.send("Activated", session);
+    ASSERT_TRUE(rig.settle());
+    EXPECT_EQ(rig.taken, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.presses, 0);
+}
+
 TEST(PortalHotkeys, SignalsFromAnotherClientOrForAnotherSessionRunNothing) {
     PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::session);
     Rig rig(bus);
