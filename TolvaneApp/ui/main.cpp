@@ -59,10 +59,14 @@ int main(int argc, char** argv) {
     if (!instance)
         return 0;
 
+    // Before the motion preference reads the portal: the portal's registry of applications hears
+    // only from a process that has made no other portal call yet.
+    auto hotkeyService = std::make_shared<std::unique_ptr<HotkeyService>>(DesktopHotkey::service());
     ApplicationShell::Options options;
     options.motion = MotionPreference::desktop();
-    options.registerHotkey = [](std::function<void()> action, std::function<void(bool)> available) {
-        return DesktopHotkey::hold(DesktopHotkey::service(), std::move(action), std::move(available));
+    options.registerHotkey = [hotkeyService](std::function<void()> action,
+                                             std::function<void(bool)> available) {
+        return DesktopHotkey::hold(std::move(*hotkeyService), std::move(action), std::move(available));
     };
     auto services = RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>());
     // The offer writes through the model's own store: a second store on the same file would lose

@@ -2,8 +2,10 @@
 
 #include "ui/platform/GlobalHotkey.h"
 #include "ui/platform/HotkeyService.h"
+#include "ui/platform/PortalHotkeys.h"
 #include "ui/platform/X11Hotkeys.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 
 #include <optional>
@@ -13,7 +15,8 @@ namespace tolvane {
 std::unique_ptr<HotkeyService> DesktopHotkey::service() {
     if (QGuiApplication::platformName() == QStringLiteral("xcb"))
         return X11Hotkeys::make();
-    return nullptr;
+    // Wayland gives no client the keyboard of another: only the desktop can, through its portal.
+    return PortalHotkeys::make(QDBusConnection::sessionBus());
 }
 
 std::shared_ptr<void> DesktopHotkey::hold(std::unique_ptr<HotkeyService> service,

@@ -12,7 +12,11 @@ namespace tolvane {
     registration on that service, kept together for as long as the returned object lives.
 */
 struct DesktopHotkey {
-    /** The X server's grab when the application runs on X11; nothing where no way is known. */
+    /**
+        The X server's grab when the application runs on X11, else the desktop portal's global
+        shortcuts where the desktop offers them; nothing where no way is known. On a portal the
+        first portal call of the process: make it before any other (see PortalHotkeys).
+    */
     static std::unique_ptr<HotkeyService> service();
 
     /**

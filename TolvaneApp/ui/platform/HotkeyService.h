@@ -13,8 +13,8 @@ namespace tolvane {
     Some desktops decide after grab() has returned (a portal asks the user first) and the user may
     take the key back later: onTakenChanged then says whether the key is this process's now.
 
-    Backends: X11Hotkeys (the X server's passive grab), SimulatedHotkeys (tests). GUI thread only;
-    not copyable.
+    Backends: X11Hotkeys (the X server's passive grab), PortalHotkeys (the desktop portal on
+    Wayland), SimulatedHotkeys (tests). GUI thread only; not copyable.
 */
 class HotkeyService {
 public:

@@ -2,22 +2,20 @@
 #include "ui/platform/PortalMotionPreference.h"
 
 #include "fixtures/PrivateBus.h"
+#include "ui/fixtures/PortalHost.h"
+#include "ui/fixtures/WhileRunning.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <thread>
 
 namespace tolvane {
 namespace {
 
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settings = QStringLiteral("org.freedesktop.portal.Settings");
 
 /** A desktop portal that knows one setting, answering ReadOne as new portals do or only Read as old ones. */
@@ -55,15 +53,6 @@ private:
     std::optional<bool> value_;
 };
 
-/** Runs the event loop until `done` holds, for at most ten seconds. */
-template <class Done>
-bool waitFor(Done done) {
-    const QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
 TEST(MotionPreference, TheSimulatedOneTellsItsListenerOfEachChange) {
     SimulatedMotionPreference preference;
     std::vector<bool> heard;
@@ -87,56 +76,42 @@ TEST(MotionPreference, AnimationsOffOnTheDesktopReduceMotion) {
     };
     for (const auto& c : cases) {
         PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::session);
-        QDBusConnection desktop =
-            QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "desktop");
-        ASSERT_TRUE(desktop.isConnected());
-        FakePortal portal(c.hasReadOne, c.enableAnimations);
-        ASSERT_TRUE(desktop.registerVirtualObject(path, &portal));
-        ASSERT_TRUE(desktop.registerService(PortalMotionPreference::portalService()));
+        const test::PortalHost host(bus, std::make_unique<FakePortal>(c.hasReadOne, c.enableAnimations));
         {
             QDBusConnection app = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "app");
-            // The portal answers from this thread's event loop while the preference waits for it.
-            std::optional<bool> reduce;
-            std::thread reader([&] {
-                PortalMotionPreference preference(app);
-                reduce = preference.reduceMotion();
-            });
-            waitFor([&] { return reduce.has_value(); });
-            reader.join();
-            EXPECT_EQ(reduce, c.reduce) << c.hasReadOne << " " << c.enableAnimations.value_or(-1);
+            const PortalMotionPreference preference(app);
+            EXPECT_EQ(preference.reduceMotion(), c.reduce)
+                << c.hasReadOne << " " << c.enableAnimations.value_or(-1);
         }
         QDBusConnection::disconnectFromBus("app");
-        desktop.unregisterObject(path);
-        QDBusConnection::disconnectFromBus("desktop");
     }
 }
 
 TEST(MotionPreference, ADesktopThatTurnsAnimationsOffIsHeardAtOnce) {
     PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::session);
-    QDBusConnection desktop = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "desktop");
-    ASSERT_TRUE(desktop.registerService(PortalMotionPreference::portalService()));
+    const test::PortalHost host(bus, std::make_unique<FakePortal>(true, std::nullopt));
     QDBusConnection app = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "app");
-    PortalMotionPreference preference(app); // no Settings object: off, and listening
+    PortalMotionPreference preference(app); // the setting not found: off, and listening
     EXPECT_FALSE(preference.reduceMotion());
     std::vector<bool> heard;
     preference.setListener([&](bool reduce) { heard.push_back(reduce); });
 
     const auto changed = [&](const char* nameSpace, const char* key, bool value) {
-        QDBusMessage signal = QDBusMessage::createSignal(path, settings, QStringLiteral("SettingChanged"));
+        QDBusMessage signal = QDBusMessage::createSignal(test::PortalHost::desktopPath(), settings,
+                                                         QStringLiteral("SettingChanged"));
         signal << QString::fromLatin1(nameSpace) << QString::fromLatin1(key)
                << QVariant::fromValue(QDBusVariant(value));
-        desktop.send(signal);
+        host.connection().send(signal);
     };
     changed("org.gnome.desktop.interface", "gtk-theme", false); // another setting: nothing
     changed("org.gnome.desktop.interface", "enable-animations", false);
-    ASSERT_TRUE(waitFor([&] { return !heard.empty(); }));
+    ASSERT_TRUE(test::whileRunning([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<bool>{true});
     EXPECT_TRUE(preference.reduceMotion());
     changed("org.gnome.desktop.interface", "enable-animations", true);
-    ASSERT_TRUE(waitFor([&] { return heard.size() == 2; }));
+    ASSERT_TRUE(test::whileRunning([&] { return heard.size() == 2; }));
     EXPECT_FALSE(preference.reduceMotion());
     QDBusConnection::disconnectFromBus("app");
-    QDBusConnection::disconnectFromBus("desktop");
 }
 
 TEST(MotionPreference, WithoutABusMotionIsNotReduced) {
