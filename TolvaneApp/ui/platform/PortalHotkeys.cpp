@@ -224,10 +224,15 @@ bool PortalHotkeys::ourShortcut(const QDBusMessage& message) const {
 }
 
 void PortalHotkeys::activated(const QDBusMessage& message) {
-    if (!ourShortcut(message) || held_)
+    if (!ourShortcut(message))
         return;
+    // While held, a press is the keyboard repeating, many times a second; one long after the
+    // last is a new press whose release the desktop never sent, and must not silence the key.
+    const qulonglong at = message.arguments().value(2).toULongLong();
+    const bool repeat = held_ && at >= lastPress_ && at - lastPress_ < repeatWindowMs;
     held_ = true;
-    if (onPressed)
+    lastPress_ = at;
+    if (!repeat && onPressed)
         onPressed();
 }
 

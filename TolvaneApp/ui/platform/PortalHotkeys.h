@@ -19,8 +19,9 @@ namespace tolvane {
     settings. The last ungrab() closes the session.
 
     The portal reports a press and a release of the whole combination; a desktop that repeats the
-    press while it is held runs nothing more. Signals count only from the portal's current owner and
-    only for this object's own session: any client on the bus may send a signal of that name.
+    press while it is held runs nothing more, and one that drops a release still gets the next
+    press, a second or more later by the portal's own times. Signals count only from the portal's current
+   owner and only for this object's own session: any client on the bus may send a signal of that name.
 
     make() registers the application's id with the portal's host registry where it has one (it
     must come before any other portal call of the process to count) and checks, blocking for at most
@@ -76,6 +77,8 @@ private:
     QString session_;
     bool taken_ = false;
     bool held_ = false;
+    qulonglong lastPress_ = 0; ///< the portal's time of the last press, in milliseconds
+    static constexpr qulonglong repeatWindowMs = 1000;
 };
 
 } // namespace tolvane

@@ -168,19 +168,20 @@ struct Rig {
     }
 
     /** The portal, or `from`, sends a GlobalShortcuts signal. */
-    void send(const char* member, const QString& session, const QString& id = QStringLiteral("record")) {
-        send(host.connection(), member, session, id);
+    void send(const char* member, const QString& session, const QString& id = QStringLiteral("record"),
+              qulonglong milliseconds = 0) {
+        send(host.connection(), member, session, id, {}, milliseconds);
     }
     /** `to` addresses the signal to one client: the bus delivers it whatever that client asked to hear. */
     static void send(QDBusConnection from, const char* member, const QString& session, const QString& id,
-                     const QString& to = {}) {
+                     const QString& to = {}, qulonglong milliseconds = 0) {
         QDBusMessage signal =
             to.isEmpty()
                 ? QDBusMessage::createSignal(test::PortalHost::desktopPath(), shortcutsInterface,
                                              QString::fromLatin1(member))
                 : QDBusMessage::createTargetedSignal(to, test::PortalHost::desktopPath(), shortcutsInterface,
                                                      QString::fromLatin1(member));
-        signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap();
+        signal << QVariant::fromValue(QDBusObjectPath(session)) << id << milliseconds << QVariantMap();
         from.send(signal);
     }
     void shortcutsChanged(const QList<PortalShortcut>& shortcuts) {
@@ -249,6 +250,16 @@ TEST(PortalHotkeys, BindsTheKeyThroughASessionAndRunsOncePerPress) {
     rig.send("Deactivated", session);
     ASSERT_TRUE(rig.settle());
     EXPECT_EQ(rig.presses, 2);
+
+    const QString record = QStringLiteral("record");
+    rig.send("Activated", session, record, 10000);
+    rig.send("Activated", session, record, 10500); // repeats while held
+    rig.send("Activated", session, record, 11400);
+    ASSERT_TRUE(rig.settle());
+    EXPECT_EQ(rig.presses, 3);
+    rig.send("Activated", session, record, 15000); // the desktop never sent the release
+    ASSERT_TRUE(rig.settle());
+    EXPECT_EQ(rig.presses, 4) << "a lost release does not silence the key";
 }
 
 TEST(PortalHotkeys, ARefusalLeavesTheKeyUntakenAndSilent) {
