@@ -18,6 +18,10 @@ using Field = AppModel::Field;
 /** AppModel::sourceName(). */
 inline const std::vector<Field> sourceName{Field::selected, Field::sources, Field::recorder,
                                            Field::lastKnownName};
+/** AppModel::sourceChannelCount(): an application's channels are known while the meter is open. */
+inline const std::vector<Field> sourceChannelCount{Field::selected, Field::meter};
+/** AppModel::selectedFirstChannel(). */
+inline const std::vector<Field> selectedFirstChannel{Field::selected, Field::firstChannel};
 /** AppModel::deckState(). */
 inline const std::vector<Field> deckState{
     Field::playing,  Field::playbackPosition, Field::playbackLength, Field::playbackPaused,

@@ -70,7 +70,7 @@ ControlsRow::ControlsRow(const WindowHost& host, std::function<void()> keyAction
     auto* sources = new QVBoxLayout(sourceColumn_);
     sources->setContentsMargins(0, 0, 0, 0);
     sources->setSpacing(4);
-    auto* menu = new SourceMenu(model_, true, sourceColumn_);
+    auto* menu = new SourceMenu(*host.bridge, true, sourceColumn_);
     menu->setOpenWindow([open = host.openWindow](const QString& id) { open(id.toStdString()); });
     sources->addWidget(menu, 0, Qt::AlignLeft);
     status_->setTextFormat(Qt::PlainText);
@@ -81,7 +81,7 @@ ControlsRow::ControlsRow(const WindowHost& host, std::function<void()> keyAction
     sources->addWidget(status_);
     row->addWidget(sourceColumn_, 1, Qt::AlignVCenter);
     if (offersLastTake) {
-        lastTake_ = new PlayLastTakeButton(model_, this);
+        lastTake_ = new PlayLastTakeButton(*host.bridge, this);
         row->addWidget(lastTake_, 0, Qt::AlignVCenter);
     }
 
@@ -92,7 +92,7 @@ ControlsRow::ControlsRow(const WindowHost& host, std::function<void()> keyAction
     date_->setFont(Fonts::font({FontFace::system, 14, FontWeight::semibold}));
     setTextColour(*date_, Palette::chalk());
     playing->addWidget(date_);
-    playing->addWidget(new PlaybackBar(model_, playingColumn_));
+    playing->addWidget(new PlaybackBar(*host.bridge, playingColumn_));
     row->addWidget(playingColumn_, 1, Qt::AlignVCenter);
 
     host.bridge->watch(this, rowFields(), [this] { refresh(); });
