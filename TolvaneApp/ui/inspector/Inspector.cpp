@@ -213,7 +213,7 @@ QWidget* Inspector::makeDeckFace(const WindowHost& host) {
     sections->addWidget(thisTake_);
 
     auto* takes = new QWidget(face);
-    takesList_ = new TakesList(model_, host.desktop, TimeZone::current(), takes);
+    takesList_ = new TakesList(*host.bridge, host.desktop, TimeZone::current(), takes);
     section(QStringLiteral("Takes"), takes)->addWidget(takesList_);
     sections->addWidget(takes);
     return face;

@@ -187,7 +187,7 @@ void MainWindow::build(WindowRoute route) {
     case WindowRoute::takes: {
         auto* page = new QHBoxLayout;
         page->setContentsMargins(22, 8, 22, 8);
-        page->addWidget(new TakesPage(host_.model, host_.desktop, TimeZone::current(), body_));
+        page->addWidget(new TakesPage(*host_.bridge, host_.desktop, TimeZone::current(), body_));
         column->addLayout(page, 1);
         controls_ = new ControlsRow(host_, keyAction, false, body_);
         column->addWidget(controls_);
