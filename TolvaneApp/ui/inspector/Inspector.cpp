@@ -145,7 +145,7 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
     deckFace_->setParent(content);
     faces->addWidget(deckFace_);
     settingsFace_ =
-        new SettingsPane(model_, SettingsHost{host.desktop, host.openWindow}, host.version, content);
+        new SettingsPane(*host.bridge, SettingsHost{host.desktop, host.openWindow}, host.version, content);
     if (host.hotkeyAvailable)
         settingsFace_->setHotkeyAvailable(host.hotkeyAvailable());
     faces->addWidget(settingsFace_);
