@@ -33,5 +33,12 @@ inline const std::vector<Field> deckLevels{Field::playing, Field::playbackLevels
 /** AppModel::deckHistory(). */
 inline const std::vector<Field> deckHistory{Field::playing, Field::playbackHistory, Field::history};
 
+/** What a view watches: the fields it reads itself, then those of each derived value it draws. */
+template <class... Derived>
+std::vector<Field> joined(std::vector<Field> own, const Derived&... derived) {
+    (own.insert(own.end(), derived.begin(), derived.end()), ...);
+    return own;
+}
+
 } // namespace ViewFields
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "ui/inspector/Inspector.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/bridge/ViewFields.h"
 #include "ui/preflight/PreflightList.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/style/Fonts.h"
@@ -103,9 +104,9 @@ private:
 
 std::vector<AppModel::Field> inspectorFields() {
     using Field = AppModel::Field;
-    return {Field::sources,  Field::selected,     Field::detecting,
-            Field::recorder, Field::findings,     Field::showsSettings,
-            Field::meter,    Field::firstChannel, Field::selectionIsManual};
+    return ViewFields::joined({Field::sources, Field::selected, Field::detecting, Field::recorder,
+                               Field::findings, Field::showsSettings, Field::selectionIsManual},
+                              ViewFields::sourceChannelCount, ViewFields::selectedFirstChannel);
 }
 
 } // namespace

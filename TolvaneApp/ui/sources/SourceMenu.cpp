@@ -31,11 +31,9 @@ constexpr FontSpec entryDetailFont{FontFace::system, 11};
 /** What SourceMenuInput::of() reads. */
 std::vector<AppModel::Field> menuFields() {
     using Field = AppModel::Field;
-    std::vector<Field> fields{Field::sources, Field::recorder, Field::detecting, Field::selectionIsManual};
-    for (const auto* derived :
-         {&ViewFields::sourceName, &ViewFields::sourceChannelCount, &ViewFields::selectedFirstChannel})
-        fields.insert(fields.end(), derived->begin(), derived->end());
-    return fields;
+    return ViewFields::joined({Field::sources, Field::recorder, Field::detecting, Field::selectionIsManual},
+                              ViewFields::sourceName, ViewFields::sourceChannelCount,
+                              ViewFields::selectedFirstChannel);
 }
 
 QFontMetricsF metrics(const FontSpec& style) {

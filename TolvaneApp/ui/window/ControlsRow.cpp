@@ -35,9 +35,7 @@ void setTextColour(QLabel& label, const QColor& colour) {
 
 std::vector<AppModel::Field> rowFields() {
     using Field = AppModel::Field;
-    std::vector<Field> fields{Field::playing, Field::selected, Field::detecting};
-    fields.insert(fields.end(), ViewFields::statusLine.begin(), ViewFields::statusLine.end());
-    return fields;
+    return ViewFields::joined({Field::playing, Field::selected, Field::detecting}, ViewFields::statusLine);
 }
 
 } // namespace
@@ -45,14 +43,12 @@ std::vector<AppModel::Field> rowFields() {
 StartStopKey* ControlsRow::takeKey(const WindowHost& host, std::function<void()> action, QWidget* parent) {
     auto* key = new StartStopKey(parent);
     key->setAction(std::move(action));
-    auto fields = ViewFields::deckState;
-    fields.push_back(AppModel::Field::starting);
     const auto model = host.model;
     auto show = [key, model] {
         key->setState(model->deckState());
         key->setEnabled(!model->starting());
     };
-    host.bridge->watch(key, fields, show);
+    host.bridge->watch(key, ViewFields::joined({AppModel::Field::starting}, ViewFields::deckState), show);
     show();
     return key;
 }
