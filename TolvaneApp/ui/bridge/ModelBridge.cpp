@@ -31,9 +31,19 @@ void ModelBridge::changed(AppModel::Field field) {
     for (auto& watch : watches_)
         if (std::find(watch.fields.begin(), watch.fields.end(), field) != watch.fields.end())
             watch.dirty = true;
-    if (scheduled_)
+    post();
+}
+
+void ModelBridge::schedule(QObject* view) {
+    for (auto& watch : watches_)
+        if (watch.view == view)
+            watch.dirty = true;
+    post();
+}
+
+void ModelBridge::post() {
+    if (std::exchange(scheduled_, true))
         return;
-    scheduled_ = true;
     QMetaObject::invokeMethod(
         this, [this] { flush(); }, Qt::QueuedConnection);
 }

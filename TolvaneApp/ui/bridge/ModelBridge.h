@@ -28,6 +28,11 @@ public:
 
     /** Runs `update` once per turn in which one of `fields` changed, while `view` lives. */
     void watch(QObject* view, const std::vector<AppModel::Field>& fields, std::function<void()> update);
+    /**
+        Runs `view`'s updates on a later turn as a change of their fields would, for what it shows
+        besides the model, or to show the model again after a call the model may have refused.
+    */
+    void schedule(QObject* view);
 
     /** Updates waiting for the next turn; tests read it. */
     std::size_t pending() const;
@@ -41,6 +46,7 @@ private:
     };
 
     void changed(AppModel::Field field);
+    void post();
     void flush();
 
     AppModel& model_;

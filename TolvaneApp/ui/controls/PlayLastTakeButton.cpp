@@ -1,20 +1,20 @@
 #include "ui/controls/PlayLastTakeButton.h"
 
-#include "ui/controls/ModelWatch.h"
+#include "ui/bridge/ModelBridge.h"
 #include "ui/style/Palette.h"
 
 namespace tolvane {
 
-PlayLastTakeButton::PlayLastTakeButton(std::shared_ptr<AppModel> model, QWidget* parent)
-    : SymbolButton(Symbol::playFill, Palette::lime(), 15, {34, 34}, parent), model_(std::move(model)) {
+PlayLastTakeButton::PlayLastTakeButton(ModelBridge& bridge, QWidget* parent)
+    : SymbolButton(Symbol::playFill, Palette::lime(), 15, {34, 34}, parent),
+      model_(bridge.model().shared_from_this()) {
     setAccessibleName(QStringLiteral("Play the Last Take"));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (const auto take = model_->newestTake())
             model_->play(*take);
     });
-    subscriptions_ =
-        watchModel(*model_, {AppModel::Field::takes, AppModel::Field::recorder, AppModel::Field::starting},
-                   [this] { refresh(); });
+    bridge.watch(this, {AppModel::Field::takes, AppModel::Field::recorder, AppModel::Field::starting},
+                 [this] { refresh(); });
     refresh();
 }
 

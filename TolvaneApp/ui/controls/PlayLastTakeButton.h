@@ -6,20 +6,21 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace tolvane {
+
+class ModelBridge;
 
 /**
     The button that puts the newest take on the deck: a lime play symbol in a 34 × 34 square,
     "Play the Last Take". It reads the model's takes, running take and starting flag
-    (PlayLastTakeFace); a press plays the newest take as it is at that moment, which pauses or
-    resumes it when it is on the deck already, and does nothing without one. GUI thread only,
-    where the model's executor runs.
+    (PlayLastTakeFace) through the bridge; a press plays the newest take as it is at that moment,
+    which pauses or resumes it when it is on the deck already, and does nothing without one. GUI
+    thread only, where the model's executor runs; the bridge must outlive the button.
 */
 class PlayLastTakeButton : public SymbolButton {
 public:
-    explicit PlayLastTakeButton(std::shared_ptr<AppModel> model, QWidget* parent = nullptr);
+    explicit PlayLastTakeButton(ModelBridge& bridge, QWidget* parent = nullptr);
 
     const PlayLastTakeFace& face() const { return *face_; }
 
@@ -28,7 +29,6 @@ private:
 
     std::shared_ptr<AppModel> model_;
     std::optional<PlayLastTakeFace> face_; ///< what is shown; none before the first refresh
-    std::vector<Subscription> subscriptions_;
 };
 
 } // namespace tolvane

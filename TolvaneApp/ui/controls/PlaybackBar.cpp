@@ -1,6 +1,6 @@
 #include "ui/controls/PlaybackBar.h"
 
-#include "ui/controls/ModelWatch.h"
+#include "ui/bridge/ModelBridge.h"
 #include "ui/controls/Scrubber.h"
 #include "ui/controls/SymbolButton.h"
 #include "ui/style/Fonts.h"
@@ -18,8 +18,8 @@ constexpr FontSpec calloutFont = TextStyles::callout;
 
 } // namespace
 
-PlaybackBar::PlaybackBar(std::shared_ptr<AppModel> model, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)),
+PlaybackBar::PlaybackBar(ModelBridge& bridge, QWidget* parent)
+    : QWidget(parent), model_(bridge.model().shared_from_this()),
       play_(new SymbolButton(Symbol::pauseFill, Palette::lime(), 13, {16, 20}, this)),
       scrubber_(new Scrubber(this)), position_(new QLabel(this)),
       stop_(new SymbolButton(Symbol::xmark, Palette::grey(), 11, {16, 20}, this)) {
@@ -48,8 +48,8 @@ PlaybackBar::PlaybackBar(std::shared_ptr<AppModel> model, QWidget* parent)
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
     connect(space, &QShortcut::activated, play_, &QAbstractButton::click);
 
-    subscriptions_ = watchModel(
-        *model_,
+    bridge.watch(
+        this,
         {AppModel::Field::playbackPaused, AppModel::Field::playbackPosition, AppModel::Field::playbackLength},
         [this] { refresh(); });
     refresh();

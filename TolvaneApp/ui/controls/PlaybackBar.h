@@ -7,24 +7,25 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QLabel;
 
 namespace tolvane {
 
+class ModelBridge;
 class Scrubber;
 class SymbolButton;
 
 /**
     The row of controls for the take on the deck, 12 pixels apart: play/pause (also the space bar,
     while the bar is shown), the scrubber, the position text and stop. It reads the model's
-    playback pause, position and length and calls togglePause(), seek() and stopPlayback(). Hosts
-    show it only while a take is on the deck. GUI thread only, where the model's executor runs.
+    playback pause, position and length through the bridge and calls togglePause(), seek() and
+    stopPlayback(). Hosts show it only while a take is on the deck. GUI thread only, where the
+    model's executor runs; the bridge must outlive the bar.
 */
 class PlaybackBar : public QWidget {
 public:
-    explicit PlaybackBar(std::shared_ptr<AppModel> model, QWidget* parent = nullptr);
+    explicit PlaybackBar(ModelBridge& bridge, QWidget* parent = nullptr);
 
     const PlaybackBarFace& face() const { return *face_; }
     SymbolButton* playButton() const { return play_; }
@@ -40,7 +41,6 @@ private:
     Scrubber* scrubber_;
     QLabel* position_;
     SymbolButton* stop_;
-    std::vector<Subscription> subscriptions_;
 };
 
 } // namespace tolvane

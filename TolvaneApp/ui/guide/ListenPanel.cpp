@@ -61,10 +61,10 @@ ListenPanel::ListenPanel(ModelBridge& bridge, Executor& executor, const Clock& c
         {}, {}, [this] { press(); }, this);
     row->addWidget(key_, 0, Qt::AlignVCenter);
 
-    std::vector<AppModel::Field> fields{AppModel::Field::selected, AppModel::Field::detecting,
-                                        AppModel::Field::recorder, AppModel::Field::levels,
-                                        AppModel::Field::microphoneAllowed};
-    fields.insert(fields.end(), ViewFields::sourceName.begin(), ViewFields::sourceName.end());
+    using Field = AppModel::Field;
+    const auto fields = ViewFields::joined(
+        {Field::selected, Field::detecting, Field::recorder, Field::levels, Field::microphoneAllowed},
+        ViewFields::sourceName);
     bridge_.watch(this, fields, [this] {
         refresh();
         levelsChanged();

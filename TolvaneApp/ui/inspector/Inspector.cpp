@@ -1,6 +1,7 @@
 #include "ui/inspector/Inspector.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/bridge/ViewFields.h"
 #include "ui/preflight/PreflightList.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/style/Fonts.h"
@@ -103,9 +104,9 @@ private:
 
 std::vector<AppModel::Field> inspectorFields() {
     using Field = AppModel::Field;
-    return {Field::sources,  Field::selected,     Field::detecting,
-            Field::recorder, Field::findings,     Field::showsSettings,
-            Field::meter,    Field::firstChannel, Field::selectionIsManual};
+    return ViewFields::joined({Field::sources, Field::selected, Field::detecting, Field::recorder,
+                               Field::findings, Field::showsSettings, Field::selectionIsManual},
+                              ViewFields::sourceChannelCount, ViewFields::selectedFirstChannel);
 }
 
 } // namespace
@@ -145,7 +146,7 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
     deckFace_->setParent(content);
     faces->addWidget(deckFace_);
     settingsFace_ =
-        new SettingsPane(model_, SettingsHost{host.desktop, host.openWindow}, host.version, content);
+        new SettingsPane(*host.bridge, SettingsHost{host.desktop, host.openWindow}, host.version, content);
     if (host.hotkeyAvailable)
         settingsFace_->setHotkeyAvailable(host.hotkeyAvailable());
     faces->addWidget(settingsFace_);
@@ -213,7 +214,7 @@ QWidget* Inspector::makeDeckFace(const WindowHost& host) {
     sections->addWidget(thisTake_);
 
     auto* takes = new QWidget(face);
-    takesList_ = new TakesList(model_, host.desktop, TimeZone::current(), takes);
+    takesList_ = new TakesList(*host.bridge, host.desktop, TimeZone::current(), takes);
     section(QStringLiteral("Takes"), takes)->addWidget(takesList_);
     sections->addWidget(takes);
     return face;

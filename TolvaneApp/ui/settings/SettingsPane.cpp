@@ -2,13 +2,13 @@
 
 #include "platform/files/XdgFolders.h"
 #include "support/LiveServices.h"
+#include "ui/bridge/ModelBridge.h"
 #include "ui/settings/SettingsRowView.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 
 #include <algorithm>
 
@@ -28,15 +28,15 @@ bool sameShape(const std::vector<SettingsSection>& a, const std::vector<Settings
 
 } // namespace
 
-SettingsPane::SettingsPane(std::shared_ptr<AppModel> model, SettingsHost host,
-                           std::optional<std::string> version, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)),
+SettingsPane::SettingsPane(ModelBridge& bridge, SettingsHost host, std::optional<std::string> version,
+                           QWidget* parent)
+    : QWidget(parent), bridge_(bridge), model_(bridge.model().shared_from_this()),
       host_(std::move(host)), inputs_{liveServices.load(), true, std::move(version), XdgFolders::home()},
       column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(sectionSpacing);
-    for (const auto field : SettingsContent::observedFields)
-        subscriptions_.push_back(model_->observe(field, [this] { scheduleRefresh(); }));
+    bridge_.watch(this, {SettingsContent::observedFields.begin(), SettingsContent::observedFields.end()},
+                  [this] { refresh(); });
     refresh();
 }
 
@@ -46,7 +46,7 @@ void SettingsPane::setHotkeyAvailable(bool available) {
     if (available == inputs_.hotkeyAvailable)
         return;
     inputs_.hotkeyAvailable = available;
-    scheduleRefresh();
+    bridge_.schedule(this);
 }
 
 SettingsRowView* SettingsPane::row(SettingsItem item) const {
@@ -62,16 +62,7 @@ std::vector<QString> SettingsPane::headers() const {
     return texts;
 }
 
-void SettingsPane::scheduleRefresh() {
-    // Several fields move together (a take ending, a folder reset): one redraw for all of them.
-    if (std::exchange(refreshPending_, true))
-        return;
-    QMetaObject::invokeMethod(
-        this, [this] { refresh(); }, Qt::QueuedConnection);
-}
-
 void SettingsPane::refresh() {
-    refreshPending_ = false;
     auto sections = SettingsContent::of(*model_, inputs_);
     if (!sameShape(sections, shown_)) {
         rebuild(sections);
@@ -116,21 +107,22 @@ void SettingsPane::rebuild(const std::vector<SettingsSection>& sections) {
 
 void SettingsPane::connectRow(SettingsRowView& view) {
     const auto item = view.item();
-    // Whatever the model makes of a change is shown again: a refused switch springs back.
+    // Whatever the model makes of a change is shown again, on a later turn since the row runs the
+    // call: a refused switch springs back.
     view.onSwitch = [this, item](bool on) {
         SettingsActions::setSwitch(*model_, item, on);
-        scheduleRefresh();
+        bridge_.schedule(this);
     };
     view.onPick = [this, item](std::size_t segment) {
         SettingsActions::pickSegment(*model_, item, segment);
-        scheduleRefresh();
+        bridge_.schedule(this);
     };
     view.onText = [this, item](std::string text) {
         SettingsActions::editText(*model_, item, std::move(text));
     };
     view.onPress = [this](SettingsAction action) {
         SettingsActions::press(*model_, action, host_);
-        scheduleRefresh();
+        bridge_.schedule(this);
     };
 }
 

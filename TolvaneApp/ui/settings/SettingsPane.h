@@ -16,24 +16,25 @@ class QVBoxLayout;
 
 namespace tolvane {
 
+class ModelBridge;
 class SettingsRowView;
 
 /**
     The settings pane: one column of titled sections ("Recording", "Mixcloud", "Source",
     "Controls", "App") in which every stored setting can be changed; SettingsContent says what each
     row shows. It keeps no settings of its own: every control writes the model at once, and every
-    change of a field the pane shows redraws it once the event loop turns, however many fields
-    moved. Dialogs go through the model's prompts; folders and pages open through the host's
-    desktop services. It sets no margins or background: its host places it, usually in a scroll
-    area, and gives it its width.
+    change of a field the pane shows redraws it through the bridge once the event loop turns,
+    however many fields moved. Dialogs go through the model's prompts; folders and pages open
+    through the host's desktop services. It sets no margins or background: its host places it,
+    usually in a scroll area, and gives it its width.
 
     The host says whether the desktop let the global hot key be registered (setHotkeyAvailable()
     when that changes) and which version the build carries. GUI thread only, which must be the
-    model's executor; the pane holds the model.
+    model's executor; the pane holds the model, and the bridge must outlive the pane.
 */
 class SettingsPane : public QWidget {
 public:
-    SettingsPane(std::shared_ptr<AppModel> model, SettingsHost host, std::optional<std::string> version,
+    SettingsPane(ModelBridge& bridge, SettingsHost host, std::optional<std::string> version,
                  QWidget* parent = nullptr);
     ~SettingsPane() override;
 
@@ -45,20 +46,18 @@ public:
     std::vector<QString> headers() const;
 
 private:
-    void scheduleRefresh();
     void refresh();
     void rebuild(const std::vector<SettingsSection>& sections);
     void connectRow(SettingsRowView& view);
 
+    ModelBridge& bridge_;
     std::shared_ptr<AppModel> model_;
     SettingsHost host_;
     SettingsInputs inputs_;
-    std::vector<Subscription> subscriptions_;
     std::vector<SettingsSection> shown_;
     std::vector<SettingsRowView*> rows_;
     std::vector<QLabel*> headers_;
     QVBoxLayout* column_;
-    bool refreshPending_ = false;
 };
 
 } // namespace tolvane

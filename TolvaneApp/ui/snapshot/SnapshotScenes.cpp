@@ -45,6 +45,12 @@ QLabel* label(const QString& text, const FontSpec& font, const QColor& colour, Q
 }
 
 /** A widget in a fixed frame. */
+/** What keeps a scene's model and its bridge alive with the scene; the bridge goes first. */
+std::shared_ptr<void> kept(std::shared_ptr<AppModel> model, std::shared_ptr<ModelBridge> bridge) {
+    return std::make_shared<std::pair<std::shared_ptr<AppModel>, std::shared_ptr<ModelBridge>>>(
+        std::move(model), std::move(bridge));
+}
+
 std::unique_ptr<QWidget> framed(std::unique_ptr<QWidget> widget, QSize size) {
     widget->setFixedSize(size);
     return widget;
@@ -176,9 +182,7 @@ SnapshotScenes::Scene SnapshotScenes::mainWindow(const SnapshotRequest& request,
     host.version = services.app->version();
     const QSize size = request.scene == S::first ? rigWindow : advanced ? advancedWindow : simpleWindow;
     auto window = framed(std::make_unique<MainWindow>(host), size);
-    auto keep =
-        std::make_shared<std::pair<std::shared_ptr<AppModel>, std::shared_ptr<ModelBridge>>>(model, bridge);
-    return {std::move(window), false, keep};
+    return {std::move(window), false, kept(model, bridge)};
 }
 
 SnapshotScenes::Scene SnapshotScenes::deck(const SnapshotRequest& request) {
@@ -267,9 +271,7 @@ SnapshotScenes::Scene SnapshotScenes::menu() {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(
         new MenuBarPanel(*bridge, clock_, MenuBarPanel::Actions{[](const std::string&) {}, [] {}}));
-    auto keep =
-        std::make_shared<std::pair<std::shared_ptr<AppModel>, std::shared_ptr<ModelBridge>>>(model, bridge);
-    return {std::move(page), false, keep};
+    return {std::move(page), false, kept(model, bridge)};
 }
 
 SnapshotScenes::Scene SnapshotScenes::settingsFull() {
@@ -277,6 +279,7 @@ SnapshotScenes::Scene SnapshotScenes::settingsFull() {
     const auto desktop = services.desktop;
     const auto version = services.app->version();
     auto model = AppModel::sampleModel(std::move(services), executor_, clock_, true, false);
+    auto bridge = std::make_shared<ModelBridge>(*model);
     auto page = std::make_unique<QWidget>();
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
@@ -285,8 +288,8 @@ SnapshotScenes::Scene SnapshotScenes::settingsFull() {
     page->setFixedWidth(340);
     auto* column = new QVBoxLayout(page.get());
     column->setContentsMargins(18, 18, 18, 18);
-    column->addWidget(new SettingsPane(model, SettingsHost{desktop, [](const std::string&) {}}, version));
-    return {std::move(page), false, model};
+    column->addWidget(new SettingsPane(*bridge, SettingsHost{desktop, [](const std::string&) {}}, version));
+    return {std::move(page), false, kept(model, bridge)};
 }
 
 SnapshotScenes::Scene SnapshotScenes::setup(const SnapshotRequest& request) {
@@ -297,9 +300,7 @@ SnapshotScenes::Scene SnapshotScenes::setup(const SnapshotRequest& request) {
     GuideView::Options options{[] {}, guide.rig, guide.stage, true};
     auto view =
         framed(std::make_unique<GuideView>(*bridge, executor_, clock_, std::move(options)), rigWindow);
-    auto keep =
-        std::make_shared<std::pair<std::shared_ptr<AppModel>, std::shared_ptr<ModelBridge>>>(model, bridge);
-    return {std::move(view), false, keep};
+    return {std::move(view), false, kept(model, bridge)};
 }
 
 SnapshotScenes::Scene SnapshotScenes::rigScene(const SnapshotRequest& request) {

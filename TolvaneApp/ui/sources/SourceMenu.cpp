@@ -1,6 +1,7 @@
 #include "ui/sources/SourceMenu.h"
 
-#include "ui/controls/ModelWatch.h"
+#include "ui/bridge/ModelBridge.h"
+#include "ui/bridge/ViewFields.h"
 #include "ui/paint/Symbols.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
@@ -26,6 +27,14 @@ constexpr FontSpec captionFont = TextStyles::caption;
 constexpr double captionGap = 1;
 constexpr FontSpec entryTitleFont = TextStyles::body;
 constexpr FontSpec entryDetailFont{FontFace::system, 11};
+
+/** What SourceMenuInput::of() reads. */
+std::vector<AppModel::Field> menuFields() {
+    using Field = AppModel::Field;
+    return ViewFields::joined({Field::sources, Field::recorder, Field::detecting, Field::selectionIsManual},
+                              ViewFields::sourceName, ViewFields::sourceChannelCount,
+                              ViewFields::selectedFirstChannel);
+}
 
 QFontMetricsF metrics(const FontSpec& style) {
     return QFontMetricsF(Fonts::font(style));
@@ -103,18 +112,12 @@ private:
 
 } // namespace
 
-SourceMenu::SourceMenu(std::shared_ptr<AppModel> model, bool compact, QWidget* parent)
-    : QAbstractButton(parent), model_(std::move(model)), compact_(compact) {
+SourceMenu::SourceMenu(ModelBridge& bridge, bool compact, QWidget* parent)
+    : QAbstractButton(parent), model_(bridge.model().shared_from_this()), compact_(compact) {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &SourceMenu::showMenu);
-    using Field = AppModel::Field;
-    // sourceName, sourceChannelCount and selectedFirstChannel derive from these.
-    subscriptions_ =
-        watchModel(*model_,
-                   {Field::sources, Field::recorder, Field::detecting, Field::selected,
-                    Field::selectionIsManual, Field::lastKnownName, Field::meter, Field::firstChannel},
-                   [this] { refresh(); });
+    bridge.watch(this, menuFields(), [this] { refresh(); });
     content_ = SourceMenuContent::of(SourceMenuInput::of(*model_));
     apply(true);
 }

@@ -9,9 +9,10 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace tolvane {
+
+class ModelBridge;
 
 /**
     The pull-down that names the current source and changes it. Its face is only the label: the
@@ -21,14 +22,15 @@ namespace tolvane {
     one remembers it as the DJ's choice), the channel pairs of an input with three channels or
     more, "Detect Again" and "Setup…", which opens the setup window through the host's hook. It
     cannot be opened while a take runs, and its help text says why. The label and an open menu
-    follow the model as it changes. GUI thread only, where the model's executor runs.
+    follow the model through the bridge. GUI thread only, where the model's executor runs; the
+    bridge must outlive the menu.
 */
 class SourceMenu : public QAbstractButton {
 public:
     /** Opens a window by its identifier ("guide"). */
     using OpenWindow = std::function<void(const QString&)>;
 
-    SourceMenu(std::shared_ptr<AppModel> model, bool compact, QWidget* parent = nullptr);
+    SourceMenu(ModelBridge& bridge, bool compact, QWidget* parent = nullptr);
 
     void setOpenWindow(OpenWindow openWindow) { openWindow_ = std::move(openWindow); }
     const SourceMenuContent& content() const { return content_; }
@@ -55,7 +57,6 @@ private:
     OpenWindow openWindow_;
     SourceMenuContent content_;
     QPointer<QMenu> open_;
-    std::vector<Subscription> subscriptions_;
 };
 
 } // namespace tolvane

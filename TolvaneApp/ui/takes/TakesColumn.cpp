@@ -1,5 +1,6 @@
 #include "ui/takes/TakesColumn.h"
 
+#include "ui/bridge/ModelBridge.h"
 #include "ui/takes/SetShapeDrawing.h"
 #include "ui/takes/TakeMenuView.h"
 
@@ -21,16 +22,17 @@ constexpr std::size_t maxCachedShapes = 24;
 
 } // namespace
 
-TakesColumn::TakesColumn(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop,
-                         TimeZone zone, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), desktop_(std::move(desktop)), zone_(std::move(zone)),
-      watch_(this, *model_,
-             {AppModel::Field::takes, AppModel::Field::playing, AppModel::Field::playbackLength,
-              AppModel::Field::playbackPaused, AppModel::Field::recorder, AppModel::Field::exporting,
-              AppModel::Field::mixcloudUser, AppModel::Field::mixcloudPages, AppModel::Field::overviews,
-              AppModel::Field::isSample},
-             [this] { refresh(); }),
-      position_(this, *model_, {AppModel::Field::playbackPosition}, [this] { updateCardOnDeck(); }) {
+TakesColumn::TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+                         QWidget* parent)
+    : QWidget(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
+      zone_(std::move(zone)) {
+    using Field = AppModel::Field;
+    bridge.watch(this,
+                 {Field::takes, Field::playing, Field::playbackLength, Field::playbackPaused, Field::recorder,
+                  Field::exporting, Field::mixcloudUser, Field::mixcloudPages, Field::overviews,
+                  Field::isSample},
+                 [this] { refresh(); });
+    bridge.watch(this, {Field::playbackPosition}, [this] { updateCardOnDeck(); });
     setAccessibleName(QStringLiteral("Takes"));
     setMinimumHeight(static_cast<int>(std::ceil(columnHeight())));
 }

@@ -4,7 +4,6 @@
 #include "model/ports/DesktopServices.h"
 #include "support/TimeZone.h"
 #include "ui/takes/KeyRow.h"
-#include "ui/takes/ModelWatch.h"
 #include "ui/takes/TakeActions.h"
 #include "ui/takes/TakeCardDrawing.h"
 
@@ -18,6 +17,8 @@
 
 namespace tolvane {
 
+class ModelBridge;
+
 /**
     The takes page's column of take cards, one per take of the model in its order, 12 apart,
     22 from the sides. Only the cards on screen are built and painted, each from the model at paint
@@ -25,7 +26,8 @@ namespace tolvane {
     screen asks the model for its overview. Clicks on a card's parts act on the model (the set
     shape plays from the clicked point); the menu key and a secondary click open the take menu.
     Lives in a scroll area, which gives it the viewport's width; its height follows the number of
-    takes. GUI thread only.
+    takes. Follows the model through the bridge. GUI thread only; the bridge must outlive the
+    column.
 */
 class TakesColumn : public QWidget {
 public:
@@ -33,7 +35,7 @@ public:
     static constexpr double bottomMargin = 12;
     static constexpr double spacing = 12;
 
-    TakesColumn(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+    TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
                 QWidget* parent = nullptr);
 
     /** The card of the take at `index`, in the column's pixels. */
@@ -84,8 +86,6 @@ private:
     };
     std::map<std::filesystem::path, CachedShape> shapes_;
     KeyRow::Press<CardPart> press_;
-    ModelWatch watch_;
-    ModelWatch position_;
 };
 
 } // namespace tolvane

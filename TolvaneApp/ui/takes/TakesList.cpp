@@ -1,5 +1,6 @@
 #include "ui/takes/TakesList.h"
 
+#include "ui/bridge/ModelBridge.h"
 #include "ui/takes/TakeMenuView.h"
 
 #include <QContextMenuEvent>
@@ -29,13 +30,14 @@ std::vector<TakeMenuEntry> exportEntries() {
 
 } // namespace
 
-TakesList::TakesList(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+TakesList::TakesList(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
                      QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), desktop_(std::move(desktop)), zone_(std::move(zone)),
-      watch_(this, *model_,
-             {AppModel::Field::takes, AppModel::Field::playing, AppModel::Field::playbackPaused,
-              AppModel::Field::recorder, AppModel::Field::exporting},
-             [this] { refresh(); }) {
+    : QWidget(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
+      zone_(std::move(zone)) {
+    bridge.watch(this,
+                 {AppModel::Field::takes, AppModel::Field::playing, AppModel::Field::playbackPaused,
+                  AppModel::Field::recorder, AppModel::Field::exporting},
+                 [this] { refresh(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Takes"));
     refresh();

@@ -4,7 +4,6 @@
 #include "model/ports/DesktopServices.h"
 #include "support/TimeZone.h"
 #include "ui/takes/KeyRow.h"
-#include "ui/takes/ModelWatch.h"
 #include "ui/takes/TakesListRow.h"
 
 #include <QWidget>
@@ -13,16 +12,19 @@
 
 namespace tolvane {
 
+class ModelBridge;
+
 /**
     The inspector's compact list of every take, one row per take in the model's order (all built
     at once): when it was made, its size and rate, a bar while it exports, its duration and keys to
     play or pause it, export it and show it in the file manager; a secondary click opens the take
     menu. With no takes it is one line of advice. Repaints when the model's takes, playback,
-    recorder or exports change. GUI thread only.
+    recorder or exports change, told by the bridge. GUI thread only; the bridge must outlive the
+    list.
 */
 class TakesList : public QWidget {
 public:
-    TakesList(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop,
+    TakesList(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop,
               TimeZone zone = TimeZone::current(), QWidget* parent = nullptr);
 
     /** The row of the take at `index`, in the list's pixels. */
@@ -54,7 +56,6 @@ private:
     std::shared_ptr<DesktopServices> desktop_;
     TimeZone zone_;
     KeyRow::Press<RowPart> press_;
-    ModelWatch watch_;
 };
 
 } // namespace tolvane

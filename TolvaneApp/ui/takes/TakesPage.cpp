@@ -1,5 +1,6 @@
 #include "ui/takes/TakesPage.h"
 
+#include "ui/bridge/ModelBridge.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 #include "ui/takes/TakeTexts.h"
@@ -31,13 +32,12 @@ QLabel* label(const QString& text, const FontSpec& font, const QColor& textColou
 
 } // namespace
 
-TakesPage::TakesPage(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+TakesPage::TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
                      QWidget* parent)
-    : QWidget(parent), model_(std::move(model)),
+    : QWidget(parent), model_(bridge.model().shared_from_this()),
       summary_(label({}, {FontFace::alternate, 11, FontWeight::bold, 1.0}, Palette::grey(), this)),
       fileManagerKey_(new QToolButton(this)), scroll_(new QScrollArea(this)),
-      column_(new TakesColumn(model_, std::move(desktop), std::move(zone))), empty_(new QWidget(this)),
-      watch_(this, *model_, {AppModel::Field::takes}, [this] { refresh(); }) {
+      column_(new TakesColumn(bridge, std::move(desktop), std::move(zone))), empty_(new QWidget(this)) {
     fileManagerKey_->setText(QStringLiteral("FILE MANAGER"));
     fileManagerKey_->setFont(Fonts::font({FontFace::alternate, 11, FontWeight::bold, 1.2}));
     fileManagerKey_->setAutoRaise(true);
@@ -78,6 +78,7 @@ TakesPage::TakesPage(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopSer
     page->addLayout(header);
     page->addWidget(scroll_, 1);
     page->addWidget(empty_, 1);
+    bridge.watch(this, {AppModel::Field::takes}, [this] { refresh(); });
     refresh();
 }
 

@@ -3,7 +3,6 @@
 #include "model/AppModel.h"
 #include "model/ports/DesktopServices.h"
 #include "support/TimeZone.h"
-#include "ui/takes/ModelWatch.h"
 
 #include <QWidget>
 
@@ -15,18 +14,20 @@ class QToolButton;
 
 namespace tolvane {
 
+class ModelBridge;
 class TakesColumn;
 
 /**
     The main window's page of finished takes: a header with the number of takes and their total
     running time and the "FILE MANAGER" key, then the column of take cards in a scroll area, or,
     with no takes yet, a short text on how to make the first. Everything it shows comes from the
-    model; each time the page comes on screen it lists the takes folder again. The desktop
-    services open and reveal files for the take actions. GUI thread only.
+    model through the bridge; each time the page comes on screen it lists the takes folder again.
+    The desktop services open and reveal files for the take actions. GUI thread only; the bridge
+    must outlive the page.
 */
 class TakesPage : public QWidget {
 public:
-    TakesPage(std::shared_ptr<AppModel> model, std::shared_ptr<DesktopServices> desktop,
+    TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop,
               TimeZone zone = TimeZone::current(), QWidget* parent = nullptr);
 
     QLabel* summary() const { return summary_; }
@@ -47,7 +48,6 @@ private:
     QScrollArea* scroll_;
     TakesColumn* column_;
     QWidget* empty_;
-    ModelWatch watch_;
 };
 
 } // namespace tolvane

@@ -108,11 +108,10 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
     addButton(QStringLiteral("Quit"), [this] { actions_.quit(); });
     column->addLayout(buttons);
 
-    std::vector<AppModel::Field> fields = ViewFields::deckState;
-    for (const auto& more : {ViewFields::deckLevels, ViewFields::sourceName})
-        fields.insert(fields.end(), more.begin(), more.end());
-    fields.insert(fields.end(), {AppModel::Field::errorMessage, AppModel::Field::recorder});
-    bridge_.watch(this, fields, [this] { update(); });
+    bridge_.watch(this,
+                  ViewFields::joined({AppModel::Field::errorMessage, AppModel::Field::recorder},
+                                     ViewFields::deckState, ViewFields::deckLevels, ViewFields::sourceName),
+                  [this] { update(); });
     update();
 }
 

@@ -35,9 +35,7 @@ void setTextColour(QLabel& label, const QColor& colour) {
 
 std::vector<AppModel::Field> rowFields() {
     using Field = AppModel::Field;
-    std::vector<Field> fields{Field::playing, Field::selected, Field::detecting};
-    fields.insert(fields.end(), ViewFields::statusLine.begin(), ViewFields::statusLine.end());
-    return fields;
+    return ViewFields::joined({Field::playing, Field::selected, Field::detecting}, ViewFields::statusLine);
 }
 
 } // namespace
@@ -45,14 +43,12 @@ std::vector<AppModel::Field> rowFields() {
 StartStopKey* ControlsRow::takeKey(const WindowHost& host, std::function<void()> action, QWidget* parent) {
     auto* key = new StartStopKey(parent);
     key->setAction(std::move(action));
-    auto fields = ViewFields::deckState;
-    fields.push_back(AppModel::Field::starting);
     const auto model = host.model;
     auto show = [key, model] {
         key->setState(model->deckState());
         key->setEnabled(!model->starting());
     };
-    host.bridge->watch(key, fields, show);
+    host.bridge->watch(key, ViewFields::joined({AppModel::Field::starting}, ViewFields::deckState), show);
     show();
     return key;
 }
@@ -70,7 +66,7 @@ ControlsRow::ControlsRow(const WindowHost& host, std::function<void()> keyAction
     auto* sources = new QVBoxLayout(sourceColumn_);
     sources->setContentsMargins(0, 0, 0, 0);
     sources->setSpacing(4);
-    auto* menu = new SourceMenu(model_, true, sourceColumn_);
+    auto* menu = new SourceMenu(*host.bridge, true, sourceColumn_);
     menu->setOpenWindow([open = host.openWindow](const QString& id) { open(id.toStdString()); });
     sources->addWidget(menu, 0, Qt::AlignLeft);
     status_->setTextFormat(Qt::PlainText);
@@ -81,7 +77,7 @@ ControlsRow::ControlsRow(const WindowHost& host, std::function<void()> keyAction
     sources->addWidget(status_);
     row->addWidget(sourceColumn_, 1, Qt::AlignVCenter);
     if (offersLastTake) {
-        lastTake_ = new PlayLastTakeButton(model_, this);
+        lastTake_ = new PlayLastTakeButton(*host.bridge, this);
         row->addWidget(lastTake_, 0, Qt::AlignVCenter);
     }
 
@@ -92,7 +88,7 @@ ControlsRow::ControlsRow(const WindowHost& host, std::function<void()> keyAction
     date_->setFont(Fonts::font({FontFace::system, 14, FontWeight::semibold}));
     setTextColour(*date_, Palette::chalk());
     playing->addWidget(date_);
-    playing->addWidget(new PlaybackBar(model_, playingColumn_));
+    playing->addWidget(new PlaybackBar(*host.bridge, playingColumn_));
     row->addWidget(playingColumn_, 1, Qt::AlignVCenter);
 
     host.bridge->watch(this, rowFields(), [this] { refresh(); });

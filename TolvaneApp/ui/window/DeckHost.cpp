@@ -12,10 +12,8 @@ namespace {
 
 std::vector<AppModel::Field> deckFields() {
     using Field = AppModel::Field;
-    std::vector<Field> fields{Field::takes, Field::playing, Field::deckMotion};
-    for (const auto* each : {&ViewFields::deckLevels, &ViewFields::deckState, &ViewFields::deckHistory})
-        fields.insert(fields.end(), each->begin(), each->end());
-    return fields;
+    return ViewFields::joined({Field::takes, Field::playing, Field::deckMotion}, ViewFields::deckLevels,
+                              ViewFields::deckState, ViewFields::deckHistory);
 }
 
 } // namespace

@@ -33,11 +33,11 @@ namespace {
 /** The playback bar of the advanced layout, on an ink card with rounded corners. */
 class PlaybackCard : public QWidget {
 public:
-    PlaybackCard(std::shared_ptr<AppModel> model, QWidget* parent) : QWidget(parent) {
+    PlaybackCard(ModelBridge& bridge, QWidget* parent) : QWidget(parent) {
         setFixedHeight(50);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 0, 14, 0);
-        layout->addWidget(new PlaybackBar(std::move(model), this));
+        layout->addWidget(new PlaybackBar(bridge, this));
     }
 
 protected:
@@ -187,7 +187,7 @@ void MainWindow::build(WindowRoute route) {
     case WindowRoute::takes: {
         auto* page = new QHBoxLayout;
         page->setContentsMargins(22, 8, 22, 8);
-        page->addWidget(new TakesPage(host_.model, host_.desktop, TimeZone::current(), body_));
+        page->addWidget(new TakesPage(*host_.bridge, host_.desktop, TimeZone::current(), body_));
         column->addLayout(page, 1);
         controls_ = new ControlsRow(host_, keyAction, false, body_);
         column->addWidget(controls_);
@@ -239,7 +239,7 @@ QWidget* MainWindow::buildAdvanced() {
     keys->addWidget(key_, 0, Qt::AlignVCenter);
     auto* strip = new WaveformHost(host_, deckColumn);
     keys->addWidget(strip, 1, Qt::AlignVCenter);
-    auto* card = new PlaybackCard(host_.model, deckColumn);
+    auto* card = new PlaybackCard(*host_.bridge, deckColumn);
     keys->addWidget(card, 1, Qt::AlignVCenter);
     stack->addLayout(keys);
     row->addWidget(deckColumn, 1, Qt::AlignTop);

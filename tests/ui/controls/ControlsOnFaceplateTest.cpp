@@ -6,8 +6,8 @@
 #include "ui/preflight/PreflightList.h"
 #include "ui/sources/SourceMenu.h"
 
-#include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
+#include "ui/fixtures/BridgeRig.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/style/Palette.h"
 
@@ -22,10 +22,12 @@ namespace {
 // to judge the whole by, with one probe that the key stands on the plate.
 TEST(ControlsOnFaceplate, RenderTogether) {
     ASSERT_TRUE(FaceplateGrain::fixSeed(7));
-    test::ModelRig rig;
-    rig.players->files["/takes/mix.caf"] = {3725};
-    test::arrangeDevice(rig, test::inputDevice("usb-1", "DJM-450"));
-    auto model = rig.make();
+    test::BridgeRig f([](test::ModelRig& rig) {
+        rig.players->files["/takes/mix.caf"] = {3725};
+        test::arrangeDevice(rig, test::inputDevice("usb-1", "DJM-450"));
+        return rig.make();
+    });
+    const auto& model = f.model;
     Take take;
     take.url = "/takes/mix.caf";
     model->setTakes({take});
@@ -42,9 +44,9 @@ TEST(ControlsOnFaceplate, RenderTogether) {
     auto* key = new StartStopKey(&plate);
     key->setState(model->deckState());
     column->addWidget(key, 0, Qt::AlignHCenter);
-    column->addWidget(new SourceMenu(model, true, &plate), 0, Qt::AlignHCenter);
-    column->addWidget(new PlayLastTakeButton(model, &plate), 0, Qt::AlignHCenter);
-    column->addWidget(new PlaybackBar(model, &plate));
+    column->addWidget(new SourceMenu(f.bridge, true, &plate), 0, Qt::AlignHCenter);
+    column->addWidget(new PlayLastTakeButton(f.bridge, &plate), 0, Qt::AlignHCenter);
+    column->addWidget(new PlaybackBar(f.bridge, &plate));
     auto* checks = new PreflightList(&plate);
     checks->setFindings(model->findings());
     column->addWidget(checks);

@@ -4,8 +4,8 @@
 #include "ui/controls/ShortClockText.h"
 #include "ui/controls/SymbolButton.h"
 
-#include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
+#include "ui/fixtures/BridgeRig.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/fixtures/Pointer.h"
 #include "ui/style/Palette.h"
@@ -21,16 +21,14 @@ namespace tolvane {
 namespace {
 
 using test::click;
-using test::ModelRig;
+using test::settleViews;
 
 QString positionText(const PlaybackBar& bar) {
     return bar.findChild<QLabel*>()->text();
 }
 
 /** A model with a two-minute take on the deck, on virtual time. */
-struct PlayingRig {
-    ModelRig rig;
-    std::shared_ptr<AppModel> model = rig.make();
+struct PlayingRig : test::BridgeRig {
     Take take = [this] {
         rig.players->files["/takes/mix.caf"] = {120};
         Take take;
@@ -44,19 +42,21 @@ struct PlayingRig {
 
 TEST(PlaybackBar, ItsButtonsAndScrubberDriveThePlayback) {
     PlayingRig playing;
-    PlaybackBar bar(playing.model);
+    PlaybackBar bar(playing.bridge);
     bar.resize(360, 20);
     EXPECT_EQ(bar.playButton()->accessibleName(), "Pause");
     EXPECT_EQ(positionText(bar), "0:00 / 2:00");
 
     click(*bar.playButton());
     EXPECT_TRUE(playing.model->playbackPaused());
+    settleViews();
     EXPECT_EQ(bar.playButton()->accessibleName(), "Play");
     EXPECT_EQ(bar.playButton()->symbol(), Symbol::playFill);
 
     const int width = bar.scrubber()->width();
     click(*bar.scrubber(), QPoint(width / 4, 10));
     EXPECT_NEAR(playing.model->playbackPosition(), 120.0 * (width / 4) / width, 1e-9);
+    settleViews();
     EXPECT_NEAR(bar.scrubber()->fraction(), static_cast<double>(width / 4) / width, 1e-9);
     EXPECT_TRUE(playing.model->playbackPaused()) << "seeking keeps the pause";
     EXPECT_EQ(positionText(bar),
@@ -71,7 +71,7 @@ TEST(PlaybackBar, ItsButtonsAndScrubberDriveThePlayback) {
 TEST(PlaybackBar, TheSpaceBarTogglesPauseWhileTheBarIsShown) {
     PlayingRig playing;
     QWidget window;
-    auto* bar = new PlaybackBar(playing.model, &window);
+    auto* bar = new PlaybackBar(playing.bridge, &window);
     window.resize(360, 40);
     window.show();
     window.activateWindow();
@@ -92,9 +92,10 @@ TEST(PlaybackBar, TheSpaceBarTogglesPauseWhileTheBarIsShown) {
 TEST(PlaybackBar, RendersItsRow) {
     PlayingRig playing;
     playing.model->seek(0.4);
-    PlaybackBar bar(playing.model);
+    PlaybackBar bar(playing.bridge);
     test::saveArtifact(test::renderWidget(bar, QSize(360, 20)), "playback-bar-playing");
     playing.model->togglePause();
+    settleViews();
     const QImage paused = test::renderWidget(bar, QSize(360, 20));
     test::saveArtifact(paused, "playback-bar-paused");
     // The play symbol in lime at the leading edge.
@@ -102,9 +103,9 @@ TEST(PlaybackBar, RendersItsRow) {
 }
 
 TEST(PlayLastTakeButton, FollowsTheTakesAndPlaysTheNewest) {
-    ModelRig rig;
-    auto model = rig.make();
-    PlayLastTakeButton button(model);
+    test::BridgeRig f;
+    auto& [rig, model, bridge] = f;
+    PlayLastTakeButton button(bridge);
     EXPECT_EQ(button.size(), QSize(34, 34));
     EXPECT_EQ(button.accessibleName(), "Play the Last Take");
     EXPECT_FALSE(button.isEnabled());
@@ -120,6 +121,7 @@ TEST(PlayLastTakeButton, FollowsTheTakesAndPlaysTheNewest) {
     newer.url = "/takes/new.caf";
     newer.created = *Iso8601::parse("2026-03-02T20:00:00Z");
     model->setTakes({older, newer});
+    settleViews();
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(button.opacity(), 1);
     EXPECT_EQ(button.toolTip(), "Play the last take on the deck");
@@ -132,10 +134,12 @@ TEST(PlayLastTakeButton, FollowsTheTakesAndPlaysTheNewest) {
 
     model->stopPlayback();
     model->setStarting(true);
+    settleViews();
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.opacity(), 1) << "starting disables without dimming";
     model->setStarting(false);
     model->setRecorder(test::runningTake("usb-1", "Mixer"));
+    settleViews();
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.toolTip(), "Stop the take first");
     click(button);

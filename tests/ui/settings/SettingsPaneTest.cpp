@@ -5,6 +5,7 @@
 #include "fixtures/model/ModelRig.h"
 #include "model/adapters/AutostartLoginItem.h"
 #include "platform/files/XdgFolders.h"
+#include "ui/bridge/ModelBridge.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/settings/PathLabel.h"
 #include "ui/settings/PlainButton.h"
@@ -33,18 +34,19 @@ const std::string accountService(Mixcloud::accountService);
 
 /** The pane as the inspector holds it: on the ink background, inset, at the inspector's width. */
 struct PaneOnInk {
+    ModelBridge bridge;
     QWidget frame;
     SettingsPane* pane;
 
-    PaneOnInk(std::shared_ptr<AppModel> model, SettingsHost host,
-              std::optional<std::string> version = "1.4.2") {
+    PaneOnInk(AppModel& model, SettingsHost host, std::optional<std::string> version = "1.4.2")
+        : bridge(model) {
         frame.setAutoFillBackground(true);
         QPalette palette = frame.palette();
         palette.setColor(QPalette::Window, Palette::ink());
         frame.setPalette(palette);
         auto* layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(16, 16, 16, 16);
-        pane = new SettingsPane(std::move(model), std::move(host), std::move(version), &frame);
+        pane = new SettingsPane(bridge, std::move(host), std::move(version), &frame);
         layout->addWidget(pane);
     }
 
@@ -73,7 +75,7 @@ void type(QLineEdit& field, Qt::Key key, const QString& text) {
 TEST(SettingsPane, ShowsItsStatesAndFollowsTheModel) {
     ModelRig rig;
     const auto model = rig.make();
-    PaneOnInk shown(model, {rig.desktop, {}});
+    PaneOnInk shown(*model, {rig.desktop, {}});
     SettingsPane& pane = *shown.pane;
 
     const QImage idle = shown.render("settings-default");
@@ -122,7 +124,7 @@ TEST(SettingsPane, ConnectPressedTwiceStartsOneSignInAndWaitsForIt) {
     ModelRig rig;
     rig.mixcloud->account = Mixcloud::Account{"token", "dj-one"};
     const auto model = rig.make();
-    PaneOnInk shown(model, {rig.desktop, {}});
+    PaneOnInk shown(*model, {rig.desktop, {}});
     SettingsPane& pane = *shown.pane;
     PlainButton* connect = pane.row(Item::mixcloudAccount)->buttons().at(0);
     shown.render("settings-mixcloud-disconnected");
@@ -146,7 +148,7 @@ TEST(SettingsPane, DisconnectWithAKeychainThatRefusesKeepsTheAccountAndSaysWhy) 
     rig.keychain->removalFailure =
         "the keychain could not remove \"Tolvane Mixcloud\": Cannot remove an item from a locked collection";
     const auto model = rig.make();
-    PaneOnInk shown(model, {rig.desktop, {}});
+    PaneOnInk shown(*model, {rig.desktop, {}});
     SettingsPane& pane = *shown.pane;
 
     pane.row(Item::mixcloudAccount)->buttons().at(0)->click();
@@ -176,7 +178,7 @@ TEST(SettingsPane, OpenAtLoginWritesTheAutostartEntryAndSpringsBackWhenRefused) 
     auto services = rig.services();
     services.loginItem = std::make_shared<AutostartLoginItem>(program);
     const auto model = AppModel::make(services, rig.executor, rig.executor);
-    PaneOnInk shown(model, {rig.desktop, {}});
+    PaneOnInk shown(*model, {rig.desktop, {}});
     ToggleSwitch* login = shown.pane->row(Item::openAtLogin)->toggle();
     EXPECT_FALSE(login->isChecked());
 
@@ -203,7 +205,7 @@ TEST(SettingsPane, OpenAtLoginWritesTheAutostartEntryAndSpringsBackWhenRefused) 
 TEST(SettingsPane, TypingTheDjNameStoresEveryEditInTheSameField) {
     ModelRig rig;
     const auto model = rig.make();
-    PaneOnInk shown(model, {rig.desktop, {}});
+    PaneOnInk shown(*model, {rig.desktop, {}});
     QLineEdit* field = shown.pane->row(Item::djName)->field();
     EXPECT_EQ(field->placeholderText(), "None");
 
@@ -228,7 +230,7 @@ TEST(SettingsPane, PickingASegmentWritesTheModelAndShowsWhatItKept) {
     ModelRig rig;
     const auto model = rig.make();
     model->setTakeCopy(ExportFormat::alac);
-    PaneOnInk shown(model, {rig.desktop, {}});
+    PaneOnInk shown(*model, {rig.desktop, {}});
     SegmentedPicker* copy = shown.pane->row(Item::takeCopy)->picker();
     EXPECT_EQ(copy->selected(), std::nullopt);
 

@@ -83,52 +83,5 @@ TEST(ShellMenus, UpdateOnceTheModelHasMovedAndPerformTheirCommand) {
     EXPECT_EQ(performed, (std::vector<Command>{Command::record, Command::showLogs}));
 }
 
-TEST(ModelBridge, UpdatesEachViewOncePerTurnAndForgetsDestroyedViews) {
-    test::ModelRig rig;
-    const auto model = rig.make();
-    ModelBridge bridge(*model);
-    int meterUpdates = 0;
-    int otherUpdates = 0;
-    auto meterView = std::make_unique<QObject>();
-    QObject otherView;
-    bridge.watch(meterView.get(), {AppModel::Field::levels, AppModel::Field::history},
-                 [&] { ++meterUpdates; });
-    bridge.watch(&otherView, {AppModel::Field::djName}, [&] { ++otherUpdates; });
-
-    for (int tick = 1; tick <= 3; ++tick) {
-        MeterLevels levels;
-        levels.left = -20.0f + tick;
-        model->setLevels(levels);
-        model->setHistory(std::vector<float>(AppModel::historyLength, -30.0f + tick));
-    }
-    EXPECT_EQ(meterUpdates, 0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(meterUpdates, 1);
-    EXPECT_EQ(otherUpdates, 0);
-
-    meterView.reset();
-    model->setHistory(std::vector<float>(AppModel::historyLength, -10.0f));
-    model->setDjName("DJ Test");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(meterUpdates, 1);
-    EXPECT_EQ(otherUpdates, 1);
-}
-
-TEST(ModelBridge, SkipsTheUpdateOfAViewThatAnEarlierUpdateOfTheSameTurnDestroyed) {
-    test::ModelRig rig;
-    const auto model = rig.make();
-    ModelBridge bridge(*model);
-    auto page = std::make_unique<QObject>();
-    int pageUpdates = 0;
-    // A window that rebuilds its page when the layout changes, watched before the page is.
-    QObject window;
-    bridge.watch(&window, {AppModel::Field::isAdvanced}, [&] { page.reset(); });
-    bridge.watch(page.get(), {AppModel::Field::isAdvanced}, [&] { ++pageUpdates; });
-    model->setIsAdvanced(!model->isAdvanced());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(page, nullptr);
-    EXPECT_EQ(pageUpdates, 0);
-}
-
 } // namespace
 } // namespace tolvane

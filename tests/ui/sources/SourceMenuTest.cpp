@@ -1,8 +1,8 @@
 #include "ui/sources/SourceMenu.h"
 
-#include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SimulatedAudioRig.h"
 #include "fixtures/model/SourceRecords.h"
+#include "ui/fixtures/BridgeRig.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/style/Palette.h"
 
@@ -16,6 +16,7 @@ namespace tolvane {
 namespace {
 
 using test::ModelRig;
+using test::settleViews;
 
 /** The menu's items by their text, "|" for a divider, a submenu's title followed by its items in brackets. */
 QStringList itemsOf(const QMenu& menu) {
@@ -47,15 +48,15 @@ QAction* item(const QMenu& menu, const QString& text) {
 }
 
 /** A model that found a 4-input interface and a DJ app, with the interface chosen automatically. */
-struct MenuRig {
-    ModelRig rig;
-    std::shared_ptr<AppModel> model;
+struct MenuRig : test::BridgeRig {
     SourceRef interface = SourceRef::device("usb-4in");
     SourceRef djApp = SourceRef::app("org.mixxx.Mixxx");
 
-    MenuRig() {
-        test::arrangeDevice(rig, test::inputDevice("usb-4in", "Audio 4 DJ", "usb", "line", 4));
-        model = rig.make();
+    MenuRig()
+        : BridgeRig([](ModelRig& rig) {
+              test::arrangeDevice(rig, test::inputDevice("usb-4in", "Audio 4 DJ", "usb", "line", 4));
+              return rig.make();
+          }) {
         RankedSource found = test::detected(interface, "Audio 4 DJ", -9.f);
         found.reasons = {"USB", "signal"};
         model->setSources({found, test::detected(djApp, "Mixxx")});
@@ -65,7 +66,7 @@ struct MenuRig {
 
 TEST(SourceMenu, OffersTheSourcesTheirChannelPairsAndTheTwoCommands) {
     MenuRig menus;
-    SourceMenu menu(menus.model, true);
+    SourceMenu menu(menus.bridge, true);
     QMenu shown;
     menu.populate(shown);
     EXPECT_EQ(itemsOf(shown), (QStringList{"Audio 4 DJ", "Mixxx", "|", "Channels [*1 and 2, 3 and 4]", "|",
@@ -80,15 +81,15 @@ TEST(SourceMenu, OffersTheSourcesTheirChannelPairsAndTheTwoCommands) {
     EXPECT_TRUE(menus.model->selectionIsManual());
     // Names are shown verbatim: an ampersand is not taken for a mnemonic.
     menus.model->setSources({test::detected(menus.interface, "Drum & Bass Box")});
+    settleViews();
     QMenu named;
     menu.populate(named);
     EXPECT_EQ(named.actions().first()->text(), "Drum && Bass Box");
 }
 
 TEST(SourceMenu, WithNothingFoundItStillOffersDetectionAndSetup) {
-    ModelRig rig;
-    auto model = rig.make();
-    SourceMenu menu(model, true);
+    test::BridgeRig f;
+    SourceMenu menu(f.bridge, true);
     QMenu shown;
     menu.populate(shown);
     EXPECT_EQ(itemsOf(shown),
@@ -100,7 +101,7 @@ TEST(SourceMenu, WithNothingFoundItStillOffersDetectionAndSetup) {
 TEST(SourceMenu, DetectAgainStartsADetectionWithoutWaitingAndSetupOpensTheGuide) {
     MenuRig menus;
     menus.model->setAccessDecided(true);
-    SourceMenu menu(menus.model, true);
+    SourceMenu menu(menus.bridge, true);
     QStringList opened;
     menu.setOpenWindow([&](const QString& window) { opened << window; });
     QMenu shown;
@@ -110,6 +111,7 @@ TEST(SourceMenu, DetectAgainStartsADetectionWithoutWaitingAndSetupOpensTheGuide)
     EXPECT_FALSE(menus.model->detecting()) << "started after the menu's own turn";
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(menus.model->detecting());
+    settleViews();
     EXPECT_EQ(menu.content().caption, QString::fromUtf8("Listening\u2026"));
 
     item(shown, QString::fromUtf8("Setup\u2026"))->trigger();
@@ -118,7 +120,7 @@ TEST(SourceMenu, DetectAgainStartsADetectionWithoutWaitingAndSetupOpensTheGuide)
 
 TEST(SourceMenu, IsFixedWhileATakeRunsAndAnOpenMenuFollowsTheModel) {
     MenuRig menus;
-    SourceMenu menu(menus.model, true);
+    SourceMenu menu(menus.bridge, true);
     EXPECT_TRUE(menu.isEnabled());
     EXPECT_EQ(menu.toolTip(), "Choose where the mix comes from");
 
@@ -126,15 +128,35 @@ TEST(SourceMenu, IsFixedWhileATakeRunsAndAnOpenMenuFollowsTheModel) {
     ASSERT_NE(menu.openMenu(), nullptr);
     EXPECT_EQ(itemsOf(*menu.openMenu()).size(), 7);
     menus.model->setSources({});
+    settleViews();
     EXPECT_EQ(itemsOf(*menu.openMenu()).first(), "No source found");
 
     menus.model->setRecorder(test::runningTake("usb-4in", "Audio 4 DJ"));
+    settleViews();
     EXPECT_FALSE(menu.isEnabled());
     EXPECT_EQ(menu.toolTip(), "The source is fixed while a take runs");
     EXPECT_EQ(menu.openMenu() ? menu.openMenu()->isVisible() : false, false);
     menus.model->setRecorder(std::nullopt);
+    settleViews();
     EXPECT_TRUE(menu.isEnabled());
     EXPECT_EQ(menu.toolTip(), "Choose where the mix comes from");
+}
+
+TEST(SourceMenu, AnApplicationsChannelPairsShowWhileTheMeterListensToIt) {
+    MenuRig menus;
+    test::FakeCaptureFactory::Source tap;
+    tap.device = test::inputDevice("tap-mixxx", "Mixxx", "virtual", "line", 4);
+    menus.rig.captures->sources[menus.djApp.description()] = tap;
+    menus.model->selectSource(menus.djApp, true);
+    SourceMenu menu(menus.bridge, true);
+    EXPECT_TRUE(menu.content().channelPairs.empty()) << "the tap's channels are unknown until it is opened";
+
+    menus.model->retainMeter();
+    settleViews();
+    EXPECT_EQ(menu.content().channelPairs.size(), 2u);
+    menus.model->releaseMeter();
+    settleViews();
+    EXPECT_TRUE(menu.content().channelPairs.empty());
 }
 
 TEST(SourceMenu, DetectsChoosesAndPicksAPairOnSimulatedAudio) {
@@ -143,17 +165,20 @@ TEST(SourceMenu, DetectsChoosesAndPicksAPairOnSimulatedAudio) {
     const auto interface = audio.addDevice("usb-dvs", "DVS Interface", AudioTransportType::usb, 4);
     const auto model = audio.make();
     model->setAccessDecided(true);
-    SourceMenu menu(model, false);
+    ModelBridge bridge(*model);
+    SourceMenu menu(bridge, false);
     QMenu shown;
     menu.populate(shown);
 
     item(shown, "Detect Again")->trigger();
     QCoreApplication::sendPostedEvents();
+    settleViews();
     EXPECT_EQ(menu.content().caption, QString::fromUtf8("Listening\u2026"));
     audio.play(mixer, {0.5f, 0.25f});
     audio.play(interface, {0.1f, 0.1f});
     audio.rig.executor.advance(ListeningPass::seconds);
     ASSERT_FALSE(model->detecting());
+    settleViews();
     QStringList names;
     for (const SourceMenuEntry& entry : menu.content().entries)
         names << entry.title;
@@ -163,6 +188,7 @@ TEST(SourceMenu, DetectsChoosesAndPicksAPairOnSimulatedAudio) {
     QMenu again;
     menu.populate(again);
     item(again, "DVS Interface")->trigger();
+    settleViews();
     EXPECT_EQ(menu.content().label, "DVS Interface");
     EXPECT_EQ(menu.content().caption, "Your choice");
     ASSERT_EQ(menu.content().channelPairs.size(), 2u);
@@ -170,18 +196,20 @@ TEST(SourceMenu, DetectsChoosesAndPicksAPairOnSimulatedAudio) {
     menu.populate(withPairs);
     item(withPairs, "3 and 4")->trigger();
     EXPECT_EQ(model->channelPair(SourceRef::device("usb-dvs")), (std::vector<int>{3, 4}));
+    settleViews();
     EXPECT_TRUE(menu.content().channelPairs[1].chosen);
 }
 
 TEST(SourceMenu, RendersItsLabelsAndMenu) {
     MenuRig menus;
-    SourceMenu compact(menus.model, true);
+    SourceMenu compact(menus.bridge, true);
     const QImage label = test::renderWidget(compact, compact.sizeHint());
     test::saveArtifact(label, "source-menu-compact");
     EXPECT_GT(label.width(), 80);
-    SourceMenu full(menus.model, false);
+    SourceMenu full(menus.bridge, false);
     test::saveArtifact(test::renderWidget(full, full.sizeHint()), "source-menu-label");
     menus.model->setDetecting(true);
+    settleViews();
     test::saveArtifact(test::renderWidget(full, full.sizeHint()), "source-menu-label-listening");
 
     QMenu shown;

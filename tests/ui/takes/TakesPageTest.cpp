@@ -5,6 +5,7 @@
 #include "fixtures/TestEnvironment.h"
 #include "model/adapters/SystemTakesLibrary.h"
 #include "takes/SampleTakes.h"
+#include "ui/fixtures/BridgeRig.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/style/Palette.h"
 #include "ui/takes/TakeMenu.h"
@@ -37,16 +38,16 @@ void click(QWidget& widget, QPointF at) {
 
 /** A folder of three generated takes, listed by the real library; players, exports and the desktop are fakes.
  */
-struct FolderRig {
-    ModelRig rig;
+struct FolderRig : test::BridgeRig {
     std::filesystem::path folder = test::freshFolder("Takes");
     std::vector<std::filesystem::path> files;
-    std::shared_ptr<AppModel> model;
 
-    FolderRig() {
-        auto services = rig.services();
-        services.takes = std::make_shared<SystemTakesLibrary>(rig.preferences);
-        model = AppModel::make(std::move(services), rig.executor, rig.executor);
+    FolderRig()
+        : BridgeRig([](ModelRig& rig) {
+              auto services = rig.services();
+              services.takes = std::make_shared<SystemTakesLibrary>(rig.preferences);
+              return AppModel::make(std::move(services), rig.executor, rig.executor);
+          }) {
         files = SampleTakes::write(SampleTakes::standard(), folder, utc());
         for (const auto& file : files)
             rig.players->files[file] = {60};
@@ -63,7 +64,7 @@ struct FolderRig {
 
 TEST(TakesPage, ComingOnScreenListsTheFolderAndReadsOverviewsOffTheMainThread) {
     FolderRig f;
-    TakesPage page(f.model, f.rig.desktop, utc());
+    TakesPage page(f.bridge, f.rig.desktop, utc());
     page.resize(640, 900);
     const auto before = f.model->takes().size();
     std::filesystem::remove(f.files[0]);
@@ -90,7 +91,7 @@ TEST(TakesPage, ComingOnScreenListsTheFolderAndReadsOverviewsOffTheMainThread) {
 
 TEST(TakesPage, PlayFromTheShapeExportAndTrash) {
     FolderRig f;
-    TakesPage page(f.model, f.rig.desktop, utc());
+    TakesPage page(f.bridge, f.rig.desktop, utc());
     page.resize(640, 900);
     page.show();
     f.settle();
@@ -123,7 +124,7 @@ TEST(TakesPage, PlayFromTheShapeExportAndTrash) {
 
 TEST(TakesPage, FileManagerKeyShowsTheNewestTakeOrTheFolder) {
     FolderRig f;
-    TakesPage page(f.model, f.rig.desktop, utc());
+    TakesPage page(f.bridge, f.rig.desktop, utc());
     page.show();
     page.fileManagerKey()->click();
     ASSERT_EQ(f.rig.desktop->revealed.size(), 1u);
@@ -138,7 +139,7 @@ TEST(TakesPage, FileManagerKeyShowsTheNewestTakeOrTheFolder) {
 
 TEST(TakesPage, ClickingAKeyOfARecordingModelPlaysNothing) {
     FolderRig f;
-    TakesPage page(f.model, f.rig.desktop, utc());
+    TakesPage page(f.bridge, f.rig.desktop, utc());
     page.resize(640, 900);
     page.show();
     f.settle();
@@ -158,7 +159,7 @@ TEST(TakesPage, ClickingAKeyOfARecordingModelPlaysNothing) {
 
 TEST(TakesList, KeysPlayAndRevealTheirRowsTake) {
     FolderRig f;
-    TakesList list(f.model, f.rig.desktop, utc());
+    TakesList list(f.bridge, f.rig.desktop, utc());
     list.resize(340, list.sizeHint().height());
     list.show();
     test::settleEvents();

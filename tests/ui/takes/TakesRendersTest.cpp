@@ -1,6 +1,7 @@
 // Renders of the takes views in each state, saved under artifacts/ui/ for a person to look at, with
 // a few pixel probes that the painter puts the draw lists where they belong.
 
+#include "ui/fixtures/BridgeRig.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/style/Palette.h"
 #include "ui/takes/TakeCardDrawing.h"
@@ -142,20 +143,20 @@ QImage renderOnPlate(QWidget& widget, QSize size) {
 }
 
 TEST(TakesRenders, PageWithTakesAndEmpty) {
-    ModelRig rig;
-    const auto model = modelWithTakes(rig, 4);
+    test::BridgeRig f([](ModelRig& rig) { return modelWithTakes(rig, 4); });
+    const auto& model = f.model;
     model->play(model->takes()[1]);
     model->seek(0.3);
     model->setExporting({{model->takes()[2].url, 0.35}});
-    TakesPage page(model, rig.desktop, utc());
+    TakesPage page(f.bridge, f.rig.desktop, utc());
     const QImage image = renderOnPlate(page, QSize(640, 560));
     test::saveArtifact(image, "takes-page");
     EXPECT_EQ(page.summary()->text().toStdString(), "4 TAKES, 3 HR, 10 MIN");
     EXPECT_TRUE(page.scrollArea()->isVisibleTo(&page));
     EXPECT_FALSE(page.emptyState()->isVisibleTo(&page));
 
-    ModelRig emptyRig;
-    TakesPage empty(emptyRig.make(), emptyRig.desktop, utc());
+    test::BridgeRig none;
+    TakesPage empty(none.bridge, none.rig.desktop, utc());
     test::saveArtifact(renderOnPlate(empty, QSize(640, 240)), "takes-page-empty");
     EXPECT_EQ(empty.summary()->text().toStdString(), "0 TAKES, 0 MIN");
     EXPECT_TRUE(empty.emptyState()->isVisibleTo(&empty));
@@ -163,17 +164,17 @@ TEST(TakesRenders, PageWithTakesAndEmpty) {
 }
 
 TEST(TakesRenders, ListWithTakesAndEmpty) {
-    ModelRig rig;
-    const auto model = modelWithTakes(rig, 3);
+    test::BridgeRig f([](ModelRig& rig) { return modelWithTakes(rig, 3); });
+    const auto& model = f.model;
     model->play(model->takes()[0]);
     model->setExporting({{model->takes()[2].url, 0.5}});
-    TakesList list(model, rig.desktop, utc());
+    TakesList list(f.bridge, f.rig.desktop, utc());
     const QImage image = renderOnPlate(list, QSize(340, list.sizeHint().height()));
     test::saveArtifact(image, "takes-list");
     EXPECT_EQ(list.sizeHint().height(), 3 * 36 + 2 * 10);
 
-    ModelRig emptyRig;
-    TakesList empty(emptyRig.make(), emptyRig.desktop, utc());
+    test::BridgeRig none;
+    TakesList empty(none.bridge, none.rig.desktop, utc());
     test::saveArtifact(renderOnPlate(empty, QSize(340, 30)), "takes-list-empty");
 }
 

@@ -1,20 +1,17 @@
 #include "ui/tray/MenuBarPanel.h"
 #include "ui/tray/PanelLogic.h"
 
-#include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
-#include "ui/bridge/ModelBridge.h"
 #include "ui/controls/FaceplateGrain.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckClockView.h"
 #include "ui/deck/DeckStateDisplay.h"
+#include "ui/fixtures/BridgeRig.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/settings/PlainButton.h"
 #include "ui/shell/ApplicationShell.h"
 #include "ui/shell/QuitConfirmation.h"
-
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -52,19 +49,13 @@ TEST(PanelLogic, TheTrayShowsTheTakesTimeBeforeAMessage) {
 }
 
 /** A panel on a model from the rig, with the windows it opens and its quits written down. */
-struct PanelRig {
-    test::ModelRig rig;
-    std::shared_ptr<AppModel> model = rig.make();
-    ModelBridge bridge{*model};
+struct PanelRig : test::BridgeRig {
     std::vector<std::string> opened;
     int quits = 0;
     MenuBarPanel panel{
         bridge, rig.executor, {[this](const std::string& id) { opened.push_back(id); }, [this] { ++quits; }}};
 
-    void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    static void settle() { test::settleViews(); }
 };
 
 TEST(MenuBarPanel, TheKeyFollowsTheDeckState) {

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
-#include "ui/bridge/ModelBridge.h"
+#include "ui/fixtures/BridgeRig.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/window/WindowHost.h"
-
-#include <QCoreApplication>
 
 #include <string>
 #include <vector>
@@ -17,18 +14,17 @@ namespace tolvane::test {
     A model on fakes with the bridge the views read it through, a host that notes the windows it
     is asked to open, and a DJM-450 found and chosen unless the test says otherwise.
 */
-struct WindowRig {
-    ModelRig rig;
-    std::shared_ptr<AppModel> model;
-    std::unique_ptr<ModelBridge> bridge;
+struct WindowRig : BridgeRig {
     SimulatedMotionPreference motion;
     std::vector<std::string> opened;
 
-    explicit WindowRig(bool chooseSource = true) {
-        arrangeDevice(rig, inputDevice("usb-1", "DJM-450"));
-        model = rig.make();
-        model->setDidSetup(true);
-        bridge = std::make_unique<ModelBridge>(*model);
+    explicit WindowRig(bool chooseSource = true)
+        : BridgeRig([](ModelRig& rig) {
+              arrangeDevice(rig, inputDevice("usb-1", "DJM-450"));
+              auto made = rig.make();
+              made->setDidSetup(true);
+              return made;
+          }) {
         if (!chooseSource)
             return;
         model->setSources({detected(SourceRef::device("usb-1"), "DJM-450", -9.f)});
@@ -37,7 +33,7 @@ struct WindowRig {
     }
 
     WindowHost host() {
-        return {bridge.get(),
+        return {&bridge,
                 model,
                 rig.desktop,
                 [this](const std::string& id) { opened.push_back(id); },
@@ -49,10 +45,7 @@ struct WindowRig {
     }
 
     /** Runs the views' updates due after the model's changes. */
-    static void settle() {
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
-    }
+    static void settle() { settleViews(); }
 
     /** A take running in the fake tool and known to the model, with statistics. */
     void startTake(std::int64_t frames = 96000) {
