@@ -10,6 +10,7 @@
 #include "model/adapters/SystemTakesLibrary.h"
 #include "model/adapters/ThreadPoolRunner.h"
 #include "takes/SampleTakes.h"
+#include "ui/bridge/ModelBridge.h"
 #include "ui/style/AppStyle.h"
 #include "ui/style/Fonts.h"
 #include "ui/takes/TakesColumn.h"
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
     QImage frame(640, 800, QImage::Format_ARGB32_Premultiplied);
     const auto openingCpu = bench::Usage::of(RUSAGE_THREAD);
     const auto opening = Steady::now();
-    TakesPage page(model, rig.desktop, TimeZone::utc());
+    ModelBridge bridge(*model);
+    TakesPage page(bridge, rig.desktop, TimeZone::utc());
     page.resize(640, 800);
     page.show();
     QApplication::processEvents();
