@@ -118,6 +118,12 @@ TEST(SettingsPane, ShowsItsStatesAndFollowsTheModel) {
     ASSERT_NE(pane.row(Item::mixcloudUnlisted), nullptr);
     EXPECT_TRUE(pane.row(Item::mixcloudUnlisted)->toggle()->isChecked());
     EXPECT_EQ(pane.row(Item::microphone)->help()->palette().color(QPalette::WindowText), Palette::amber());
+
+    pane.setHotkeyAvailable(false);
+    shown.render("settings-hotkey-unavailable");
+    EXPECT_TRUE(helpOf(pane, Item::hotkey).contains(QStringLiteral("does not work on this desktop")));
+    EXPECT_EQ(pane.row(Item::hotkey)->help()->palette().color(QPalette::WindowText), Palette::amber());
+    EXPECT_TRUE(pane.row(Item::hotkey)->toggle()->isEnabled()) << "the switch stays usable";
 }
 
 TEST(SettingsPane, ConnectPressedTwiceStartsOneSignInAndWaitsForIt) {
