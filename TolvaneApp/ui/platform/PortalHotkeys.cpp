@@ -16,7 +16,7 @@
 namespace tolvane {
 namespace {
 
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalPath = DesktopPortal::path();
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");

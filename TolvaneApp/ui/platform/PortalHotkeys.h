@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/platform/DesktopPortal.h"
 #include "ui/platform/HotkeyService.h"
 
 #include <QDBusConnection>
@@ -32,8 +33,8 @@ class PortalHotkeys final : public QObject, public HotkeyService {
     Q_OBJECT
 
 public:
-    static QString portalService() { return QStringLiteral("org.freedesktop.portal.Desktop"); }
-    static std::unique_ptr<PortalHotkeys> make(QDBusConnection bus, const QString& service = portalService());
+    static std::unique_ptr<PortalHotkeys> make(QDBusConnection bus,
+                                               const QString& service = DesktopPortal::service());
     ~PortalHotkeys() override;
 
     bool grab() override;

@@ -8,7 +8,7 @@
 namespace tolvane {
 namespace {
 
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString path = DesktopPortal::path();
 const QString settings = QStringLiteral("org.freedesktop.portal.Settings");
 const QString interfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
 const QString animationsKey = QStringLiteral("enable-animations");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/platform/DesktopPortal.h"
 #include "ui/platform/MotionPreference.h"
 
 #include <QDBusConnection>
@@ -21,9 +22,8 @@ class PortalMotionPreference final : public QObject, public MotionPreference {
     Q_OBJECT
 
 public:
-    explicit PortalMotionPreference(QDBusConnection bus, const QString& service = portalService());
+    explicit PortalMotionPreference(QDBusConnection bus, const QString& service = DesktopPortal::service());
 
-    static QString portalService() { return QStringLiteral("org.freedesktop.portal.Desktop"); }
     /** "enable-animations" off reduces motion; any other value, or none, does not. */
     static bool reducesMotion(const QVariant& enableAnimations);
 
