@@ -118,7 +118,7 @@ std::shared_ptr<AppModel> modelWithTakes(ModelRig& rig, int count) {
     std::vector<Take> takes;
     std::map<std::filesystem::path, TakeOverview> overviews;
     for (int i = 0; i < count; ++i) {
-        char date[32];
+        char date[64];
         std::snprintf(date, sizeof date, "2026-09-%02dT21:%02d:00Z", 19 - i, 4 + i);
         auto take = arrangedTake(rig, "/m/mix-" + std::to_string(i + 1) + ".caf", date, 1954 + 600.0 * i);
         overviews[take.url] =
