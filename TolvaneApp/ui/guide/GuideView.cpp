@@ -123,8 +123,8 @@ void GuideView::refreshHeader() {
 void GuideView::refreshScene() {
     if (!scene_)
         return;
-    const auto scene = flow_.scene(bridge_.model().selected().has_value(), bridge_.model().levels());
-    scene_->setRunning(isVisible() && scene && scene->moves(options_.reduceMotion));
+    // The scene is only there while the flow shows it, and the flow's scene is never frozen.
+    scene_->setRunning(isVisible() && !options_.reduceMotion);
     scene_->update();
 }
 
