@@ -12,11 +12,6 @@ GuideCanvas::GuideCanvas(Painting painting, QWidget* parent)
     connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
-void GuideCanvas::setPainting(Painting painting) {
-    painting_ = std::move(painting);
-    update();
-}
-
 void GuideCanvas::setRunning(bool running) {
     if (running == timer_.isActive())
         return;

@@ -20,7 +20,6 @@ public:
 
     explicit GuideCanvas(Painting painting, QWidget* parent = nullptr);
 
-    void setPainting(Painting painting);
     /** Repaints every 1/30 s while on; a still canvas repaints only when told to. */
     void setRunning(bool running);
     bool running() const { return timer_.isActive(); }

@@ -40,7 +40,6 @@ public:
     const ListenContent& content() const { return content_; }
     PanelKey* key() const { return key_; }
     GuideCanvas* playMark() const { return mark_; }
-    bool detectsNow() const { return loop_ != nullptr; }
 
 protected:
     void showEvent(QShowEvent* event) override;

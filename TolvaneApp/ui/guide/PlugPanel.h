@@ -29,7 +29,6 @@ public:
 
     const PlugPanelContent& content() const { return content_; }
     PanelKey* key() const { return key_; }
-    TextLink* notesLink() const { return notesLink_; }
     /** The notes while they are open; null otherwise. */
     QWidget* notes() const { return notes_; }
     void showNotes();
