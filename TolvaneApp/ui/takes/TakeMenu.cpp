@@ -40,17 +40,17 @@ TakeMenuEntry mixcloudEntry(const AppModel& model, const Take& take, bool busy) 
                   !busy);
 }
 
-std::vector<TakeMenuEntry> exportEntries() {
+} // namespace
+
+std::vector<TakeMenuEntry> exportEntries(std::string_view after) {
     std::vector<TakeMenuEntry> entries;
     for (const ExportFormat format : allExportFormats) {
         auto exportAs = act(Verb::exportAs);
         exportAs.format = format;
-        entries.push_back(button(std::string(label(format)) + "…", exportAs));
+        entries.push_back(button(std::string(label(format)) + std::string(after), exportAs));
     }
     return entries;
 }
-
-} // namespace
 
 std::vector<TakeMenuEntry> shareEntries(const std::filesystem::path& file) {
     auto copy = act(Verb::copyFile);
@@ -70,7 +70,7 @@ std::vector<TakeMenuEntry> build(const AppModel& model, const Take& take) {
     entries.push_back(button("Add to Music", act(Verb::addToMusic), model.hasMusicInbox() && !busy));
     if (liveServices.load() || model.isSample())
         entries.push_back(mixcloudEntry(model, take, busy));
-    auto exports = submenu("Export As", exportEntries(), !busy);
+    auto exports = submenu("Export As", exportEntries("…"), !busy);
     exports.tooltip = "AAC and Apple Lossless carry the title, album and cover. WAV and FLAC carry no tags.";
     entries.push_back(std::move(exports));
     TakeMenuEntry separator;

@@ -5,6 +5,7 @@
 #include "ui/takes/TakeActions.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvane {
@@ -36,6 +37,10 @@ struct TakeMenuEntry {
 namespace TakeMenu {
 
 std::vector<TakeMenuEntry> build(const AppModel& model, const Take& take);
+
+/** One export button per format, each titled with the format's label followed by `after`: the
+    take menu's "Export As" submenu asks ("…"), the list row's export key does not. */
+std::vector<TakeMenuEntry> exportEntries(std::string_view after = {});
 
 /** The share submenu's two buttons for `file`. */
 std::vector<TakeMenuEntry> shareEntries(const std::filesystem::path& file);

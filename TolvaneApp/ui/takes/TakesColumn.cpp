@@ -117,9 +117,12 @@ void TakesColumn::paintEvent(QPaintEvent* event) {
     const QRect dirty = event->rect();
     const auto first = std::max(0, static_cast<int>(dirty.top() / pitch));
     const auto last = std::min(static_cast<int>(takes.size()) - 1, static_cast<int>(dirty.bottom() / pitch));
+    bool unseen = false;
     for (int index = first; index <= last; ++index) {
         const QRectF card = cardRect(index);
-        const auto state = TakeCardState::of(*model_, takes[static_cast<std::size_t>(index)], zone_);
+        const Take& take = takes[static_cast<std::size_t>(index)];
+        unseen = unseen || !onScreen_.contains(take.url);
+        const auto state = TakeCardState::of(*model_, take, zone_);
         painter.save();
         painter.translate(card.topLeft());
         const auto layout = TakeCardLayout::of(state, card.width());
@@ -127,8 +130,10 @@ void TakesColumn::paintEvent(QPaintEvent* event) {
         paintShape(painter, state, layout);
         painter.restore();
     }
-    // Painting may be the first sign that a card is on screen (a first show, a scroll).
-    QTimer::singleShot(0, this, [this] { checkVisible(); });
+    // Painting a card not yet counted on screen may be the first sign of it (a first show, a
+    // scroll); repainting counted ones, as the playback tick does, has nothing to find.
+    if (unseen)
+        QTimer::singleShot(0, this, [this] { checkVisible(); });
 }
 
 void TakesColumn::paintShape(QPainter& painter, const TakeCardState& state, const TakeCardLayout& layout) {

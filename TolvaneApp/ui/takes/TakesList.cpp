@@ -15,19 +15,6 @@ namespace {
 
 constexpr double pitch = TakesListRowLayout::height + TakesListRowLayout::spacing;
 
-/** The export menu key's items: the format labels as they are, without the take menu's ellipsis. */
-std::vector<TakeMenuEntry> exportEntries() {
-    std::vector<TakeMenuEntry> entries;
-    for (const ExportFormat format : allExportFormats) {
-        TakeMenuEntry entry;
-        entry.title = std::string(label(format));
-        entry.action.verb = TakeAction::Verb::exportAs;
-        entry.action.format = format;
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
-
 } // namespace
 
 TakesList::TakesList(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
@@ -124,7 +111,7 @@ void TakesList::act(const Hit& hit) {
     case RowPart::exportMenu:
         if (hit.row.exportEnabled)
             TakeMenuView::popUp(
-                this, exportEntries(),
+                this, TakeMenu::exportEntries(),
                 [this, take](const TakeAction& action) {
                     TakeActions::perform(action, take, *model_, *desktop_);
                 },
