@@ -1,11 +1,11 @@
 #include "ui/deck/DeckClock.h"
 
 #include "model/ClockText.h"
+#include "ui/paint/Spring.h"
 #include "ui/style/Palette.h"
 
 #include <chrono>
 #include <cmath>
-#include <numbers>
 
 namespace tolvane {
 namespace {
@@ -80,12 +80,7 @@ double DeckClockRoll::spring(double elapsed) {
         return 0;
     if (elapsed >= duration)
         return 1;
-    // An underdamped spring released from 0 towards 1.
-    const double omega = 2 * std::numbers::pi / response;
-    const double decay = damping * omega;
-    const double ringing = omega * std::sqrt(1 - damping * damping);
-    return 1 - std::exp(-decay * elapsed) *
-                   (std::cos(ringing * elapsed) + decay / ringing * std::sin(ringing * elapsed));
+    return springPosition(response, damping, elapsed);
 }
 
 double DeckClockRoll::progress(std::size_t index, double time) const {

@@ -1,6 +1,7 @@
 #include "ui/guide/StageSpring.h"
 
 #include "ui/guide/GuideFlow.h"
+#include "ui/paint/Spring.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -9,8 +10,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace tolvane {
 namespace {
@@ -22,12 +21,7 @@ qreal springCurve(qreal progress) {
 } // namespace
 
 double StageSpring::position(double time) {
-    // A damped spring whose undamped period is the response.
-    const double zeta = GuideFlow::stageSpringDamping;
-    const double omega = 2 * std::numbers::pi / GuideFlow::stageSpringResponse;
-    const double damped = omega * std::sqrt(1 - zeta * zeta);
-    const double decay = std::exp(-zeta * omega * time);
-    return 1 - decay * (std::cos(damped * time) + zeta * omega / damped * std::sin(damped * time));
+    return springPosition(GuideFlow::stageSpringResponse, GuideFlow::stageSpringDamping, time);
 }
 
 void StageSpring::fadeIn(QWidget* widget) {
