@@ -110,9 +110,12 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
 
     bridge_.watch(this,
                   ViewFields::joined({AppModel::Field::errorMessage, AppModel::Field::recorder},
-                                     ViewFields::deckState, ViewFields::deckLevels, ViewFields::sourceName),
+                                     ViewFields::deckState, ViewFields::sourceName),
                   [this] { update(); });
+    // Levels move 30 times a second: they reach the meter alone, without the texts and the layout.
+    bridge_.watch(this, ViewFields::deckLevels, [this] { meter_->setLevels(bridge_.model().deckLevels()); });
     update();
+    meter_->setLevels(bridge_.model().deckLevels());
 }
 
 MenuBarPanel::~MenuBarPanel() {
@@ -174,7 +177,6 @@ void MenuBarPanel::update() {
                     playing ? std::optional(playing->position) : std::nullopt);
     caption_->setText(DeckStateDisplay::caption(state));
     colour(caption_, model.recorder() ? Palette::red() : Palette::grey());
-    meter_->setLevels(model.deckLevels());
     source_->setText(QString::fromStdString(model.sourceName()));
     const auto& message = model.errorMessage();
     messageRow_->setHidden(!message);
