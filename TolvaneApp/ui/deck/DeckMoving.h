@@ -25,7 +25,8 @@ class Clock;
 */
 class DeckMoving {
 public:
-    static constexpr double frameInterval = 1.0 / 24;
+    static constexpr double frameRate = 24; ///< frames a second at the most
+    static constexpr double frameInterval = 1 / frameRate;
     static constexpr double settleSpeed = 0.0005; ///< revolutions a second
     static constexpr double settleArm = 0.002;
     static constexpr int posePreRoll = 40;

@@ -1,5 +1,6 @@
 #include "ui/deck/DeckMovingDrawing.h"
 
+#include "ui/deck/DeckMoving.h"
 #include "ui/deck/DeckStateDisplay.h"
 #include "ui/paint/Angles.h"
 #include "ui/paint/Shapes.h"
@@ -21,9 +22,9 @@ const QColor counterweightGrey = QColor::fromRgbF(0.23f, 0.23f, 0.23f);
 const QColor headGrey = QColor::fromRgbF(0.2f, 0.2f, 0.2f);
 
 constexpr std::size_t traceSamples = 300;
-/** Samples of history a second, and frames of motion. */
+/** Samples of history a second; the motion's frames come at the moving layer's frame rate. */
 constexpr double historyRate = 30;
-constexpr double frameRate = 24;
+constexpr double frameRate = DeckMoving::frameRate;
 
 using Shapes::circle;
 using Shapes::line;

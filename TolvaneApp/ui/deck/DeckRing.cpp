@@ -18,8 +18,8 @@
 namespace tolvane {
 namespace {
 
-/** Whole milliseconds never above 24 frames a second. */
-constexpr int frameMilliseconds = 42;
+/** The moving layer's frame interval in whole milliseconds, rounded up: never above its frame rate. */
+constexpr int frameMilliseconds = static_cast<int>(DeckMoving::frameInterval * 1000) + 1;
 
 std::optional<SystemTime> takeStart(const DeckState& state) {
     if (const auto* recording = std::get_if<DeckState::Recording>(&state.value))
