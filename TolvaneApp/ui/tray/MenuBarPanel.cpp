@@ -24,19 +24,17 @@ namespace {
 // The platform's callout text style.
 const FontSpec calloutFont = TextStyles::callout;
 
-QLabel* label(const FontSpec& font, const QColor& colour, QWidget* parent) {
-    auto* text = new QLabel(parent);
-    text->setFont(Fonts::font(font));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    text->setPalette(palette);
-    return text;
-}
-
 void colour(QLabel* text, const QColor& colour) {
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, colour);
     text->setPalette(palette);
+}
+
+QLabel* label(const FontSpec& font, const QColor& ink, QWidget* parent) {
+    auto* text = new QLabel(parent);
+    text->setFont(Fonts::font(font));
+    colour(text, ink);
+    return text;
 }
 
 } // namespace
