@@ -11,6 +11,7 @@
 #include "ui/settings/PlainButton.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 #include "ui/style/TextStyles.h"
 #include "ui/tray/PanelLogic.h"
 
@@ -24,16 +25,10 @@ namespace {
 // The platform's callout text style.
 const FontSpec calloutFont = TextStyles::callout;
 
-void colour(QLabel* text, const QColor& colour) {
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    text->setPalette(palette);
-}
-
-QLabel* label(const FontSpec& font, const QColor& ink, QWidget* parent) {
+QLabel* label(const FontSpec& font, const QColor& colour, QWidget* parent) {
     auto* text = new QLabel(parent);
     text->setFont(Fonts::font(font));
-    colour(text, ink);
+    setTextColour(*text, colour);
     return text;
 }
 
@@ -174,7 +169,7 @@ void MenuBarPanel::update() {
     clock_->setTime(model.recorder() ? std::optional(model.recorder()->startedAt) : std::nullopt,
                     playing ? std::optional(playing->position) : std::nullopt);
     caption_->setText(DeckStateDisplay::caption(state));
-    colour(caption_, model.recorder() ? Palette::red() : Palette::grey());
+    setTextColour(*caption_, model.recorder() ? Palette::red() : Palette::grey());
     source_->setText(QString::fromStdString(model.sourceName()));
     const auto& message = model.errorMessage();
     messageRow_->setHidden(!message);
