@@ -53,9 +53,6 @@ public:
     bool paused() const { return pose_.has_value() || settled_; }
     bool settled() const { return settled_; }
 
-    const DeckState& state() const { return state_; }
-    std::optional<double> pose() const { return pose_; }
-    bool reduceMotion() const { return reduceMotion_; }
     const DeckMotion& motion() const { return *motion_; }
 
     DeckBitmap& labelBitmap() { return label_; }
