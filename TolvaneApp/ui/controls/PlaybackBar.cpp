@@ -13,11 +13,6 @@
 #include <QShortcut>
 
 namespace tolvane {
-namespace {
-
-constexpr FontSpec calloutFont = TextStyles::callout;
-
-} // namespace
 
 PlaybackBar::PlaybackBar(ModelBridge& bridge, QWidget* parent)
     : QWidget(parent), model_(bridge.model().shared_from_this()),
@@ -32,7 +27,7 @@ PlaybackBar::PlaybackBar(ModelBridge& bridge, QWidget* parent)
     row->addWidget(position_, 0, Qt::AlignVCenter);
     row->addWidget(stop_, 0, Qt::AlignVCenter);
 
-    position_->setFont(Fonts::font(calloutFont));
+    position_->setFont(Fonts::font(TextStyles::callout));
     setTextColour(*position_, Palette::grey());
     // The text keeps its whole width: it is never cut or wrapped.
     position_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

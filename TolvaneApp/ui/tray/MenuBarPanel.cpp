@@ -22,9 +22,6 @@
 namespace tolvane {
 namespace {
 
-// The platform's callout text style.
-const FontSpec calloutFont = TextStyles::callout;
-
 QLabel* label(const FontSpec& font, const QColor& colour, QWidget* parent) {
     auto* text = new QLabel(parent);
     text->setFont(Fonts::font(font));
@@ -72,11 +69,11 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
     auto* messageLine = new QHBoxLayout(messageRow_);
     messageLine->setContentsMargins(0, 0, 0, 0);
     messageLine->setSpacing(8);
-    message_ = label(calloutFont, Palette::amber(), messageRow_);
+    message_ = label(TextStyles::callout, Palette::amber(), messageRow_);
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     messageLine->addWidget(message_, 1, Qt::AlignTop);
-    auto* ok = new PlainButton(QStringLiteral("OK"), calloutFont, messageRow_);
+    auto* ok = new PlainButton(QStringLiteral("OK"), TextStyles::callout, messageRow_);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setColour(Palette::chalk());
     connect(ok, &QAbstractButton::clicked, this, [this] { bridge_.model().showError(std::nullopt); });
@@ -85,7 +82,7 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
 
     auto* buttons = new QHBoxLayout;
     const auto addButton = [&](const QString& title, std::function<void()> act) {
-        auto* button = new PlainButton(title, calloutFont, this);
+        auto* button = new PlainButton(title, TextStyles::callout, this);
         button->setObjectName(title);
         button->setColour(Palette::grey());
         connect(button, &QAbstractButton::clicked, this, std::move(act));
