@@ -12,14 +12,6 @@ Faceplate::Faceplate(bool grain, QWidget* parent) : QWidget(parent), grain_(grai
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Faceplate::setGrain(bool grain) {
-    if (grain == grain_)
-        return;
-    grain_ = grain;
-    picture_ = {};
-    update();
-}
-
 void Faceplate::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatioF();
     if (picture_.isNull() || picture_.deviceIndependentSize() != QSizeF(size()) ||

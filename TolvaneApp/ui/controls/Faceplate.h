@@ -15,14 +15,11 @@ class Faceplate : public QWidget {
 public:
     explicit Faceplate(bool grain = true, QWidget* parent = nullptr);
 
-    bool grain() const { return grain_; }
-    void setGrain(bool grain);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool grain_;
+    const bool grain_;
     QPixmap picture_;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/controls/SymbolButton.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 #include "ui/style/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -12,11 +13,6 @@
 #include <QShortcut>
 
 namespace tolvane {
-namespace {
-
-constexpr FontSpec calloutFont = TextStyles::callout;
-
-} // namespace
 
 PlaybackBar::PlaybackBar(ModelBridge& bridge, QWidget* parent)
     : QWidget(parent), model_(bridge.model().shared_from_this()),
@@ -31,10 +27,8 @@ PlaybackBar::PlaybackBar(ModelBridge& bridge, QWidget* parent)
     row->addWidget(position_, 0, Qt::AlignVCenter);
     row->addWidget(stop_, 0, Qt::AlignVCenter);
 
-    position_->setFont(Fonts::font(calloutFont));
-    QPalette palette = position_->palette();
-    palette.setColor(QPalette::WindowText, Palette::grey());
-    position_->setPalette(palette);
+    position_->setFont(Fonts::font(TextStyles::callout));
+    setTextColour(*position_, Palette::grey());
     // The text keeps its whole width: it is never cut or wrapped.
     position_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 

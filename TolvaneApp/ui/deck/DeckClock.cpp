@@ -31,15 +31,14 @@ DeckClock DeckClock::of(std::optional<SystemTime> since, std::optional<double> p
     clock.playing = position.has_value();
     clock.size = size;
     clock.dimmed = dimmed;
-    const auto s = static_cast<long long>(std::min(t, 9.2e18));
-    const long long hours = s / 3600;
-    if (hours == 0) {
+    if (t < 3600) {
+        const auto s = static_cast<int>(t);
         clock.digits = twoDigits(s / 60) + QLatin1Char(':') + twoDigits(s % 60);
         clock.tenths = QLatin1Char('.') + QString::number(static_cast<long long>(t * 10) % 10);
         clock.digitSize = size;
     } else {
-        clock.digits = QString::number(hours) + QLatin1Char(':') + twoDigits(s % 3600 / 60) +
-                       QLatin1Char(':') + twoDigits(s % 60);
+        // From an hour on the deck shows the clocks' own "H:MM:SS".
+        clock.digits = QString::fromStdString(clockText(t));
         clock.digitSize = size * 0.84;
     }
     return clock;

@@ -25,7 +25,8 @@ class Clock;
 */
 class DeckMoving {
 public:
-    static constexpr double frameInterval = 1.0 / 24;
+    static constexpr double frameRate = 24; ///< frames a second at the most
+    static constexpr double frameInterval = 1 / frameRate;
     static constexpr double settleSpeed = 0.0005; ///< revolutions a second
     static constexpr double settleArm = 0.002;
     static constexpr int posePreRoll = 40;
@@ -52,9 +53,6 @@ public:
     bool paused() const { return pose_.has_value() || settled_; }
     bool settled() const { return settled_; }
 
-    const DeckState& state() const { return state_; }
-    std::optional<double> pose() const { return pose_; }
-    bool reduceMotion() const { return reduceMotion_; }
     const DeckMotion& motion() const { return *motion_; }
 
     DeckBitmap& labelBitmap() { return label_; }

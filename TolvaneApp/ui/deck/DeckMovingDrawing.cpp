@@ -1,5 +1,6 @@
 #include "ui/deck/DeckMovingDrawing.h"
 
+#include "ui/deck/DeckMoving.h"
 #include "ui/deck/DeckStateDisplay.h"
 #include "ui/paint/Angles.h"
 #include "ui/paint/Shapes.h"
@@ -21,9 +22,9 @@ const QColor counterweightGrey = QColor::fromRgbF(0.23f, 0.23f, 0.23f);
 const QColor headGrey = QColor::fromRgbF(0.2f, 0.2f, 0.2f);
 
 constexpr std::size_t traceSamples = 300;
-/** Samples of history a second, and frames of motion. */
+/** Samples of history a second; the motion's frames come at the moving layer's frame rate. */
 constexpr double historyRate = 30;
-constexpr double frameRate = 24;
+constexpr double frameRate = DeckMoving::frameRate;
 
 using Shapes::circle;
 using Shapes::line;
@@ -142,8 +143,8 @@ DrawList DeckMovingDrawing::labelBand(const DeckGeometry& g, int takeNumber) {
     return list;
 }
 
-std::vector<DrawList::Stroke> DeckMovingDrawing::groove(const DeckGeometry& g, const DeckCanvasFrame& frame) {
-    std::vector<DrawList::Stroke> paths(8);
+std::vector<DrawList::Lines> DeckMovingDrawing::groove(const DeckGeometry& g, const DeckCanvasFrame& frame) {
+    std::vector<DrawList::Lines> paths(8);
     for (std::size_t b = 0; b < paths.size(); ++b) {
         static const QColor* const colours[] = {&Palette::green(), &Palette::lime(), &Palette::amber(),
                                                 &Palette::red()};
@@ -163,7 +164,6 @@ std::vector<DrawList::Stroke> DeckMovingDrawing::groove(const DeckGeometry& g, c
     const double outer = g.recordRadius - d * 0.03;
     const double inner = g.labelRadius + d * 0.016;
 
-    int current = -1;
     QPointF previous;
     for (long j = 0; j <= 2 * m - 3; ++j) {
         const long k = j / 2;
@@ -176,15 +176,8 @@ std::vector<DrawList::Stroke> DeckMovingDrawing::groove(const DeckGeometry& g, c
         const double wobble = level > -60 ? d * 0.0062 * std::pow((std::min(level, 0.0) + 60) / 60, 2) : 0;
         const QPointF point = Angles::point(
             g.centre(), outer - (outer - inner) * t + std::sin(1.9 * j) * wobble, start + turned * 360);
-        if (j == 0 || level <= -60) {
-            current = -1;
-        } else {
-            const int b = groovePath(level, t);
-            if (b != current)
-                paths[static_cast<std::size_t>(b)].path.moveTo(previous);
-            paths[static_cast<std::size_t>(b)].path.lineTo(point);
-            current = b;
-        }
+        if (j > 0 && level > -60)
+            paths[static_cast<std::size_t>(groovePath(level, t))].lines.emplace_back(previous, point);
         previous = point;
     }
     return paths;
@@ -194,14 +187,9 @@ DrawList DeckMovingDrawing::canvas(const DeckGeometry& g, const DeckCanvasFrame&
     DrawList list;
     list.items.reserve(8 + 60 + 14);
     // Qt strokes a long wobbling path as a whole, many times slower than its segments one by one.
-    for (const DrawList::Stroke& stroke : groove(g, frame)) {
-        DrawList::Lines lines{{}, stroke.style, stroke.colour, stroke.opacity};
-        for (int i = 1; i < stroke.path.elementCount(); ++i)
-            if (stroke.path.elementAt(i).isLineTo())
-                lines.lines.emplace_back(stroke.path.elementAt(i - 1), stroke.path.elementAt(i));
+    for (DrawList::Lines& lines : groove(g, frame))
         if (!lines.lines.empty())
             list.items.push_back(std::move(lines));
-    }
     addSecondsRing(list, g, frame);
     if (frame.state.is<DeckState::Listening>() && !frame.reduceMotion)
         addSweep(list, g, frame.sweepSeconds);

@@ -37,8 +37,11 @@ QString labelText(int takeNumber);
 /** The lime band between the label's edge and the hub, its text set round it reading clockwise. */
 DrawList labelBand(const DeckGeometry& geometry, int takeNumber);
 
-/** The trace: eight paths by loudness (green, lime, amber, red) and age (newer, older). */
-std::vector<DrawList::Stroke> groove(const DeckGeometry& geometry, const DeckCanvasFrame& frame);
+/**
+    The trace: eight sets of segments by loudness (green, lime, amber, red) and age (newer, older),
+    each segment stroked on its own.
+*/
+std::vector<DrawList::Lines> groove(const DeckGeometry& geometry, const DeckCanvasFrame& frame);
 /** The trace, the seconds ring and, while listening without reduced motion, the sweep. */
 DrawList canvas(const DeckGeometry& geometry, const DeckCanvasFrame& frame);
 

@@ -13,12 +13,13 @@
 #include <QPainter>
 
 #include <chrono>
+#include <memory>
 
 namespace tolvane {
 namespace {
 
-/** Whole milliseconds never above 24 frames a second. */
-constexpr int frameMilliseconds = 42;
+/** The moving layer's frame interval in whole milliseconds, rounded up: never above its frame rate. */
+constexpr int frameMilliseconds = static_cast<int>(DeckMoving::frameInterval * 1000) + 1;
 
 std::optional<SystemTime> takeStart(const DeckState& state) {
     if (const auto* recording = std::get_if<DeckState::Recording>(&state.value))
@@ -29,7 +30,7 @@ std::optional<SystemTime> takeStart(const DeckState& state) {
 } // namespace
 
 DeckRing::DeckRing(const Clock& clock, QWidget* parent)
-    : QWidget(parent), clock_(clock), motion_(std::make_shared<DeckMotion>()), moving_(motion_, clock),
+    : QWidget(parent), clock_(clock), moving_(std::make_shared<DeckMotion>(), clock),
       sweepStart_(clock.monotonicSeconds()), press_(new DeckPressArea(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -190,9 +191,9 @@ void DeckRing::paintEvent(QPaintEvent*) {
     DeckLights::draw(g, levels_).paint(painter);
 
     // Motion steps on frames of the frame clock; a paint in between (new levels) shows it as it is.
-    const double turns = frameDue_ || moving_.paused() ? moving_.advanceFrame(now) : motion_->turns();
+    const double turns = frameDue_ || moving_.paused() ? moving_.advanceFrame(now) : moving_.motion().turns();
     frameDue_ = false;
-    const DeckMotion& motion = *motion_;
+    const DeckMotion& motion = moving_.motion();
 
     DrawList moving;
     // Both pictures hold only what they show: turning fewer pixels makes the frame cheaper.

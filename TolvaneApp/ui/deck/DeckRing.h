@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,7 +58,7 @@ public:
     bool reduceMotion() const { return still_ || systemReduceMotion_; }
     /** The frame clock is running. */
     bool animating() const { return frames_.isActive(); }
-    const DeckMotion& motion() const { return *motion_; }
+    const DeckMotion& motion() const { return moving_.motion(); }
     DeckPressArea& pressArea() { return *press_; }
 
     /**
@@ -88,7 +87,6 @@ private:
     void placePressArea();
 
     const Clock& clock_;
-    std::shared_ptr<DeckMotion> motion_;
     DeckMoving moving_;
     DeckBitmap base_;
     DeckClockRoll roll_;

@@ -11,6 +11,7 @@
 #include "ui/settings/PlainButton.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 #include "ui/style/TextStyles.h"
 #include "ui/tray/PanelLogic.h"
 
@@ -21,22 +22,11 @@
 namespace tolvane {
 namespace {
 
-// The platform's callout text style.
-const FontSpec calloutFont = TextStyles::callout;
-
 QLabel* label(const FontSpec& font, const QColor& colour, QWidget* parent) {
     auto* text = new QLabel(parent);
     text->setFont(Fonts::font(font));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    text->setPalette(palette);
+    setTextColour(*text, colour);
     return text;
-}
-
-void colour(QLabel* text, const QColor& colour) {
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    text->setPalette(palette);
 }
 
 } // namespace
@@ -79,11 +69,11 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
     auto* messageLine = new QHBoxLayout(messageRow_);
     messageLine->setContentsMargins(0, 0, 0, 0);
     messageLine->setSpacing(8);
-    message_ = label(calloutFont, Palette::amber(), messageRow_);
+    message_ = label(TextStyles::callout, Palette::amber(), messageRow_);
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     messageLine->addWidget(message_, 1, Qt::AlignTop);
-    auto* ok = new PlainButton(QStringLiteral("OK"), calloutFont, messageRow_);
+    auto* ok = new PlainButton(QStringLiteral("OK"), TextStyles::callout, messageRow_);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setColour(Palette::chalk());
     connect(ok, &QAbstractButton::clicked, this, [this] { bridge_.model().showError(std::nullopt); });
@@ -92,7 +82,7 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
 
     auto* buttons = new QHBoxLayout;
     const auto addButton = [&](const QString& title, std::function<void()> act) {
-        auto* button = new PlainButton(title, calloutFont, this);
+        auto* button = new PlainButton(title, TextStyles::callout, this);
         button->setObjectName(title);
         button->setColour(Palette::grey());
         connect(button, &QAbstractButton::clicked, this, std::move(act));
@@ -110,9 +100,12 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
 
     bridge_.watch(this,
                   ViewFields::joined({AppModel::Field::errorMessage, AppModel::Field::recorder},
-                                     ViewFields::deckState, ViewFields::deckLevels, ViewFields::sourceName),
+                                     ViewFields::deckState, ViewFields::sourceName),
                   [this] { update(); });
+    // Levels move 30 times a second: they reach the meter alone, without the texts and the layout.
+    bridge_.watch(this, ViewFields::deckLevels, [this] { meter_->setLevels(bridge_.model().deckLevels()); });
     update();
+    meter_->setLevels(bridge_.model().deckLevels());
 }
 
 MenuBarPanel::~MenuBarPanel() {
@@ -173,8 +166,7 @@ void MenuBarPanel::update() {
     clock_->setTime(model.recorder() ? std::optional(model.recorder()->startedAt) : std::nullopt,
                     playing ? std::optional(playing->position) : std::nullopt);
     caption_->setText(DeckStateDisplay::caption(state));
-    colour(caption_, model.recorder() ? Palette::red() : Palette::grey());
-    meter_->setLevels(model.deckLevels());
+    setTextColour(*caption_, model.recorder() ? Palette::red() : Palette::grey());
     source_->setText(QString::fromStdString(model.sourceName()));
     const auto& message = model.errorMessage();
     messageRow_->setHidden(!message);

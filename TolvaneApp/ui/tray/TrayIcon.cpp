@@ -81,7 +81,11 @@ void TrayIcon::update() {
     const AppModel& model = bridge_.model();
     const auto look =
         PanelLogic::trayLook(model.recorder().has_value(), model.menuBarElapsed(), model.errorMessage());
-    icon_->setIcon(iconOf(look.symbol));
+    // The tooltip's time moves every second; the icon is drawn and sent to the tray only when it changes.
+    if (look.symbol != symbol_) {
+        symbol_ = look.symbol;
+        icon_->setIcon(iconOf(look.symbol));
+    }
     icon_->setToolTip(QString::fromStdString(look.tooltip));
     icon_->setVisible(model.showsMenuBarItem());
     if (!model.showsMenuBarItem())

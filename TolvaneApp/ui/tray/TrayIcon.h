@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/paint/Symbols.h"
 #include "ui/tray/MenuBarPanel.h"
 
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 
@@ -36,6 +38,7 @@ private:
     ModelBridge& bridge_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::unique_ptr<MenuBarPanel> panel_;
+    std::optional<Symbol> symbol_; ///< the one the icon shows
 };
 
 } // namespace tolvane

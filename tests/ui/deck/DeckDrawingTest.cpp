@@ -145,17 +145,14 @@ TEST(DeckLabel, TheBandCarriesTheTakeNumberTwiceReadingClockwise) {
 }
 
 /** The trace for a history, with the platter standing or posed. */
-std::vector<DrawList::Stroke> groove(const std::vector<float>& history, std::optional<double> pose,
-                                     const DeckMotion* motion) {
+std::vector<DrawList::Lines> groove(const std::vector<float>& history, std::optional<double> pose,
+                                    const DeckMotion* motion) {
     return DeckMovingDrawing::groove(
         deck, DeckCanvasFrame{DeckState{DeckState::Recording{}}, history, motion, pose, false, 0, 0});
 }
 
-int segmentsOf(const DrawList::Stroke& stroke) {
-    int lines = 0;
-    for (int i = 0; i < stroke.path.elementCount(); ++i)
-        lines += stroke.path.elementAt(i).isLineTo();
-    return lines;
+int segmentsOf(const DrawList::Lines& path) {
+    return static_cast<int>(path.lines.size());
 }
 
 TEST(DeckGroove, NoTraceWithoutTwoSamplesOrWithTheArmStillSwinging) {
@@ -165,7 +162,7 @@ TEST(DeckGroove, NoTraceWithoutTwoSamplesOrWithTheArmStillSwinging) {
     for (const auto& paths : {groove({-6}, 1.0, nullptr), groove({-6, -6, -6}, std::nullopt, &swinging),
                               groove(std::vector<float>(20, -60), 1.0, nullptr)})
         for (const auto& path : paths)
-            EXPECT_TRUE(path.path.isEmpty());
+            EXPECT_TRUE(path.lines.empty());
 }
 
 TEST(DeckGroove, LevelsGoToPathsByLoudnessAndAgeWithGapsForSilence) {
@@ -205,11 +202,10 @@ TEST(DeckGroove, OnlyTheLastTenSecondsAreWoundOnAStandingPlatterAlongOneRadius) 
     // Every point lies on the stylus's radius, wobble apart.
     const QPointF stylus = deck.stylus(1);
     const double angle = std::atan2(stylus.y() - deck.centerY, stylus.x() - deck.centerX);
-    for (const auto& path : {paths[0].path, paths[1].path})
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPointF p = path.elementAt(i);
-            EXPECT_NEAR(std::atan2(p.y() - deck.centerY, p.x() - deck.centerX), angle, 0.02);
-        }
+    for (const auto& path : {paths[0], paths[1]})
+        for (const QLineF& line : path.lines)
+            for (const QPointF p : {line.p1(), line.p2()})
+                EXPECT_NEAR(std::atan2(p.y() - deck.centerY, p.x() - deck.centerX), angle, 0.02);
 }
 
 std::vector<std::pair<QColor, double>> ticksOf(const DrawList& canvas) {
