@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/Fonts.h"
+#include "ui/style/TextColour.h"
 
 #include <QColor>
 #include <QLabel>
@@ -17,18 +18,9 @@ inline QLabel* guideLabel(const QString& text, const FontSpec& font, const QColo
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(Fonts::font(font));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTextColour(*label, colour);
     label->setWordWrap(wraps);
     return label;
-}
-
-/** Recolours a label made by guideLabel(). */
-inline void setLabelColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
 }
 
 } // namespace tolvane

@@ -7,6 +7,7 @@
 #include "ui/guide/KnobGauge.h"
 #include "ui/guide/PanelKey.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 #include "ui/style/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ LevelPanel::LevelPanel(ModelBridge& bridge, const Clock& clock, const Rig& rig, 
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(10);
     headline_ = new HeadlineLabel(column);
-    setLabelColour(headline_, Palette::chalk());
+    setTextColour(*headline_, Palette::chalk());
     headline_->setMinimumWidth(1);
     headline_->setFixedHeight(56);
     headline_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -117,7 +118,7 @@ void LevelPanel::refresh() {
     const AppModel& model = bridge_.model();
     content_ = coach_.content(rig_, model.selected().has_value(), model.levels());
     headline_->setText(QString::fromStdString(content_.headline));
-    setLabelColour(headline_, colourOf(content_.headlineTone));
+    setTextColour(*headline_, colourOf(content_.headlineTone));
     explanation_->setText(QString::fromStdString(content_.explanation));
     finish_->setVisible(content_.showsFinish);
     gauge_->setAccessibleDescription(

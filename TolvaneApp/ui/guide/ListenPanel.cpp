@@ -9,6 +9,7 @@
 #include "ui/guide/PanelKey.h"
 #include "ui/meter/MeterView.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 #include "ui/style/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -98,7 +99,7 @@ void ListenPanel::refresh() {
     warning_->setText(QString::fromStdString(content_.warning.value_or("")));
     status_->setVisible(!content_.warning);
     status_->setText(QString::fromStdString(content_.status));
-    setLabelColour(status_, colourOf(content_.statusTone));
+    setTextColour(*status_, colourOf(content_.statusTone));
     meter_->setLevels(bridge_.model().levels());
     key_->setTitle(QString::fromStdString(content_.key.title));
     key_->setLamp(colourOf(content_.key.lamp));

@@ -3,6 +3,7 @@
 #include "ui/paint/Symbols.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 #include "ui/style/TextStyles.h"
 
 #include <QFontMetricsF>
@@ -44,9 +45,7 @@ private:
 QLabel* textLabel(const QString& text, const FontSpec& font, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(Fonts::font(font));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTextColour(*label, colour);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     return label;

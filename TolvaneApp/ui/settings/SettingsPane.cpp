@@ -6,6 +6,7 @@
 #include "ui/settings/SettingsRowView.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -90,9 +91,7 @@ void SettingsPane::rebuild(const std::vector<SettingsSection>& sections) {
         stack->setSpacing(rowSpacing);
         auto* header = new QLabel(QString::fromStdString(section.header), box);
         header->setFont(Fonts::font(headerFont));
-        QPalette palette = header->palette();
-        palette.setColor(QPalette::WindowText, Palette::grey());
-        header->setPalette(palette);
+        setTextColour(*header, Palette::grey());
         stack->addWidget(header);
         headers_.push_back(header);
         for (const auto& row : section.rows) {

@@ -6,6 +6,7 @@
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 #include "ui/style/TextStyles.h"
 
 #include <QBoxLayout>
@@ -23,12 +24,6 @@ QString qt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void colour(QWidget& widget, const QColor& colour) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget.setPalette(palette);
-}
-
 const QColor& toneColour(SettingsTone tone) {
     return tone == SettingsTone::amber ? Palette::amber() : Palette::lime();
 }
@@ -37,7 +32,7 @@ QLabel* calloutLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setFont(Fonts::font(callout));
     label->setTextFormat(Qt::PlainText);
-    colour(*label, Palette::grey());
+    setTextColour(*label, Palette::grey());
     return label;
 }
 
@@ -85,7 +80,7 @@ void SettingsRowView::build(const SettingsRow& row) {
         title_->setTextFormat(Qt::PlainText);
         path_ = new PathLabel(this);
         path_->setFont(Fonts::font(callout));
-        colour(*path_, Palette::grey());
+        setTextColour(*path_, Palette::grey());
         auto* actions = new QHBoxLayout;
         actions->setSpacing(14);
         for (auto* button : buttons_)
@@ -167,7 +162,7 @@ void SettingsRowView::display(const SettingsRow& row) {
     if (help_) {
         help_->setText(qt(row.control == SettingsControl::version ? row.title : row.help));
         help_->setVisible(!help_->text().isEmpty());
-        colour(*help_, row.helpWarns ? Palette::amber() : Palette::grey());
+        setTextColour(*help_, row.helpWarns ? Palette::amber() : Palette::grey());
     }
     if (toggle_) {
         toggle_->setChecked(row.on);

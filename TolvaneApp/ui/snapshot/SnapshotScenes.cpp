@@ -21,6 +21,7 @@
 #include "ui/snapshot/IconArt.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 #include "ui/tray/MenuBarPanel.h"
 #include "ui/window/MainWindow.h"
 
@@ -38,9 +39,7 @@ namespace {
 QLabel* label(const QString& text, const FontSpec& font, const QColor& colour, QWidget* parent) {
     auto* shown = new QLabel(text, parent);
     shown->setFont(Fonts::font(font));
-    QPalette palette = shown->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    shown->setPalette(palette);
+    setTextColour(*shown, colour);
     return shown;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/sources/SourceMenu.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextColour.h"
 #include "ui/window/StatusText.h"
 
 #include <QFontMetrics>
@@ -25,12 +26,6 @@ QString takeDateText(SystemTime created) {
     if (created == Take::distantPast)
         return {};
     return QString::fromStdString(DateText::format(created, "MMM d, y 'at' h:mm a", TimeZone::current()));
-}
-
-void setTextColour(QLabel& label, const QColor& colour) {
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label.setPalette(palette);
 }
 
 std::vector<AppModel::Field> rowFields() {
