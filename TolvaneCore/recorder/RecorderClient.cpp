@@ -1,6 +1,7 @@
 #include "recorder/RecorderClient.h"
 
 #include "capture/CaptureError.h"
+#include "recorder/PrivateToolCopy.h"
 #include "recorder/ProcessLiveness.h"
 #include "recorder/RecorderLock.h"
 #include "recorder/RecorderStateStore.h"
@@ -184,9 +185,11 @@ RecorderState RecorderClient::start(const SourceRef& source, const std::optional
                                     const Options& options) {
     if (const auto running = RecorderStateStore::running())
         throw CaptureError("already recording: " + running->path);
-    const auto tool = options.tool ? options.tool : toolURL();
+    auto tool = options.tool ? options.tool : toolURL();
     if (!tool)
         throw CaptureError("the tolvane recorder tool is missing from this build");
+    if (options.privateToolCopy)
+        tool = PrivateToolCopy::of(*tool).value_or(*tool);
     const auto arguments = toolArguments(source, channels, format, output);
 
     std::filesystem::create_directories(TolvanePaths::support());

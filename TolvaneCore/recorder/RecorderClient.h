@@ -16,6 +16,11 @@ struct RecorderClientOptions {
     int polls = 1200;          ///< looks before start() gives up (about two minutes)
     /** The program to launch instead of toolURL()'s, for tests with a stand-in. */
     std::optional<std::filesystem::path> tool;
+    /**
+        start() launches PrivateToolCopy's copy of the tool (the tool itself where that fails), as
+        an application run from an AppImage must: the image's mount ends when it quits.
+    */
+    bool privateToolCopy = false;
 };
 
 /**

@@ -3,6 +3,7 @@
 #include "recorder/RecorderLock.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
+#include "support/JsonFile.h"
 
 namespace tolvane {
 namespace {
@@ -27,14 +28,7 @@ std::optional<RecorderState> RecorderStateStore::running() {
 }
 
 std::optional<RecorderState> RecorderStateStore::read(const std::filesystem::path& path) {
-    try {
-        const auto text = FileIO::readSmallFile(path, largestFile);
-        if (!text)
-            return std::nullopt;
-        return Json::parse(*text).get<RecorderState>();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return Json::readFile<RecorderState>(path, largestFile);
 }
 
 void RecorderStateStore::write(const RecorderState& state, const std::filesystem::path& path,

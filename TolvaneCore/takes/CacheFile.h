@@ -3,6 +3,7 @@
 #include "support/FileIO.h"
 #include "support/Json.h"
 #include "support/JsonEncoded.h"
+#include "support/JsonFile.h"
 
 #include <filesystem>
 #include <functional>
@@ -25,14 +26,7 @@ inline constexpr std::size_t largestFile = 64 << 20;
 
 template <typename Record>
 std::optional<Record> read(const std::filesystem::path& path) noexcept {
-    try {
-        const auto text = FileIO::readSmallFile(path, largestFile);
-        if (!text)
-            return std::nullopt;
-        return Json::parse(*text).get<Record>();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return Json::readFile<Record>(path, largestFile);
 }
 
 /** Told why a cache file was not stored: "cannot store <path>: <reason>". */

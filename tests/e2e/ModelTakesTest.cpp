@@ -360,7 +360,9 @@ TEST(ModelTakes, ATakeThatEndedWhileNoModelRanGivesNoMessage) {
 TEST(ModelTakes, FromAnAppImageEachTakeRunsTheToolFromItsPrivateCopy) {
     useMachine(controllerScenario());
     const auto copy = PrivateToolCopy::folder() / "tolvane";
-    SystemRecorderLink link({}, true);
+    RecorderClient::Options fromImage;
+    fromImage.privateToolCopy = true;
+    SystemRecorderLink link(fromImage);
     EXPECT_TRUE(link.running() == std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(copy)) << "nothing is copied before a take";
 

@@ -41,8 +41,9 @@ Services RunningServices::make(Executor& executor, const Clock& clock, std::shar
     Services services;
     services.preferences = std::make_shared<PreferencesFile>(StandardPreferences::file());
     const char* image = std::getenv("APPIMAGE");
-    services.recorder =
-        std::make_shared<SystemRecorderLink>(RecorderClient::Options{}, image != nullptr && *image != '\0');
+    RecorderClient::Options recorder;
+    recorder.privateToolCopy = image != nullptr && *image != '\0';
+    services.recorder = std::make_shared<SystemRecorderLink>(recorder);
     services.audio = std::make_shared<SystemAudioCatalogue>();
     services.captures = std::make_shared<SystemCaptureFactory>(executor);
     services.hardware = std::make_shared<SystemHardwareWatcher>(executor);

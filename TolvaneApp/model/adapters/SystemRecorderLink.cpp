@@ -1,6 +1,5 @@
 #include "model/adapters/SystemRecorderLink.h"
 
-#include "recorder/PrivateToolCopy.h"
 #include "recorder/RecorderStateStore.h"
 
 namespace tolvane {
@@ -16,11 +15,7 @@ std::optional<RecorderState> SystemRecorderLink::read(const std::filesystem::pat
 RecorderState SystemRecorderLink::start(const SourceRef& source,
                                         const std::optional<std::vector<int>>& channels, TakeFormat format,
                                         const std::optional<std::filesystem::path>& output) {
-    RecorderClient::Options options = options_;
-    if (privateCopy_)
-        if (const auto tool = options.tool ? options.tool : RecorderClient::toolURL())
-            options.tool = PrivateToolCopy::of(*tool).value_or(*tool);
-    return RecorderClient::start(source, channels, format, output, options);
+    return RecorderClient::start(source, channels, format, output, options_);
 }
 
 std::optional<RecorderState> SystemRecorderLink::stop(double timeoutSeconds) {

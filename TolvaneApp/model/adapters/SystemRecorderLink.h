@@ -8,17 +8,12 @@ namespace tolvane {
 /**
     The recorder link of the application: the core's RecorderStateStore for the state files and
     RecorderClient for the tool of this build. The client's waits are the application's unless
-    `options` shortens them for tests.
-
-    From an AppImage the tool would run from the image's mount, which ends when the application
-    quits and would end a take kept recording: with `privateCopy` each take starts the tool from
-    PrivateToolCopy's copy, checked when the take starts (the tool as built where that fails).
-    Stateless apart from the options; any thread.
+    `options` shortens them for tests; from an AppImage, `options` asks for the tool's private copy,
+    checked when each take starts. Stateless apart from the options; any thread.
 */
 class SystemRecorderLink final : public RecorderLink {
 public:
-    explicit SystemRecorderLink(RecorderClient::Options options = {}, bool privateCopy = false)
-        : options_(std::move(options)), privateCopy_(privateCopy) {}
+    explicit SystemRecorderLink(RecorderClient::Options options = {}) : options_(std::move(options)) {}
 
     std::optional<RecorderState> running() override;
     std::optional<RecorderState> read(const std::filesystem::path& file) override;
@@ -28,7 +23,6 @@ public:
 
 private:
     RecorderClient::Options options_;
-    bool privateCopy_;
 };
 
 } // namespace tolvane
