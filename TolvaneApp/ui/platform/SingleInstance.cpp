@@ -13,7 +13,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(std::string_view message, 
     auto shared = std::make_shared<OnMessage>(std::move(onMessage));
     // A lost race for the listener means another start has just begun listening: hand over to it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (LinkHandover::send(message))
+        if (LinkHandover::send(message) == LinkHandover::Delivery::taken)
             return nullptr;
         try {
             instance->handover_ = std::make_unique<LinkHandover>([&executor, shared](std::string received) {
