@@ -50,14 +50,18 @@ int main(int argc, char** argv) {
     QtExecutor executor;
 
     ApplicationShell* shell = nullptr;
-    const auto instance =
-        SingleInstance::claim(run->link.value_or(std::string(SingleInstance::showMainWindow)), executor,
-                              [&shell](const std::string& message) {
-                                  if (shell)
-                                      shell->handleMessage(message);
-                              });
-    if (!instance)
-        return 0;
+    auto claim = SingleInstance::claim(
+        run->link.value_or(std::string(SingleInstance::showMainWindow)), executor,
+        [&shell](const std::string& message) {
+            if (shell)
+                shell->handleMessage(message);
+        },
+        SingleInstance::Options{});
+    if (!claim.message.empty())
+        std::cerr << claim.message << "\n";
+    if (!claim.instance)
+        return claim.exitStatus;
+    const auto instance = std::move(claim.instance);
 
     // Before the motion preference reads the portal: the portal's registry of applications hears
     // only from a process that has made no other portal call yet.
