@@ -3,6 +3,8 @@
 #include "platform/net/LinkHandover.h"
 
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -35,6 +37,57 @@ SingleInstance::Claim ended(Delivery delivery, bool link, bool tooLong) {
 
 } // namespace
 
+/** Messages from the listener's thread on their way to the executor. */
+struct SingleInstance::Waiting {
+    Executor& executor;
+    OnMessage onMessage;
+    std::function<void(std::string)> trace;
+
+    std::mutex mutex;
+    std::deque<std::string> messages;
+    std::size_t dropped = 0;
+    bool closed = false;
+
+    /** On the listener's thread. One delivery is posted while any message waits, never more. */
+    static void arrive(const std::shared_ptr<Waiting>& waiting, std::string message) {
+        {
+            std::lock_guard lock(waiting->mutex);
+            if (waiting->messages.size() >= maxWaiting) {
+                ++waiting->dropped;
+                return;
+            }
+            waiting->messages.push_back(std::move(message));
+            if (waiting->messages.size() > 1)
+                return;
+        }
+        waiting->executor.post([waiting] { deliverNext(waiting); });
+    }
+
+    /** One message per turn of the executor, so that a burst cannot hold the window up. */
+    static void deliverNext(const std::shared_ptr<Waiting>& waiting) {
+        std::string message;
+        std::size_t dropped = 0;
+        bool more = false;
+        {
+            std::lock_guard lock(waiting->mutex);
+            if (waiting->closed || waiting->messages.empty())
+                return;
+            message = std::move(waiting->messages.front());
+            waiting->messages.pop_front();
+            more = !waiting->messages.empty();
+            if (!more)
+                dropped = std::exchange(waiting->dropped, 0);
+        }
+        // Posted first: a message that opens a dialog runs a nested loop, which may deliver the next.
+        if (more)
+            waiting->executor.post([waiting] { deliverNext(waiting); });
+        if (dropped > 0 && waiting->trace)
+            waiting->trace("single instance: dropped " + std::to_string(dropped) +
+                           " messages from other starts while " + std::to_string(maxWaiting) + " waited");
+        waiting->onMessage(std::move(message));
+    }
+};
+
 SingleInstance::Claim SingleInstance::claim(std::string_view message, Executor& executor, OnMessage onMessage,
                                             Options options) {
     // A link that cannot be sent still brings the running application forward.
@@ -43,13 +96,13 @@ SingleInstance::Claim SingleInstance::claim(std::string_view message, Executor& 
     const bool link = message != showMainWindow;
     const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                                    std::chrono::duration<double>(options.patienceSeconds));
-    auto shared = std::make_shared<OnMessage>(std::move(onMessage));
+    auto waiting = std::make_shared<Waiting>(executor, std::move(onMessage), std::move(options.trace));
     for (;;) {
         std::unique_ptr<SingleInstance> instance(new SingleInstance);
         try {
-            instance->handover_ = std::make_unique<LinkHandover>([&executor, shared](std::string received) {
-                executor.post([shared, received = std::move(received)] { (*shared)(received); });
-            });
+            instance->handover_ = std::make_unique<LinkHandover>(
+                [waiting](std::string received) { Waiting::arrive(waiting, std::move(received)); });
+            instance->waiting_ = std::move(waiting);
             return {std::move(instance), 0, {}};
         } catch (const LinkHandover::Busy&) {
         } catch (const std::system_error& error) {
@@ -68,6 +121,11 @@ SingleInstance::Claim SingleInstance::claim(std::string_view message, Executor& 
     }
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    if (!waiting_)
+        return;
+    std::lock_guard lock(waiting_->mutex);
+    waiting_->closed = true;
+}
 
 } // namespace tolvane

@@ -25,18 +25,24 @@ class LinkHandover;
     only the user's. A link too long to hand over is not sent: the running application is brought
     forward instead, and the start ends with a message.
 
-    Messages arrive on the executor. GUI thread; destroying it stops the listening.
+    Messages arrive on the executor in order, one per turn. At most maxWaiting wait for it; what
+    comes while they wait is dropped, and the count goes to Options::trace once they have been
+    delivered. GUI thread; destroying it stops the listening and the messages that still wait.
 */
 class SingleInstance {
 public:
     /** The request of a start without a link: bring the main window forward. */
     static constexpr std::string_view showMainWindow = "show-main-window";
+    /** Far more than a person or a button deck sends at once. */
+    static constexpr std::size_t maxWaiting = 16;
 
     using OnMessage = std::function<void(std::string message)>;
 
     struct Options {
         /** How long a second start waits for the running application to take its request. */
         double patienceSeconds = 8;
+        /** Takes the line on dropped messages, on the executor; none drops them without a word. */
+        std::function<void(std::string line)> trace;
     };
 
     /** What a start does after claim(). */
@@ -63,8 +69,11 @@ public:
     bool listening() const { return handover_ != nullptr; }
 
 private:
+    struct Waiting;
+
     SingleInstance() = default;
 
+    std::shared_ptr<Waiting> waiting_;
     std::unique_ptr<LinkHandover> handover_;
 };
 

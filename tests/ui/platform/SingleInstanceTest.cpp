@@ -21,10 +21,12 @@ namespace {
 struct Starts {
     ManualExecutor executor;
     std::vector<std::string> delivered;
+    std::vector<std::string> traced;
 
     SingleInstance::Claim claim(std::string_view message, double patienceSeconds = 8) {
         SingleInstance::Options options;
         options.patienceSeconds = patienceSeconds;
+        options.trace = [this](std::string line) { traced.push_back(std::move(line)); };
         return SingleInstance::claim(
             message, executor, [this](std::string received) { delivered.push_back(std::move(received)); },
             std::move(options));
@@ -116,6 +118,30 @@ TEST(SingleInstance, WhileTheLockIsHeldAStartNeverRunsEvenWhenNoOneAnswers) {
         }
         std::filesystem::remove(LinkHandover::socketPath());
     }
+}
+
+TEST(SingleInstance, ABurstOfMessagesLeavesAtMostTheCapWaitingAndATraceLine) {
+    Starts starts;
+    auto first = starts.claim(SingleInstance::showMainWindow);
+    ASSERT_TRUE(first.instance);
+    std::vector<std::string> sent;
+    for (int i = 0; i < 40; ++i) {
+        sent.push_back("tolvane://deck?" + std::to_string(i));
+        ASSERT_EQ(LinkHandover::send(sent.back()), LinkHandover::Delivery::taken);
+    }
+    EXPECT_EQ(starts.executor.queued(), 1u) << "one delivery waits, whatever waits for it";
+
+    starts.executor.drain();
+    EXPECT_EQ(starts.delivered,
+              std::vector<std::string>(sent.begin(), sent.begin() + SingleInstance::maxWaiting));
+    EXPECT_EQ(starts.traced, std::vector<std::string>{
+                                 "single instance: dropped 24 messages from other starts while 16 waited"});
+
+    // What waits when the application ends is not delivered any more.
+    ASSERT_EQ(LinkHandover::send("tolvane://takes"), LinkHandover::Delivery::taken);
+    first.instance.reset();
+    starts.executor.drain();
+    EXPECT_EQ(starts.delivered.size(), SingleInstance::maxWaiting);
 }
 
 TEST(SingleInstance, AFolderNotOnlyTheUsersGetsNothingAndTheStartRunsOnItsOwn) {
