@@ -2,7 +2,10 @@
 // user with its main window.
 
 #include "model/ApplicationIcon.h"
+#include "model/TraceLog.h"
+#include "model/adapters/ProcessEnvironment.h"
 #include "model/adapters/RunningServices.h"
+#include "model/adapters/SystemTraceSink.h"
 #include "platform/files/XdgFolders.h"
 #include "recorder/RecorderStateStore.h"
 #include "ui/platform/AlertDialog.h"
@@ -49,15 +52,27 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tolvane"), QIcon(icon)));
     QtExecutor executor;
 
+    // Dropped hand-overs go to the model's trace; the model itself is made only by a start that runs.
+    ProcessEnvironment environment;
+    SystemTraceSink traceSink;
+    TraceLog traceLog(environment, traceSink, SystemClock::shared());
+    SingleInstance::Options instanceOptions;
+    instanceOptions.trace = [&traceLog](std::string line) {
+        traceLog.trace([&line] { return std::move(line); });
+    };
     ApplicationShell* shell = nullptr;
-    const auto instance =
-        SingleInstance::claim(run->link.value_or(std::string(SingleInstance::showMainWindow)), executor,
-                              [&shell](const std::string& message) {
-                                  if (shell)
-                                      shell->handleMessage(message);
-                              });
-    if (!instance)
-        return 0;
+    auto claim = SingleInstance::claim(
+        run->link.value_or(std::string(SingleInstance::showMainWindow)), executor,
+        [&shell](const std::string& message) {
+            if (shell)
+                shell->handleMessage(message);
+        },
+        std::move(instanceOptions));
+    if (!claim.message.empty())
+        std::cerr << claim.message << "\n";
+    if (!claim.instance)
+        return claim.exitStatus;
+    const auto instance = std::move(claim.instance);
 
     // Before the motion preference reads the portal: the portal's registry of applications hears
     // only from a process that has made no other portal call yet.

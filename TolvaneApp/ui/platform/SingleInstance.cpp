@@ -2,34 +2,130 @@
 
 #include "platform/net/LinkHandover.h"
 
-#include <iostream>
+#include <chrono>
+#include <deque>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace tolvane {
+namespace {
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(std::string_view message, Executor& executor,
-                                                      OnMessage onMessage) {
-    std::unique_ptr<SingleInstance> instance(new SingleInstance);
-    auto shared = std::make_shared<OnMessage>(std::move(onMessage));
-    // A lost race for the listener means another start has just begun listening: hand over to it.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (LinkHandover::send(message))
-            return nullptr;
-        try {
-            instance->handover_ = std::make_unique<LinkHandover>([&executor, shared](std::string received) {
-                executor.post([shared, received = std::move(received)] { (*shared)(received); });
-            });
-            return instance;
-        } catch (const LinkHandover::Busy&) {
-            continue;
-        } catch (const std::system_error& error) {
-            std::cerr << "Tolvane: links and a second start cannot reach this run: " << error.what() << "\n";
-            return instance;
-        }
+using SteadyClock = std::chrono::steady_clock;
+using Delivery = LinkHandover::Delivery;
+
+/** How soon a second start asks again when the running one is not listening yet, or is full. */
+constexpr auto retryPause = std::chrono::milliseconds(50);
+
+/** How a start that found the application running ends, after `delivery` of its request. */
+SingleInstance::Claim ended(Delivery delivery, bool link, bool tooLong) {
+    if (delivery == Delivery::taken && !tooLong)
+        return {};
+    std::string what = link ? "the link was not handed over" : "its window could not be brought forward";
+    if (tooLong)
+        what += ": it is longer than " + std::to_string(LinkHandover::maxLinkBytes) + " characters";
+    switch (delivery) {
+    case Delivery::taken:
+        return {nullptr, 1, "Tolvane is already running and was brought forward; " + what};
+    case Delivery::untrusted:
+        return {nullptr, 1, "Tolvane is already running, but not as this user alone; " + what};
+    default:
+        return {nullptr, 1, "Tolvane is already running but does not answer; " + what};
     }
-    return instance;
 }
 
-SingleInstance::~SingleInstance() = default;
+} // namespace
+
+/** Messages from the listener's thread on their way to the executor. */
+struct SingleInstance::Waiting {
+    Executor& executor;
+    OnMessage onMessage;
+    std::function<void(std::string)> trace;
+
+    std::mutex mutex;
+    std::deque<std::string> messages;
+    std::size_t dropped = 0;
+    bool closed = false;
+
+    /** On the listener's thread. One delivery is posted while any message waits, never more. */
+    static void arrive(const std::shared_ptr<Waiting>& waiting, std::string message) {
+        {
+            std::lock_guard lock(waiting->mutex);
+            if (waiting->messages.size() >= maxWaiting) {
+                ++waiting->dropped;
+                return;
+            }
+            waiting->messages.push_back(std::move(message));
+            if (waiting->messages.size() > 1)
+                return;
+        }
+        waiting->executor.post([waiting] { deliverNext(waiting); });
+    }
+
+    /** One message per turn of the executor, so that a burst cannot hold the window up. */
+    static void deliverNext(const std::shared_ptr<Waiting>& waiting) {
+        std::string message;
+        std::size_t dropped = 0;
+        bool more = false;
+        {
+            std::lock_guard lock(waiting->mutex);
+            if (waiting->closed || waiting->messages.empty())
+                return;
+            message = std::move(waiting->messages.front());
+            waiting->messages.pop_front();
+            more = !waiting->messages.empty();
+            if (!more)
+                dropped = std::exchange(waiting->dropped, 0);
+        }
+        // Posted first: a message that opens a dialog runs a nested loop, which may deliver the next.
+        if (more)
+            waiting->executor.post([waiting] { deliverNext(waiting); });
+        if (dropped > 0 && waiting->trace)
+            waiting->trace("single instance: dropped " + std::to_string(dropped) +
+                           " messages from other starts while " + std::to_string(maxWaiting) + " waited");
+        waiting->onMessage(std::move(message));
+    }
+};
+
+SingleInstance::Claim SingleInstance::claim(std::string_view message, Executor& executor, OnMessage onMessage,
+                                            Options options) {
+    // A link that cannot be sent still brings the running application forward.
+    const bool tooLong = message.size() > LinkHandover::maxLinkBytes;
+    const std::string_view request = tooLong ? showMainWindow : message;
+    const bool link = message != showMainWindow;
+    const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                   std::chrono::duration<double>(options.patienceSeconds));
+    auto waiting = std::make_shared<Waiting>(executor, std::move(onMessage), std::move(options.trace));
+    for (;;) {
+        std::unique_ptr<SingleInstance> instance(new SingleInstance);
+        try {
+            instance->handover_ = std::make_unique<LinkHandover>(
+                [waiting](std::string received) { Waiting::arrive(waiting, std::move(received)); });
+            instance->waiting_ = std::move(waiting);
+            return {std::move(instance), 0, {}};
+        } catch (const LinkHandover::Busy&) {
+        } catch (const std::system_error& error) {
+            return {std::move(instance), 0,
+                    std::string("Tolvane: links and a second start cannot reach this run: ") + error.what()};
+        }
+
+        // The lock is held: an application runs, so this start ends whatever the delivery.
+        const double left = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
+        const auto delivery = left > 0 ? LinkHandover::send(request, left) : Delivery::unanswered;
+        const bool notYet = delivery == Delivery::absent || delivery == Delivery::busy;
+        if (!notYet || SteadyClock::now() + retryPause >= deadline)
+            return ended(delivery, link, tooLong);
+        // Not listening yet, or already gone: the lock says which on the next round.
+        std::this_thread::sleep_for(retryPause);
+    }
+}
+
+SingleInstance::~SingleInstance() {
+    if (!waiting_)
+        return;
+    std::lock_guard lock(waiting_->mutex);
+    waiting_->closed = true;
+}
 
 } // namespace tolvane

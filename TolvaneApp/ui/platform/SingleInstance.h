@@ -2,6 +2,7 @@
 
 #include "support/Executor.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,28 +13,54 @@ namespace tolvane {
 class LinkHandover;
 
 /**
-    One running application per user. The first start listens on the same-user socket of
-    LinkHandover; a later start hands its `tolvane:` link, or the plain request showMainWindow, to
-    it and ends. claim() decides which of the two a start is: it hands over first, and listens
-    only when no one took the request, so two starts at once still end with one listener.
+    One running application per user. The first start holds LinkHandover's lock for its whole life
+    and listens on its same-user socket; a later start finds the lock held, hands its `tolvane:`
+    link, or the plain request showMainWindow, to the running one and ends, whether or not the
+    running one takes it: while the lock is held, a second start never runs the application.
+    claim() decides which of the two a start is; the lock decides it even when the running one does
+    not answer, and a socket left behind without a lock holder does not count.
 
-    Messages arrive on the executor. GUI thread; destroying it stops the listening.
+    A second start waits at most Options::patienceSeconds for a running application that is only
+    starting to listen or is busy, and sends nothing into a folder or to a listener that is not
+    only the user's. A link too long to hand over is not sent: the running application is brought
+    forward instead, and the start ends with a message.
+
+    Messages arrive on the executor in order, one per turn. At most maxWaiting wait for it; what
+    comes while they wait is dropped, and the count goes to Options::trace once they have been
+    delivered. GUI thread; destroying it stops the listening and the messages that still wait.
 */
 class SingleInstance {
 public:
     /** The request of a start without a link: bring the main window forward. */
     static constexpr std::string_view showMainWindow = "show-main-window";
+    /** Far more than a person or a button deck sends at once. */
+    static constexpr std::size_t maxWaiting = 16;
 
     using OnMessage = std::function<void(std::string message)>;
 
+    struct Options {
+        /** How long a second start waits for the running application to take its request. */
+        double patienceSeconds = 8;
+        /** Takes the line on dropped messages, on the executor; none drops them without a word. */
+        std::function<void(std::string line)> trace;
+    };
+
+    /** What a start does after claim(). */
+    struct Claim {
+        /** Set when this start runs the application; empty when it should end. */
+        std::unique_ptr<SingleInstance> instance;
+        /** For a start that ends: 0 when the running application took its request, else 1. */
+        int exitStatus = 0;
+        /** One line for standard error, without its line feed; empty when all went as asked. */
+        std::string message;
+    };
+
     /**
-        Hands `message` to the running application, or, when none runs, becomes the one that
-        listens. Gives nothing when the message was handed over (this start should end), else the
-        listener, which may be inactive when the runtime folder cannot be used (the application
-        then runs on its own and says why on standard error).
+        Becomes the running application, or hands `message` to the one that runs. A start that
+        runs may be without a listener when the runtime folder cannot be used: the application then
+        runs on its own, and the claim's message says why.
     */
-    static std::unique_ptr<SingleInstance> claim(std::string_view message, Executor& executor,
-                                                 OnMessage onMessage);
+    static Claim claim(std::string_view message, Executor& executor, OnMessage onMessage, Options options);
 
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
@@ -42,8 +69,11 @@ public:
     bool listening() const { return handover_ != nullptr; }
 
 private:
+    struct Waiting;
+
     SingleInstance() = default;
 
+    std::shared_ptr<Waiting> waiting_;
     std::unique_ptr<LinkHandover> handover_;
 };
 

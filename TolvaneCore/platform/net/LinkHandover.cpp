@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -53,12 +54,42 @@ UniqueFd lockListening(const std::filesystem::path& file) {
     return lock;
 }
 
-timeval timeoutOf(double seconds) {
-    const double clamped = std::isfinite(seconds) ? std::max(seconds, 0.001) : 0.001;
+using SteadyClock = std::chrono::steady_clock;
+using Delivery = LinkHandover::Delivery;
+
+/** The time left until `deadline` as a socket time-out, never zero, which would mean no limit. */
+timeval timeoutUntil(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - SteadyClock::now());
+    const auto micros = std::max<long long>(left.count(), 1000);
     timeval time{};
-    time.tv_sec = static_cast<time_t>(clamped);
-    time.tv_usec = static_cast<suseconds_t>((clamped - std::floor(clamped)) * 1e6);
+    time.tv_sec = static_cast<time_t>(micros / 1'000'000);
+    time.tv_usec = static_cast<suseconds_t>(micros % 1'000'000);
     return time;
+}
+
+void boundWaits(int fd, int option, SteadyClock::time_point deadline) {
+    const timeval timeout = timeoutUntil(deadline);
+    ::setsockopt(fd, SOL_SOCKET, option, &timeout, sizeof timeout);
+}
+
+/** A folder a link may be sent into: a real folder of this user that no one else may write into. */
+bool onlyUsersOwn(const struct stat& folder) {
+    return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() &&
+           (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool peerRunsAs(int fd, uid_t user) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+           peer.uid == user;
+}
+
+/** A failed connect: nothing at the socket, or a listener whose queue stayed full. */
+Delivery connectFailure(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS || error == ETIMEDOUT
+               ? Delivery::busy
+               : Delivery::absent;
 }
 
 bool sendAll(int fd, std::string_view bytes) {
@@ -139,26 +170,39 @@ LinkHandover::~LinkHandover() {
     ::unlink(socket_.c_str());
 }
 
-bool LinkHandover::send(std::string_view link, double timeoutSeconds) {
+LinkHandover::Delivery LinkHandover::send(std::string_view link, double timeoutSeconds, uid_t listenerUser) {
+    if (link.empty() || link.size() > maxLinkBytes)
+        return Delivery::unsendable;
+    const auto base = folder();
     const auto path = socketPath().string();
     sockaddr_un address{};
-    if (link.empty() || link.size() > maxLinkBytes || path.empty() || path.size() >= sizeof address.sun_path)
-        return false;
+    if (path.empty() || path.size() >= sizeof address.sun_path)
+        return Delivery::absent;
+    struct stat status {};
+    if (::lstat(base.c_str(), &status) != 0)
+        return Delivery::absent;
+    // Another user who can write into the folder could have put a listener of theirs there.
+    if (!onlyUsersOwn(status))
+        return Delivery::untrusted;
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, path.size());
 
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd)
-        return false;
-    // Both bound every blocking call below, the connect to a full backlog included.
-    const timeval timeout = timeoutOf(timeoutSeconds);
-    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        return Delivery::absent;
+    const double seconds = std::isfinite(timeoutSeconds) ? std::clamp(timeoutSeconds, 0.001, 3600.0) : 0.001;
+    const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                   std::chrono::duration<double>(seconds));
+    // Bounds the connect to a full queue, and the sending.
+    boundWaits(fd.get(), SO_SNDTIMEO, deadline);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return false;
+        return connectFailure(errno);
+    if (!peerRunsAs(fd.get(), listenerUser))
+        return Delivery::untrusted;
     if (!sendAll(fd.get(), link) || ::shutdown(fd.get(), SHUT_WR) != 0)
-        return false;
-    return answerOf(fd.get()) == taken;
+        return Delivery::unanswered;
+    boundWaits(fd.get(), SO_RCVTIMEO, deadline);
+    return answerOf(fd.get()) == taken ? Delivery::taken : Delivery::unanswered;
 }
 
 } // namespace tolvane

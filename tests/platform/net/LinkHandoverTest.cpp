@@ -1,5 +1,7 @@
 #include "platform/net/LinkHandover.h"
 
+#include "platform/net/LoopbackServer.h"
+
 #include "fixtures/LoopbackPeer.h"
 #include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
@@ -14,6 +16,7 @@
 
 using namespace tolvane;
 using namespace tolvane::test;
+using Delivery = LinkHandover::Delivery;
 
 namespace {
 
@@ -52,8 +55,8 @@ TEST(LinkHandover, TheRunningApplicationTakesALinkFromASecondStartOnAPrivateSock
     EXPECT_EQ(modeOf(LinkHandover::folder()), 0700u);
     EXPECT_EQ(modeOf(LinkHandover::socketPath()), 0600u);
 
-    EXPECT_TRUE(LinkHandover::send("tolvane://record"));
-    EXPECT_TRUE(LinkHandover::send("tolvane:toggle?from=deck"));
+    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::taken);
+    EXPECT_EQ(LinkHandover::send("tolvane:toggle?from=deck"), Delivery::taken);
     // The link is taken before send() returns: the answer comes once the link is handed on.
     EXPECT_EQ(received.all(), (std::vector<std::string>{"tolvane://record", "tolvane:toggle?from=deck"}));
 }
@@ -62,9 +65,9 @@ TEST(LinkHandover, OnlyAWholeLinkOfBoundedLengthIsTaken) {
     Received received;
     LinkHandover listener(received.collector());
     const std::string longest(LinkHandover::maxLinkBytes, 'l');
-    EXPECT_TRUE(LinkHandover::send(longest));
-    EXPECT_FALSE(LinkHandover::send(longest + "l")) << "refused before it is sent";
-    EXPECT_FALSE(LinkHandover::send(""));
+    EXPECT_EQ(LinkHandover::send(longest), Delivery::taken);
+    EXPECT_EQ(LinkHandover::send(longest + "l"), Delivery::unsendable) << "refused before it is sent";
+    EXPECT_EQ(LinkHandover::send(""), Delivery::unsendable);
 
     // Peers that do not keep to send(): too much, nothing, or a link that never ends.
     LoopbackPeer flood(LinkHandover::socketPath());
@@ -81,17 +84,17 @@ TEST(LinkHandover, OnlyAWholeLinkOfBoundedLengthIsTaken) {
 }
 
 TEST(LinkHandover, WithoutAListenerTheLinkIsNotTaken) {
-    EXPECT_FALSE(LinkHandover::send("tolvane://record")) << "nothing listens yet";
+    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::absent) << "nothing listens yet";
     {
         Received received;
         LinkHandover listener(received.collector());
     }
     EXPECT_FALSE(std::filesystem::exists(LinkHandover::socketPath())) << "removed by the listener's end";
-    EXPECT_FALSE(LinkHandover::send("tolvane://record"));
+    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::absent);
 
     ScopedVariable relative("XDG_RUNTIME_DIR", "run/user");
     EXPECT_TRUE(LinkHandover::folder().empty());
-    EXPECT_FALSE(LinkHandover::send("tolvane://record"));
+    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::absent);
     EXPECT_THROW(LinkHandover([](std::string) {}), std::system_error);
 }
 
@@ -100,12 +103,12 @@ TEST(LinkHandover, OneListenerPerUserReplacesWhatACrashedRunLeftBehind) {
     {
         LinkHandover first(received.collector());
         EXPECT_THROW(LinkHandover([](std::string) {}), LinkHandover::Busy);
-        EXPECT_TRUE(LinkHandover::send("tolvane://deck")) << "the first one still listens";
+        EXPECT_EQ(LinkHandover::send("tolvane://deck"), Delivery::taken) << "the first one still listens";
     }
     // A socket file of a run that ended without removing it.
     FileIO::writeAtomically(LinkHandover::socketPath(), "");
     LinkHandover second(received.collector());
-    EXPECT_TRUE(LinkHandover::send("tolvane://takes"));
+    EXPECT_EQ(LinkHandover::send("tolvane://takes"), Delivery::taken);
     EXPECT_EQ(received.all(), (std::vector<std::string>{"tolvane://deck", "tolvane://takes"}));
 }
 
@@ -123,4 +126,31 @@ TEST(LinkHandover, TheFolderMustBeTheUsersOwnAndIsMadePrivate) {
     std::filesystem::create_directory_symlink(elsewhere, LinkHandover::folder());
     EXPECT_THROW(LinkHandover([](std::string) {}), std::system_error) << "a link is no folder of the user";
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "links.socket"));
+}
+
+TEST(LinkHandover, NothingIsSentToAListenerThatIsNotOnlyTheUsers) {
+    // A listener someone else could have put into a folder that others may write into.
+    Received planted;
+    std::filesystem::create_directories(LinkHandover::folder());
+    std::filesystem::permissions(LinkHandover::folder(), std::filesystem::perms::all);
+    {
+        LoopbackServer listener("planted", LinkHandover::socketPath(), {},
+                                [&planted](std::string_view received, bool ended) {
+                                    if (!ended)
+                                        return std::optional<LoopbackServer::Reply>();
+                                    planted.collector()(std::string(received));
+                                    return std::optional<LoopbackServer::Reply>({"taken", {}});
+                                });
+        EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::untrusted);
+    }
+    std::filesystem::remove(LinkHandover::socketPath());
+    EXPECT_EQ(planted.all(), std::vector<std::string>{});
+
+    // The application's own listener in a private folder, as a user other than the one it runs as.
+    Received received;
+    LinkHandover listener(received.collector());
+    EXPECT_EQ(LinkHandover::send("tolvane://record", 2, ::geteuid() + 1), Delivery::untrusted);
+    EXPECT_EQ(received.all(), std::vector<std::string>{});
+    EXPECT_EQ(LinkHandover::send("tolvane://stop"), Delivery::taken);
+    EXPECT_EQ(received.all(), std::vector<std::string>{"tolvane://stop"});
 }

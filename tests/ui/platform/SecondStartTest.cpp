@@ -1,0 +1,98 @@
+// Second starts of the real application while the first one runs, is flooded or stands still: each
+// hands over what it can and ends; none runs as a second application.
+
+#include "fixtures/ChildProcess.h"
+#include "fixtures/Eventually.h"
+#include "fixtures/LoopbackPeer.h"
+#include "fixtures/SimulatedMachine.h"
+#include "fixtures/TestEnvironment.h"
+#include "platform/net/LinkHandover.h"
+#include "support/FileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/wait.h>
+
+namespace tolvane {
+namespace {
+
+using test::ChildProcess;
+
+/** A start of the application, offscreen on the simulated controller, its standard error kept. */
+struct Start {
+    std::filesystem::path log = test::freshFolder("start") / "stderr";
+    ChildProcess process;
+
+    explicit Start(const std::vector<std::string>& arguments)
+        : process(test::binaryDir() / "bin" / "Tolvane", arguments,
+                  {{{"QT_QPA_PLATFORM", "offscreen"}}, log}) {}
+
+    std::string errors() const { return FileIO::readAll(log).value_or(""); }
+
+    /** Its exit code once it has ended; none while it still runs, as a second application would. */
+    std::optional<int> exitCode() {
+        // Far beyond a second start's patience with a silent first one, so only a run that goes on
+        // reaches it.
+        const auto status = process.wait(60);
+        if (!status || !WIFEXITED(*status))
+            return std::nullopt;
+        return WEXITSTATUS(*status);
+    }
+};
+
+/** The first start, once it listens for the starts after it. */
+struct FirstStart : Start {
+    FirstStart() : Start({}) {
+        EXPECT_TRUE(test::eventually([] { return std::filesystem::exists(LinkHandover::socketPath()); }, 30))
+            << errors();
+    }
+    bool running() { return !process.wait(0); }
+};
+
+class SecondStart : public testing::Test {
+protected:
+    void SetUp() override { test::useScenario(test::quietControllerScenario()); }
+};
+
+TEST_F(SecondStart, ALinkTooLongToHandOverIsRefusedWithAMessage) {
+    FirstStart first;
+    Start second({"tolvane://" + std::string(5000, 'x')});
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_NE(second.errors().find("longer than 4096 characters"), std::string::npos) << second.errors();
+    EXPECT_TRUE(first.running()) << first.errors();
+}
+
+TEST_F(SecondStart, IdleConnectionsFillingTheListenerDoNotMakeItASecondApplication) {
+    FirstStart first;
+    std::vector<std::unique_ptr<test::LoopbackPeer>> idle;
+    for (int i = 0; i < 24; ++i)
+        idle.push_back(std::make_unique<test::LoopbackPeer>(LinkHandover::socketPath()));
+
+    Start second({"tolvane://deck"});
+    const auto code = second.exitCode();
+    // Taken once the idle ones have been dropped, or given up on with a message: either ends it.
+    ASSERT_TRUE(code == 0 || code == 1) << second.errors();
+    if (code == 1) {
+        EXPECT_NE(second.errors().find("does not answer"), std::string::npos) << second.errors();
+    }
+    EXPECT_TRUE(first.running()) << first.errors();
+}
+
+TEST_F(SecondStart, AStoppedApplicationIsNotJoinedByASecondOne) {
+    FirstStart first;
+    first.process.signal(SIGSTOP);
+    Start second({});
+    const auto code = second.exitCode();
+    first.process.signal(SIGCONT);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(second.errors().find("Tolvane is already running but does not answer; its window could not be "
+                                   "brought forward\n"),
+              std::string::npos)
+        << second.errors();
+    EXPECT_TRUE(first.running()) << first.errors();
+}
+
+} // namespace
+} // namespace tolvane
