@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace tolvane;
 
 namespace {
@@ -90,6 +92,33 @@ TEST(AppImageMove, AFailedCopyKeepsTheOlderCopyInstalled) {
     EXPECT_EQ(FileIO::readAll(destination), "old");
     EXPECT_EQ(entriesOf(applications()), std::vector<std::filesystem::path>{"Tolvane.AppImage"});
     EXPECT_FALSE(std::filesystem::exists(XdgFolders::dataHome() / "Trash" / "files" / "Tolvane.AppImage"));
+}
+
+TEST(AppImageMove, TheCopyIsMadeAsANewFileNeverThroughALinkBesideTheDestination) {
+    const auto destination = applications() / "Tolvane.AppImage";
+    std::filesystem::create_directories(applications());
+    const auto usersFile = test::fileWith("the user's notes", "notes.txt");
+    std::filesystem::permissions(usersFile,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Where a copy under a name made from the process's id would go.
+    const auto planted = applications() / (".Tolvane.AppImage.moving-" + std::to_string(::getpid()));
+    std::filesystem::create_symlink(usersFile, planted);
+    const auto source = image("new");
+    std::filesystem::permissions(
+        source, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                    std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+
+    EXPECT_EQ(AppImageMove::install(source, destination, [] { return false; }), destination);
+
+    EXPECT_EQ(FileIO::readAll(usersFile), "the user's notes");
+    EXPECT_EQ(std::filesystem::status(usersFile).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(FileIO::readAll(destination), "new");
+    EXPECT_EQ(std::filesystem::symlink_status(destination).permissions(),
+              std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::others_read)
+        << "the image's own permissions, and its owner may run and replace it";
+    EXPECT_TRUE(std::filesystem::is_symlink(planted)) << "another's link is left alone";
 }
 
 TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
