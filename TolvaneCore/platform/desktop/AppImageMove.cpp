@@ -82,19 +82,15 @@ std::filesystem::path copyBeside(const std::filesystem::path& source,
 }
 
 std::string applicationEntry(const std::filesystem::path& program) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Tolvane\n"
-           "GenericName=DJ Mix Recorder\n"
-           "Comment=Record a whole DJ set as one take\n"
-           "Exec=" +
-           DesktopEntry::escaped(DesktopEntry::quoted(program.string()) + " %u") +
-           "\n"
-           "Icon=tolvane\n"
-           "Terminal=false\n"
-           "Categories=AudioVideo;Audio;Recorder;\n"
-           "MimeType=x-scheme-handler/tolvane;\n"
-           "StartupWMClass=Tolvane\n";
+    return DesktopEntry::application(program, "%u",
+                                     {{"Name", "Tolvane"},
+                                      {"GenericName", "DJ Mix Recorder"},
+                                      {"Comment", "Record a whole DJ set as one take"},
+                                      {"Icon", "tolvane"},
+                                      {"Terminal", "false"},
+                                      {"Categories", "AudioVideo;Audio;Recorder;"},
+                                      {"MimeType", "x-scheme-handler/tolvane;"},
+                                      {"StartupWMClass", "Tolvane"}});
 }
 
 } // namespace

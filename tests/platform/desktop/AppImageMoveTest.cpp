@@ -1,6 +1,7 @@
 #include "platform/desktop/AppImageMove.h"
 
 #include "fixtures/ChildProcess.h"
+#include "fixtures/DesktopTools.h"
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/RecordingProgram.h"
 #include "fixtures/TestEnvironment.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 using namespace tolvane;
 
@@ -122,18 +125,31 @@ TEST(AppImageMove, TheCopyIsMadeAsANewFileNeverThroughALinkBesideTheDestination)
 }
 
 TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
-    const auto program = applications() / "it's \"my\" $(touch pwned) `x` \\mix.AppImage";
-    AutostartEntry().install("/home/dj/Downloads/Tolvane.AppImage");
+    std::filesystem::create_directories(applications());
+    const test::RecordingProgram program(applications() /
+                                             "100% it's \"my\" $(touch pwned) `x` \\mix.AppImage",
+                                         test::RecordingProgram::Placement::atPath);
+    AutostartEntry().install(test::executableFile(test::freshFolder("Downloads") / "Tolvane.AppImage"));
 
-    AppImageMove::updateDesktopEntries(program);
+    AppImageMove::updateDesktopEntries(program.path());
 
-    for (const auto& file :
-         {XdgFolders::dataHome() / "applications" / "tolvane.desktop", AutostartEntry().file()}) {
+    const auto menu = XdgFolders::dataHome() / "applications" / "tolvane.desktop";
+    for (const auto& file : {menu, AutostartEntry().file()}) {
         const auto entry = DesktopEntry::read(FileIO::readAll(file).value_or(""));
         ASSERT_TRUE(entry) << file;
-        const auto arguments = DesktopEntry::arguments(entry->at("Exec"));
-        ASSERT_TRUE(arguments) << file;
-        EXPECT_EQ(arguments->front(), program.string()) << file;
+        EXPECT_EQ(DesktopEntry::program(*entry), program.path().string()) << file;
+    }
+    EXPECT_EQ(AutostartEntry().status(), AutostartEntry::Status::enabled);
+    // The menu's entry also takes the links handed to the application.
+    const auto menuStarted = test::gioLaunch(menu, {"tolvane://record"});
+    const auto loginStarted = test::gioLaunch(AutostartEntry().file());
+    if (menuStarted && loginStarted) {
+        ASSERT_EQ(*menuStarted, 0) << *FileIO::readAll(menu);
+        ASSERT_EQ(*loginStarted, 0) << *FileIO::readAll(AutostartEntry().file());
+        auto starts = program.starts(2);
+        std::sort(starts.begin(), starts.end());
+        EXPECT_EQ(starts, (std::vector<std::vector<std::string>>{
+                              {program.path().string()}, {program.path().string(), "tolvane://record"}}));
     }
 }
 
