@@ -14,8 +14,10 @@ namespace tolvane {
     an empty one too; asked on every call) each message goes, with access tokens and client secrets
     masked, to the system log and as one line to the trace file: the UTC time to the second, a
     space, the message and a line feed. Without the variable the message is never even made: trace()
-    takes a callable that produces it, called at most once. Nothing is reported, retried or queued.
-    Called on the executor; keeps no state of its own.
+    takes a callable that produces it, called at most once. Control characters in the message (a
+    line feed, an escape sequence in a link) are written as escapes, so every event stays one
+    line and nothing in it drives the terminal that shows the file. Nothing is reported, retried or
+    queued. Called on the executor; keeps no state of its own.
 */
 class TraceLog {
 public:
@@ -33,6 +35,12 @@ public:
 
     /** The file's line for a message already masked: "2026-09-19T21:04:05Z message\n". */
     static std::string line(SystemTime time, std::string_view text);
+    /**
+        The text with each control character written as an escape: "\n", "\r", "\t", "\x1b" for
+        the other C0 controls and DEL, "\u009b" for the C1 controls; a backslash becomes "\\",
+        so no text reads as another one.
+    */
+    static std::string printable(std::string_view text);
 
 private:
     void write(std::string_view message) const;

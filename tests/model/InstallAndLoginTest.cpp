@@ -117,14 +117,15 @@ TEST(InstallAndLogin, TheSwitchWritesAndRemovesTheAutostartEntry) {
     EXPECT_FALSE(model->errorMessage());
 
     // A path the desktop would not start from an entry is refused with the reason.
-    const auto percent = test::freshFolder("100% mixes") / "Tolvane.AppImage";
-    services.loginItem = std::make_shared<AutostartLoginItem>(percent);
+    const auto twoLines = test::freshFolder("two\nlines") / "Tolvane.AppImage";
+    services.loginItem = std::make_shared<AutostartLoginItem>(twoLines);
     const auto refusing = AppModel::make(services, rig.executor, rig.executor);
     refusing->setOpensAtLogin(true);
     EXPECT_FALSE(refusing->opensAtLogin());
     ASSERT_TRUE(refusing->errorMessage());
-    EXPECT_TRUE(refusing->errorMessage()->starts_with(
-        "Linux did not change the login item: the desktop does not start a program whose path holds \"%\""))
+    EXPECT_TRUE(
+        refusing->errorMessage()->starts_with("Linux did not change the login item: the path of Tolvane "
+                                              "holds a line break or another control character"))
         << *refusing->errorMessage();
     EXPECT_FALSE(std::filesystem::exists(entry));
 }

@@ -8,11 +8,15 @@
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
 #include "support/ManualExecutor.h"
+#include "support/UniqueFd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -76,6 +80,14 @@ TEST(TraceLog, WritesTheTimeAndTheMaskedMessageByteForByte) {
         {R"(mixcloud connect: {"client_secret": "s3cr3t"})",
          "2026-09-19T21:04:05Z mixcloud connect: {[redacted]}\n"},
         {"", "2026-09-19T21:04:05Z \n"},
+        // A link is the sender's text: its escape sequences and line breaks stay in the one line.
+        {"link: tolvane://x\x1b[2J\x1b]0;owned\x07\r\n2026-01-01T00:00:00Z forged, allowed true",
+         "2026-09-19T21:04:05Z link: tolvane://x\\x1b[2J\\x1b]0;owned\\x07\\r\\n2026-01-01T00:00:00Z forged, "
+         "allowed true\n"},
+        {"link: \xc2\x9b"
+         "31m\tC:\\x1b\x7f\x01, allowed false",
+         "2026-09-19T21:04:05Z link: \\u009b31m\\tC:\\\\x1b\\x7f\\x01, allowed false\n"},
+        {"message: Jörg’s Mix\xc2\xa0🎧", "2026-09-19T21:04:05Z message: Jörg’s Mix\xc2\xa0🎧\n"},
     };
     for (const auto& c : cases) {
         TraceRig rig;
@@ -120,6 +132,32 @@ TEST(SystemTraceSink, NeverShortensTheFile) {
     SystemTraceSink sink(file);
     sink.append("2026-09-19T21:04:05Z message: later\n");
     EXPECT_EQ(FileIO::readAll(file), "earlier line without an end2026-09-19T21:04:05Z message: later\n");
+}
+
+TEST(SystemTraceSink, OnlyAPlainFileGetsTheLineNeverAPipeOrWhatALinkPointsTo) {
+    const auto folder = freshFolder();
+    const auto trace = folder / "trace.log";
+    const auto usersFile = folder / "notes.txt";
+    const auto elsewhere = folder / "made-elsewhere";
+
+    ASSERT_EQ(::mkfifo(trace.c_str(), 0600), 0);
+    SystemTraceSink(trace).append("nobody reads the pipe\n"); // returns, and does not wait for a reader
+    const UniqueFd reader(::open(trace.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader);
+    SystemTraceSink(trace).append("someone reads the pipe\n");
+    char byte;
+    EXPECT_LT(::read(reader.get(), &byte, 1), 1) << "nothing went into the pipe";
+
+    std::filesystem::remove(trace);
+    FileIO::writeAtomically(usersFile, "the user's notes\n");
+    std::filesystem::create_symlink(usersFile, trace);
+    SystemTraceSink(trace).append("through a link\n");
+    EXPECT_EQ(FileIO::readAll(usersFile), "the user's notes\n");
+
+    std::filesystem::remove(trace);
+    std::filesystem::create_symlink(elsewhere, trace);
+    SystemTraceSink(trace).append("through a dangling link\n");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
 
 TEST(SystemTraceSink, LineThatCannotBeWrittenIsDroppedQuietly) {

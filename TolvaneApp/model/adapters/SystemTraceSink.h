@@ -10,7 +10,8 @@ namespace tolvane {
     The trace's real destinations: syslog(3), and a file that is only ever appended to ("trace.log"
     in the support folder by default). The file is opened for each line with O_APPEND and never
     truncated, so an open that fails for any reason loses that one line and never the lines before
-    it; when the folder is missing it is created first. Failures are ignored. Any thread.
+    it; when the folder is missing it is created first. A link, a pipe or anything else but a plain
+    file at that name gets no line. Failures are ignored. Any thread.
 */
 class SystemTraceSink final : public TraceSink {
 public:

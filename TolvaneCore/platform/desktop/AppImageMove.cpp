@@ -5,41 +5,92 @@
 #include "platform/desktop/DetachedProcess.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/XdgFolders.h"
+#include "support/ErrnoText.h"
 #include "support/FileIO.h"
+#include "support/UniqueFd.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace tolvane::AppImageMove {
 namespace {
 
-std::filesystem::path temporaryBeside(const std::filesystem::path& destination) {
-    return destination.parent_path() /
-           ("." + destination.filename().string() + ".moving-" + std::to_string(::getpid()));
+/** Failure in words for the user: "cannot write PATH: No space left on device", from errno. */
+[[noreturn]] void fail(std::string_view doing, const std::filesystem::path& path) {
+    const int error = errno;
+    throw Failure(std::string(doing) + " " + path.string() + ": " + errnoText(error));
 }
 
-void copyComplete(const std::filesystem::path& source, const std::filesystem::path& target) {
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(target, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add);
-    FileIO::syncFolderOf(target);
+void copyAll(int from, int to, const std::filesystem::path& source,
+             const std::filesystem::path& destination) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail("cannot read", source);
+        if (got == 0)
+            return;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                fail("cannot write", destination);
+            done += put;
+        }
+    }
+}
+
+/**
+    A complete copy of `source` under a new name beside `destination`, which it returns. The name
+    is random and the file created exclusively, so nothing planted there (a link to a file of the
+    user's) is ever opened; the mode is set on the descriptor, never through the name.
+*/
+std::filesystem::path copyBeside(const std::filesystem::path& source,
+                                 const std::filesystem::path& destination) {
+    const UniqueFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!from || ::fstat(from.get(), &info) != 0)
+        fail("cannot read", source);
+    std::string name =
+        (destination.parent_path() / ("." + destination.filename().string() + ".moving-XXXXXX")).string();
+    UniqueFd to(::mkostemp(name.data(), O_CLOEXEC));
+    if (!to)
+        fail("cannot create a file in", destination.parent_path());
+    try {
+        // The image's own permissions, and its owner may always run and replace it.
+        if (::fchmod(to.get(), (info.st_mode & 0777) | S_IRWXU) != 0)
+            fail("cannot set the permissions of", destination);
+        copyAll(from.get(), to.get(), source, destination);
+        // Complete on disk before the rename lets it replace an older copy.
+        if (::fsync(to.get()) != 0 || ::close(to.release()) != 0)
+            fail("cannot write", destination);
+    } catch (...) {
+        ::unlink(name.c_str());
+        throw;
+    }
+    return name;
 }
 
 std::string applicationEntry(const std::filesystem::path& program) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Tolvane\n"
-           "GenericName=DJ Mix Recorder\n"
-           "Comment=Record a whole DJ set as one take\n"
-           "Exec=" +
-           DesktopEntry::escaped(DesktopEntry::quoted(program.string()) + " %u") +
-           "\n"
-           "Icon=tolvane\n"
-           "Terminal=false\n"
-           "Categories=AudioVideo;Audio;Recorder;\n"
-           "MimeType=x-scheme-handler/tolvane;\n"
-           "StartupWMClass=Tolvane\n";
+    return DesktopEntry::application(program, "%u",
+                                     {{"Name", "Tolvane"},
+                                      {"GenericName", "DJ Mix Recorder"},
+                                      {"Comment", "Record a whole DJ set as one take"},
+                                      {"Icon", "tolvane"},
+                                      {"Terminal", "false"},
+                                      {"Categories", "AudioVideo;Audio;Recorder;"},
+                                      {"MimeType", "x-scheme-handler/tolvane;"},
+                                      {"StartupWMClass", "Tolvane"}});
 }
 
 } // namespace
@@ -51,17 +102,21 @@ std::filesystem::path install(const std::filesystem::path& source, const std::fi
     if (replacing && recorderRunning && recorderRunning())
         throw Failure(recordingMessage);
 
-    const auto temporary = temporaryBeside(destination);
+    std::optional<std::filesystem::path> temporary;
     try {
         std::filesystem::create_directories(destination.parent_path());
-        copyComplete(source, temporary);
+        temporary = copyBeside(source, destination);
         if (replacing)
             Trash::move(destination);
-        std::filesystem::rename(temporary, destination);
+        std::filesystem::rename(*temporary, destination);
+    } catch (const Failure&) {
+        throw;
     } catch (const std::exception& failure) {
-        std::filesystem::remove(temporary, error);
+        if (temporary)
+            std::filesystem::remove(*temporary, error);
         throw Failure(failure.what());
     }
+    FileIO::syncFolderOf(destination);
     return destination;
 }
 

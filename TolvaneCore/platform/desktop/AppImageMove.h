@@ -12,10 +12,11 @@ namespace tolvane {
 
 /**
     Moving a running AppImage into the home folder's "Applications" and starting it again from
-    there. The new copy is written under a temporary name beside the destination first, and only
-    once it is complete does an older copy there go to the trash and the new one take its name: a
-    failed copy (a full disk) leaves the older copy installed and the login item working. The
-    running file itself is left where it is; the user may delete it.
+    there. The new copy is written first as a new file under a random name beside the destination
+    (never through a link planted there), and only once it is complete on disk does an older copy
+    there go to the trash and the new one take its name: a failed copy (a full disk) leaves the
+    older copy installed and the login item working. The running file itself is left where it is;
+    the user may delete it.
 
     Blocking file work; any thread, one move at a time.
 */

@@ -35,7 +35,7 @@ public:
     /**
         Writes the entry, atomically, so that the desktop starts exactly `program` (an absolute
         path) with no arguments. Throws Failure, also for a path that no desktop would start from
-        an entry: one with a control character, a "%" or bytes that are not UTF-8.
+        an entry: one with a control character or bytes that are not UTF-8.
     */
     void install(const std::filesystem::path& program) const;
     /** Removes the entry; one that is not there is removed already. Throws Failure. */

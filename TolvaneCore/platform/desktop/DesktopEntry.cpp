@@ -1,5 +1,8 @@
 #include "platform/desktop/DesktopEntry.h"
 
+#include "support/Utf8.h"
+
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -94,7 +97,66 @@ std::optional<std::string> nextArgument(std::string_view exec, std::size_t& at, 
     return argument;
 }
 
+bool hasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+/** Refuses a path that an entry cannot name so that the desktop starts exactly that file. */
+void checkStartable(const std::filesystem::path& program) {
+    const std::string& path = program.native();
+    if (!program.is_absolute())
+        throw DesktopEntry::Unstartable("the desktop needs the full path of Tolvane, not " + path);
+    if (hasControlCharacter(path))
+        throw DesktopEntry::Unstartable(
+            "the path of Tolvane holds a line break or another control character");
+    if (!Utf8::isValid(path))
+        throw DesktopEntry::Unstartable("the path of Tolvane is not UTF-8 text: " + Utf8::repaired(path));
+}
+
+/**
+    The Exec value that starts `program`. GLib looks for the program an Exec names before it reads
+    "%%" in it as "%", finds no such file and drops the whole entry without a word; so a path with
+    "%" is started by /bin/sh instead, which gets it as an argument and never reads it as script.
+*/
+std::string execFor(const std::string& program, std::string_view fieldCodes) {
+    std::string exec;
+    if (program.find('%') != std::string::npos)
+        for (const char* argument : {"/bin/sh", "-c", R"(exec "$0" "$@")"})
+            exec += DesktopEntry::quoted(argument) + ' ';
+    exec += DesktopEntry::quoted(program);
+    if (!fieldCodes.empty()) {
+        exec += ' ';
+        exec += fieldCodes;
+    }
+    return exec;
+}
+
 } // namespace
+
+std::string
+DesktopEntry::application(const std::filesystem::path& program, std::string_view fieldCodes,
+                          const std::vector<std::pair<std::string_view, std::string_view>>& keys) {
+    checkStartable(program);
+    std::string text = std::string(group) + "\nType=Application\n";
+    for (const auto& [key, value] : keys)
+        text += std::string(key) + '=' + escaped(value) + '\n';
+    text += "TryExec=" + escaped(program.native()) + '\n';
+    text += "Exec=" + escaped(execFor(program.native(), fieldCodes)) + '\n';
+    return text;
+}
+
+std::optional<std::string> DesktopEntry::program(const std::map<std::string, std::string>& keys) {
+    if (const auto tryExec = keys.find("TryExec"); tryExec != keys.end() && !tryExec->second.empty())
+        return tryExec->second;
+    const auto exec = keys.find("Exec");
+    const auto arguments = exec != keys.end() ? DesktopEntry::arguments(exec->second) : std::nullopt;
+    if (!arguments || arguments->empty())
+        return std::nullopt;
+    return arguments->front();
+}
 
 std::optional<std::map<std::string, std::string>> DesktopEntry::read(std::string_view text) {
     std::map<std::string, std::string> keys;

@@ -9,6 +9,9 @@
 namespace tolvane {
 namespace {
 
+// xdg-user-dirs-update writes a few hundred bytes; anything far larger is not that file.
+constexpr std::size_t largestUserDirs = 64 * 1024;
+
 std::optional<std::filesystem::path> absoluteVariable(const char* variable) {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] == '/')
@@ -16,9 +19,12 @@ std::optional<std::filesystem::path> absoluteVariable(const char* variable) {
     return std::nullopt;
 }
 
-/** XDG_MUSIC_DIR="$HOME/Music" from user-dirs.dirs, where only "$HOME/…" and absolute paths count. */
+/**
+    XDG_MUSIC_DIR="$HOME/Music" from user-dirs.dirs, where only "$HOME/…" and absolute paths count.
+    Read at every start, before the window: a pipe or a device there must not hold it up.
+*/
 std::optional<std::filesystem::path> userDirsMusic() {
-    const auto text = FileIO::readAll(XdgFolders::configHome() / "user-dirs.dirs");
+    const auto text = FileIO::readSmallFile(XdgFolders::configHome() / "user-dirs.dirs", largestUserDirs);
     if (!text)
         return std::nullopt;
     std::istringstream lines(*text);

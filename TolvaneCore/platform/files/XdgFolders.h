@@ -22,7 +22,10 @@ std::filesystem::path configHome();
 std::filesystem::path cacheHome();
 /** $XDG_RUNTIME_DIR; none when it is unset, as the rules leave it to the session. */
 std::optional<std::filesystem::path> runtimeDir();
-/** XDG_MUSIC_DIR of user-dirs.dirs ("$HOME/…" or absolute), by default ~/Music. */
+/**
+    XDG_MUSIC_DIR of user-dirs.dirs ("$HOME/…" or absolute), by default ~/Music, also when that file
+    is no plain file or over 64 KiB.
+*/
 std::filesystem::path music();
 
 /** The application's own data folder: $XDG_DATA_HOME/Tolvane. */

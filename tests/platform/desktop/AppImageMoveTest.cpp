@@ -1,6 +1,7 @@
 #include "platform/desktop/AppImageMove.h"
 
 #include "fixtures/ChildProcess.h"
+#include "fixtures/DesktopTools.h"
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/RecordingProgram.h"
 #include "fixtures/TestEnvironment.h"
@@ -10,6 +11,10 @@
 #include "support/FileIO.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
 
 using namespace tolvane;
 
@@ -92,19 +97,59 @@ TEST(AppImageMove, AFailedCopyKeepsTheOlderCopyInstalled) {
     EXPECT_FALSE(std::filesystem::exists(XdgFolders::dataHome() / "Trash" / "files" / "Tolvane.AppImage"));
 }
 
+TEST(AppImageMove, TheCopyIsMadeAsANewFileNeverThroughALinkBesideTheDestination) {
+    const auto destination = applications() / "Tolvane.AppImage";
+    std::filesystem::create_directories(applications());
+    const auto usersFile = test::fileWith("the user's notes", "notes.txt");
+    std::filesystem::permissions(usersFile,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Where a copy under a name made from the process's id would go.
+    const auto planted = applications() / (".Tolvane.AppImage.moving-" + std::to_string(::getpid()));
+    std::filesystem::create_symlink(usersFile, planted);
+    const auto source = image("new");
+    std::filesystem::permissions(
+        source, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                    std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+
+    EXPECT_EQ(AppImageMove::install(source, destination, [] { return false; }), destination);
+
+    EXPECT_EQ(FileIO::readAll(usersFile), "the user's notes");
+    EXPECT_EQ(std::filesystem::status(usersFile).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(FileIO::readAll(destination), "new");
+    EXPECT_EQ(std::filesystem::symlink_status(destination).permissions(),
+              std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::others_read)
+        << "the image's own permissions, and its owner may run and replace it";
+    EXPECT_TRUE(std::filesystem::is_symlink(planted)) << "another's link is left alone";
+}
+
 TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
-    const auto program = applications() / "it's \"my\" $(touch pwned) `x` \\mix.AppImage";
-    AutostartEntry().install("/home/dj/Downloads/Tolvane.AppImage");
+    std::filesystem::create_directories(applications());
+    const test::RecordingProgram program(applications() /
+                                             "100% it's \"my\" $(touch pwned) `x` \\mix.AppImage",
+                                         test::RecordingProgram::Placement::atPath);
+    AutostartEntry().install(test::executableFile(test::freshFolder("Downloads") / "Tolvane.AppImage"));
 
-    AppImageMove::updateDesktopEntries(program);
+    AppImageMove::updateDesktopEntries(program.path());
 
-    for (const auto& file :
-         {XdgFolders::dataHome() / "applications" / "tolvane.desktop", AutostartEntry().file()}) {
+    const auto menu = XdgFolders::dataHome() / "applications" / "tolvane.desktop";
+    for (const auto& file : {menu, AutostartEntry().file()}) {
         const auto entry = DesktopEntry::read(FileIO::readAll(file).value_or(""));
         ASSERT_TRUE(entry) << file;
-        const auto arguments = DesktopEntry::arguments(entry->at("Exec"));
-        ASSERT_TRUE(arguments) << file;
-        EXPECT_EQ(arguments->front(), program.string()) << file;
+        EXPECT_EQ(DesktopEntry::program(*entry), program.path().string()) << file;
+    }
+    EXPECT_EQ(AutostartEntry().status(), AutostartEntry::Status::enabled);
+    // The menu's entry also takes the links handed to the application.
+    const auto menuStarted = test::gioLaunch(menu, {"tolvane://record"});
+    const auto loginStarted = test::gioLaunch(AutostartEntry().file());
+    if (menuStarted && loginStarted) {
+        ASSERT_EQ(*menuStarted, 0) << *FileIO::readAll(menu);
+        ASSERT_EQ(*loginStarted, 0) << *FileIO::readAll(AutostartEntry().file());
+        auto starts = program.starts(2);
+        std::sort(starts.begin(), starts.end());
+        EXPECT_EQ(starts, (std::vector<std::vector<std::string>>{
+                              {program.path().string()}, {program.path().string(), "tolvane://record"}}));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/AutostartEntry.h"
 
-#include "fixtures/ChildProcess.h"
+#include "fixtures/DesktopTools.h"
 #include "fixtures/RecordingProgram.h"
 #include "fixtures/TestEnvironment.h"
 #include "platform/files/XdgFolders.h"
@@ -18,16 +18,6 @@ namespace {
 /** A program the entry can start, in a folder called `folder` inside a fresh one. */
 std::filesystem::path programIn(const std::string& folder) {
     return test::executableFile(test::freshFolder("app") / folder / "Tolvane.AppImage");
-}
-
-/** Runs a desktop tool to its end; its wait status, or none when it is not installed. */
-std::optional<int> runTool(const std::filesystem::path& tool, const std::vector<std::string>& arguments) {
-    if (!std::filesystem::exists(tool))
-        return std::nullopt;
-    test::ChildProcess child(tool, arguments);
-    while (child.readLine()) {
-    }
-    return child.wait();
 }
 
 } // namespace
@@ -62,6 +52,9 @@ TEST(AutostartEntry, ReadsTheStatusFromWhatTheFileSaysNow) {
         {"[Desktop Entry]\nExec=\"" + program.string() + ".gone\"\n", Status::notFound},
         {"[Desktop Entry]\nExec=\"" + program.string() + "\n", Status::notFound},
         {"[Desktop Entry]\nName=Tolvane\n", Status::notFound},
+        // The desktops skip an entry whose TryExec is gone, whatever its Exec starts.
+        {"[Desktop Entry]\nTryExec=" + program.string() + "\nExec=/bin/sh -c true\n", Status::enabled},
+        {"[Desktop Entry]\nTryExec=" + program.string() + ".gone\n" + exec, Status::notFound},
         {"[Desktop Action Other]\n" + exec, Status::notRegistered},
         {"not a desktop entry", Status::notRegistered},
     };
@@ -85,6 +78,8 @@ TEST(AutostartEntry, StartsExactlyThatProgramWhateverItsPathHolds) {
         "semi;colon|pipe&amp<less>more*star?what#hash(paren)~tilde",
         "Jörg’s Mixes 🎧",
         "-starts with a dash",
+        "100% Mixes",
+        "%u %U %f %% %",
     };
     const AutostartEntry entry;
     for (const auto& folder : folders) {
@@ -95,16 +90,12 @@ TEST(AutostartEntry, StartsExactlyThatProgramWhateverItsPathHolds) {
         entry.install(path);
         EXPECT_EQ(entry.status(), Status::enabled);
 
-        if (const auto validated = runTool("/usr/bin/desktop-file-validate", {entry.file().string()}))
+        if (const auto validated = test::validateEntry(entry.file())) {
             EXPECT_EQ(*validated, 0) << *FileIO::readAll(entry.file());
-        else
-            std::cout
-                << "desktop-file-validate is not installed: the entry is not checked against the rules\n";
-        if (const auto launched = runTool("/usr/bin/gio", {"launch", entry.file().string()})) {
+        }
+        if (const auto launched = test::gioLaunch(entry.file())) {
             ASSERT_EQ(*launched, 0) << *FileIO::readAll(entry.file());
             EXPECT_EQ(program.starts(), (std::vector<std::vector<std::string>>{{path.string()}}));
-        } else {
-            std::cout << "gio is not installed: the entry is not started by GLib\n";
         }
     }
 }
@@ -116,12 +107,10 @@ TEST(AutostartEntry, RefusesAPathNoDesktopWouldStartAndKeepsTheEntryThere) {
     const auto before = FileIO::readAll(entry.file());
 
     const std::pair<std::filesystem::path, std::string> cases[] = {
-        {"/home/dj/100% Mixes/Tolvane.AppImage",
-         "the desktop does not start a program whose path holds \"%\""},
         {"/home/dj/two\nlines/Tolvane.AppImage",
          "the path of Tolvane holds a line break or another control character"},
         {"/home/dj/\xff\xfe/Tolvane.AppImage", "the path of Tolvane is not UTF-8 text"},
-        {"Applications/Tolvane.AppImage", "the login item needs the full path of Tolvane"},
+        {"Applications/Tolvane.AppImage", "the desktop needs the full path of Tolvane"},
     };
     for (const auto& [path, words] : cases) {
         try {

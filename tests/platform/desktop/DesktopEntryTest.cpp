@@ -1,5 +1,10 @@
 #include "platform/desktop/DesktopEntry.h"
 
+#include "fixtures/DesktopTools.h"
+#include "fixtures/RecordingProgram.h"
+#include "fixtures/TestEnvironment.h"
+#include "support/FileIO.h"
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -66,4 +71,56 @@ TEST(DesktopEntry, SplitsAnExecValueIntoTheArgumentsTheDesktopStarts) {
     };
     for (const auto& [exec, expected] : cases)
         EXPECT_EQ(DesktopEntry::arguments(exec), expected) << exec;
+}
+
+// GLib's reader, through `gio launch`, is the one most desktops start entries and hand links with.
+TEST(DesktopEntry, AnApplicationEntryStartsExactlyItsProgramWithTheLinkWhateverThePathHolds) {
+    const std::string names[] = {
+        "Tolvane",
+        "100% Mixes",
+        "%u %U %f %% %",
+        "Mix Tapes",
+        R"(say "hi" and 'bye')",
+        "$HOME ${PATH} $(id) `id`",
+        R"(back\slash \" \\ \s \n)",
+        "-dash;semi|pipe&amp<less>*?#~",
+        "Jörg’s Mixes 🎧",
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const auto path = test::freshFolder("app") / name / (name + ".AppImage");
+        std::filesystem::create_directories(path.parent_path());
+        const test::RecordingProgram program(path, test::RecordingProgram::Placement::atPath);
+        const auto entry = test::freshFolder("entry") / "tolvane.desktop";
+        const auto text = DesktopEntry::application(path, "%u", {{"Name", "Tolvane"}, {"Terminal", "false"}});
+        FileIO::writeAtomically(entry, text);
+
+        const auto keys = DesktopEntry::read(text);
+        ASSERT_TRUE(keys);
+        EXPECT_EQ(DesktopEntry::program(*keys), path.string());
+        EXPECT_EQ(keys->at("Name"), "Tolvane");
+        if (const auto validated = test::validateEntry(entry)) {
+            EXPECT_EQ(*validated, 0) << text;
+        }
+        if (const auto launched = test::gioLaunch(entry, {"tolvane://record?take=1"})) {
+            ASSERT_EQ(*launched, 0) << text;
+            EXPECT_EQ(program.starts(),
+                      (std::vector<std::vector<std::string>>{{path.string(), "tolvane://record?take=1"}}));
+        }
+    }
+}
+
+TEST(DesktopEntry, TheProgramIsTheTryExecElseTheFirstArgument) {
+    using Keys = std::map<std::string, std::string>;
+    const std::pair<Keys, std::optional<std::string>> cases[] = {
+        {{{"TryExec", "/a%b/Tolvane"}, {"Exec", R"("/bin/sh" "-c" "exec \"\$0\"" "/a%%b/Tolvane")"}},
+         "/a%b/Tolvane"},
+        {{{"Exec", R"("/a b/Tolvane" %u)"}}, "/a b/Tolvane"},
+        {{{"TryExec", ""}, {"Exec", "Tolvane"}}, "Tolvane"},
+        {{{"Exec", "%u"}}, std::nullopt},
+        {{{"Exec", R"("/open)"}}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& [keys, program] : cases)
+        EXPECT_EQ(DesktopEntry::program(keys), program);
 }
