@@ -32,7 +32,8 @@ std::vector<Rig> catalogue() {
                 "No extra cable is needed: Tolvane records the DJ app's output inside this computer. Listen "
                 "to "
                 "your first take: if your headphone cue is in it, record the controller's MASTER output "
-                "through a USB audio interface instead, as in the iPad setup. Tolvane tries to keep the cue "
+                "through a USB audio interface instead, as in the tablet setup. Tolvane tries to keep the "
+                "cue "
                 "out, but this is not yet confirmed on real controllers.",
             .knob = "MASTER in your DJ app",
             .levelControl = "The master level and the channel gains inside the DJ app.",
@@ -41,12 +42,12 @@ std::vector<Rig> catalogue() {
         },
         Rig{
             .id = "controller-tablet",
-            .title = "Controller, DJ app on an iPad or iPhone",
-            .shortName = "Controller + iPad",
+            .title = "Controller, DJ app on a tablet or phone",
+            .shortName = "Controller + tablet",
             .note = "djay on the tablet, the computer records",
             .examples = "The same controllers, with djay on the tablet. The computer only records.",
             .capture = Capture::input,
-            .path = {{"iPad or iPhone", Gear::tablet, "USB", "The cable you already use", Plug::usb, "USB",
+            .path = {{"Tablet or phone", Gear::tablet, "USB", "The cable you already use", Plug::usb, "USB",
                       true},
                      {"Controller", Gear::controller, "MASTER OUT", "RCA cable", Plug::rca, "LINE IN", false},
                      {"USB audio interface", Gear::interface, "USB", "USB cable", Plug::usb, "USB", false},

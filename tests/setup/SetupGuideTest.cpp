@@ -20,6 +20,16 @@ std::vector<std::string> textsOf(const Rig& rig) {
     return texts;
 }
 
+/** Things of another platform that texts shown on Linux never name. */
+constexpr const char* otherPlatform[] = {"Mac",       "iPad",      "iPhone",   "Finder",
+                                         "Dock",      "Music app", "menu bar", "System Settings",
+                                         "Shortcuts", "Command",   "Option"};
+
+void expectLinuxWords(const std::string& text) {
+    for (const char* word : otherPlatform)
+        EXPECT_EQ(text.find(word), std::string::npos) << word << " in: " << text;
+}
+
 } // namespace
 
 TEST(SetupGuide, EveryRigKeepsTheCatalogueInvariants) {
@@ -57,9 +67,8 @@ TEST(SetupGuide, EveryRigKeepsTheCatalogueInvariants) {
             }
         }
 
-        // Texts shown on Linux name no other platform's computer.
         for (const auto& text : textsOf(rig))
-            EXPECT_EQ(text.find("Mac"), std::string::npos) << text;
+            expectLinuxWords(text);
     }
 
     // The texts several rigs share are one text each time.
@@ -81,7 +90,8 @@ TEST(SetupGuide, BasicsAreFourAnsweredQuestionsInPageOrder) {
     EXPECT_EQ(basics.back().question, "Why not record inside my DJ app?");
     for (const auto& basic : basics) {
         EXPECT_FALSE(basic.answer.empty()) << basic.question;
-        EXPECT_EQ(basic.answer.find("Mac"), std::string_view::npos) << basic.answer;
+        expectLinuxWords(std::string(basic.question));
+        expectLinuxWords(std::string(basic.answer));
     }
 }
 

@@ -108,7 +108,7 @@ void GuideFlow::advanceCable() {
     if (cable_ + 1 >= std::int64_t(cables().size()))
         enter(GuideStage::play);
     else
-        ++cable_;
+        showCable(cable_ + 1);
 }
 
 void GuideFlow::listenNext() {
@@ -121,7 +121,7 @@ void GuideFlow::goBack() {
         break;
     case GuideStage::plug:
         if (cable_ >= 1)
-            --cable_;
+            showCable(cable_ - 1);
         else
             enter(GuideStage::pick);
         break;
@@ -141,6 +141,12 @@ void GuideFlow::enter(GuideStage stage) {
     if (stage == stage_)
         return;
     stage_ = stage;
+    sceneStart_ = clock_->monotonicSeconds();
+}
+
+void GuideFlow::showCable(std::int64_t cable) {
+    // Another cable's plug starts its push from the near end, not part-way through the last one's.
+    cable_ = cable;
     sceneStart_ = clock_->monotonicSeconds();
 }
 

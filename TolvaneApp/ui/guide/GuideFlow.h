@@ -44,8 +44,9 @@ struct StageMarkState {
     panel, and the header's state. The window shows it; every move but the page's runs inside the
     stage spring (stageSpringResponse, stageSpringDamping).
 
-    The scene's time counts from the entry into the current stage, on the monotonic clock, so the
-    plug and the pulses move however often the window is rebuilt. Main thread only; copyable.
+    The scene's time counts from the entry into the current stage or the move to another cable, on
+    the monotonic clock, so the plug and the pulses move however often the window is rebuilt. Main thread
+   only; copyable.
 */
 class GuideFlow {
 public:
@@ -77,7 +78,7 @@ public:
     const Rig::Stop* plugStop() const;
     /** The scene and a stage panel show; otherwise the picker does. */
     bool showsStagePanels() const { return rig_ && stage_ != GuideStage::pick; }
-    /** The monotonic time, in seconds, at which the current stage was entered: the scene's start. */
+    /** The monotonic time, in seconds, at which the current stage or cable came: the scene's start. */
     double sceneStart() const { return sceneStart_; }
 
     /**
@@ -112,6 +113,7 @@ public:
 
 private:
     void enter(GuideStage stage);
+    void showCable(std::int64_t cable);
 
     const Clock* clock_;
     std::optional<Rig> rig_;

@@ -14,11 +14,15 @@ namespace {
 const FontSpec titleFont{FontFace::alternate, 26, FontWeight::bold};
 
 constexpr std::array<PermissionsPage::Row, 2> permissionRows{{
-    {"Microphone", "Linux treats every audio input as a microphone, an audio interface included. Linux needs "
-                   "no permission for audio inputs, so there is nothing to allow."},
+    {"Microphone",
+     "Linux needs no permission for audio inputs, an audio interface included, so there is nothing to "
+     "allow. If an input delivers silence, check in the sound settings that it is there and not muted, "
+     "that \"pactl list short sources\" in a terminal lists it, and that a sandbox Tolvane runs in "
+     "(Flatpak, Snap) gives it the sound server."},
     {"System Audio Recording",
-     "Needed only to record a DJ app or a DAW on this computer without a cable. Linux "
-     "needs no permission for it."},
+     "Needed only to record a DJ app or a DAW on this computer without a cable. Linux needs no "
+     "permission for it. If the app is playing and Tolvane hears nothing, check that it plays through "
+     "the sound server and is not muted."},
 }};
 
 QVBoxLayout* pageColumn(QWidget* page, int spacing, int bottom) {

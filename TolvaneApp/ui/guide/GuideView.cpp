@@ -186,7 +186,7 @@ void GuideView::rebuild() {
             break;
         }
         auto* inset = new QHBoxLayout;
-        inset->setContentsMargins(sideInset, 0, sideInset, 0);
+        inset->setContentsMargins(level_ ? sideInset - LevelPanel::gaugePull : sideInset, 0, sideInset, 0);
         inset->addWidget(panel);
         column->addLayout(inset, 1);
     }

@@ -6,30 +6,40 @@
 #include "ui/guide/KnobCoachDrawing.h"
 #include "ui/guide/KnobGauge.h"
 #include "ui/guide/PanelKey.h"
+#include "ui/guide/StageSpring.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextColour.h"
 #include "ui/style/TextStyles.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane {
 namespace {
 
 const FontSpec headlineFont{FontFace::condensed, 64, FontWeight::bold};
+constexpr int headlineBoxHeight = 56;
 
-/** The headline keeps to its column: a narrow window sets it smaller rather than cutting it. */
+/**
+    The headline, set at the bottom of its box. The 64-pixel line is taller than the box, so the
+    label is as tall as the line and stands out above the box instead of losing the letters' tops.
+    It keeps to its column: a narrow window sets it smaller rather than cutting it.
+*/
 class HeadlineLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit HeadlineLabel(QWidget* parent) : QLabel(parent) { setFont(Fonts::font(headlineFont)); }
+
+    static int lineHeight() { return int(std::ceil(QFontMetricsF(Fonts::font(headlineFont)).height())); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        QFont font = Fonts::font(headlineFont);
+        QFont font = this->font();
         const double natural = QFontMetricsF(font).horizontalAdvance(text());
         if (natural > width() && width() > 0)
             font.setPixelSize(std::max(1, int(font.pixelSize() * width() / natural)));
@@ -45,8 +55,8 @@ LevelPanel::LevelPanel(ModelBridge& bridge, const Clock& clock, const Rig& rig, 
                        std::function<void()> finish, QWidget* parent)
     : QWidget(parent), bridge_(bridge), clock_(clock), rig_(rig), reduceMotion_(reduceMotion), coach_(clock) {
     auto* row = new QHBoxLayout(this);
-    // The gauge's ring has room around it; pulling it out lines the ring up with the scene above.
-    row->setContentsMargins(-12, 0, 0, 24);
+    // A negative margin would read as the style's default: the guide places the panel further out.
+    row->setContentsMargins(0, 0, 0, 24);
     row->setSpacing(34);
 
     gauge_ = new GuideCanvas(
@@ -67,14 +77,15 @@ LevelPanel::LevelPanel(ModelBridge& bridge, const Clock& clock, const Rig& rig, 
     auto* texts = new QVBoxLayout(column);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(10);
+    headlineBox_ = new QWidget(column);
+    headlineBox_->setFixedHeight(headlineBoxHeight);
+    headlineBox_->installEventFilter(this);
     headline_ = new HeadlineLabel(column);
     setTextColour(*headline_, Palette::chalk());
-    headline_->setMinimumWidth(1);
-    headline_->setFixedHeight(56);
     headline_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     explanation_ = guideLabel({}, TextStyles::body, Palette::grey(), true, column);
     texts->addStretch(1);
-    texts->addWidget(headline_);
+    texts->addWidget(headlineBox_);
     texts->addWidget(guideLabel(QString::fromStdString(rig_.knob),
                                 {FontFace::alternate, 20, FontWeight::bold}, Palette::chalk(), true, column));
     texts->addWidget(explanation_);
@@ -89,10 +100,22 @@ LevelPanel::LevelPanel(ModelBridge& bridge, const Clock& clock, const Rig& rig, 
     row->addWidget(finish_, 0, Qt::AlignVCenter);
 
     bridge_.watch(this, {AppModel::Field::selected, AppModel::Field::levels}, [this] {
-        levelsChanged();
+        const bool locks = levelsChanged();
         refresh();
+        if (locks && !reduceMotion_)
+            for (QWidget* part : std::initializer_list<QWidget*>{headline_, explanation_, finish_})
+                StageSpring::fadeIn(part);
     });
     refresh();
+}
+
+bool LevelPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == headlineBox_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QRect box = headlineBox_->geometry();
+        const int height = std::max(box.height(), HeadlineLabel::lineHeight());
+        headline_->setGeometry(box.left(), box.bottom() + 1 - height, box.width(), height);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LevelPanel::showEvent(QShowEvent* event) {
@@ -106,12 +129,12 @@ void LevelPanel::hideEvent(QHideEvent* event) {
     gauge_->setRunning(false);
 }
 
-void LevelPanel::levelsChanged() {
+bool LevelPanel::levelsChanged() {
     const AppModel& model = bridge_.model();
     if (!isVisible() || model.levels() == lastLevels_)
-        return;
+        return false;
     lastLevels_ = model.levels();
-    coach_.tick(model.selected().has_value(), model.levels());
+    return coach_.tick(model.selected().has_value(), model.levels());
 }
 
 void LevelPanel::refresh() {

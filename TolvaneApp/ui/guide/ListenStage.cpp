@@ -47,7 +47,10 @@ ListenContent ListenContent::of(const ListenInputs& inputs) {
                           .key = keyOf(inputs),
                           .markActive = !heard};
     if (!inputs.microphoneAllowed)
-        content.warning = "Linux is blocking audio inputs for Tolvane.";
+        content.warning =
+            "Tolvane cannot reach the audio inputs. Check in the sound settings that the input is "
+            "there and not muted, that \"pactl list short sources\" in a terminal lists it, and "
+            "that a sandbox Tolvane runs in (Flatpak, Snap) gives it the sound server.";
     return content;
 }
 

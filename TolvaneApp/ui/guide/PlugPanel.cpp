@@ -103,8 +103,10 @@ PlugPanel::PlugPanel(const Rig& rig, const Rig::Stop* stop, const std::string& n
         plug->setFixedSize(70, 116);
         row->addWidget(plug, 0, Qt::AlignVCenter);
     }
+    // Stretches above and below centre the texts on the connector.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(10);
+    texts->addStretch(1);
     texts->addWidget(
         guideLabel(QString::fromStdString(content_.heading), headingFont, Palette::chalk(), false, this));
     if (content_.plug) {
@@ -140,7 +142,8 @@ void PlugPanel::showNotes() {
     if (notes_)
         return;
     notes_ = notesPopup(content_.notes, this);
-    notes_->adjustSize();
+    // A window's own size takes no account of wrapped lines: its height comes from them here.
+    notes_->setFixedHeight(notes_->layout()->totalHeightForWidth(notes_->width()));
     // Anchored on the link row's top edge, its bottom padding included, as the row's width allows.
     const QPoint rowTop = mapToGlobal(QPoint(notesLink_->x(), notesLink_->y()));
     notes_->move(rowTop.x(), rowTop.y() - notes_->height());

@@ -82,6 +82,40 @@ TEST(SimSignal, ToneSilenceAndClippingBursts) {
     EXPECT_FLOAT_EQ(clipping.sample(48000 / 2 + 12, 48000), 0.25f) << "between bursts, the tone";
 }
 
+TEST(SimSignal, MusicPeaksAtItsLevelOnEveryBeatAndSwellsAndFallsBetween) {
+    SimSignal music;
+    music.kind = SimSignal::Kind::music;
+    music.level = 0.4f;
+    music.tempo = 120;
+    const std::uint64_t beat = 24000, tick = 1600; // at 48 kHz: half a second, a meter's 1/30 s
+    float quietestTick = 1, loudestTick = 0;
+    for (std::uint64_t first = 0; first < 8 * beat; first += beat) {
+        float loudest = 0;
+        for (std::uint64_t at = first; at < first + beat; at += tick) {
+            float peak = 0;
+            for (std::uint64_t frame = at; frame < at + tick; ++frame)
+                peak = std::max(peak, std::fabs(music.sample(frame, 48000)));
+            loudest = std::max(loudest, peak);
+            quietestTick = std::min(quietestTick, peak);
+            loudestTick = std::max(loudestTick, peak);
+        }
+        EXPECT_LE(loudest, 0.4f) << "beat " << first / beat;
+        EXPECT_GE(20 * std::log10(loudest / 0.4f), -0.2f) << "beat " << first / beat;
+    }
+    EXPECT_GT(20 * std::log10(loudestTick / quietestTick), 3) << "the meter sees the beat";
+    EXPECT_NE(music.sample(12, 48000), music.sample(12 + beat, 48000)) << "the bass moves on";
+
+    const auto parsed = SimAudioScenario::parse(Json::parse(
+        R"({"devices": [{"uid": "a", "signals": [{"kind": "music", "tempo": 128, "level": 0.3}]}]})"));
+    const SimSignal& read = parsed.devices.at(0).signals.at(0);
+    EXPECT_EQ(read.kind, SimSignal::Kind::music);
+    EXPECT_EQ(read.tempo, 128);
+    EXPECT_FLOAT_EQ(read.level, 0.3f);
+    EXPECT_THROW(SimAudioScenario::parse(Json::parse(
+                     R"({"devices": [{"uid": "a", "signals": [{"kind": "music", "tempo": 0}]}]})")),
+                 JsonError);
+}
+
 TEST(SimAudioScenario, ParsesAndBuildsTheMachine) {
     const auto scenario = SimAudioScenario::parse(Json::parse(scenarioText));
     ASSERT_EQ(scenario.devices.size(), 3u);

@@ -154,7 +154,7 @@ TEST(GuideFlow, SceneSignalGrowsWithTheSquareOfTheLevel) {
             << int(c.stage) << " " << c.left << " " << c.right;
 }
 
-TEST(GuideFlow, SceneTimeCountsFromEachStageEntryNotFromEachEvaluation) {
+TEST(GuideFlow, SceneTimeCountsFromEachStageOrCableNotFromEachEvaluation) {
     ManualExecutor clock;
     clock.advance(1);
     GuideFlow flow(clock);
@@ -162,18 +162,25 @@ TEST(GuideFlow, SceneTimeCountsFromEachStageEntryNotFromEachEvaluation) {
     clock.advance(2);
     flow.pickRig(rigNamed("producer"));
     EXPECT_EQ(flow.sceneStart(), 3);
+    clock.advance(1.3);
+    flow.advanceCable();
+    EXPECT_DOUBLE_EQ(flow.sceneStart(), 4.3) << "the next cable's plug starts from the near end";
+    clock.advance(0.5);
+    flow.goBack();
+    EXPECT_EQ(flow.cable(), 0);
+    EXPECT_DOUBLE_EQ(flow.sceneStart(), 4.8) << "and so does the cable before";
+    flow.advanceCable();
+    clock.advance(0.2);
+    flow.advanceCable();
+    EXPECT_EQ(flow.stage(), GuideStage::play);
+    EXPECT_DOUBLE_EQ(flow.sceneStart(), 5);
     clock.advance(1);
-    flow.advanceCable();
-    EXPECT_EQ(flow.sceneStart(), 3) << "a cable within the stage keeps the time";
-    flow.advanceCable();
-    EXPECT_EQ(flow.sceneStart(), 4);
-    clock.advance(2);
     flow.listenNext();
-    EXPECT_EQ(flow.sceneStart(), 6);
+    EXPECT_DOUBLE_EQ(flow.sceneStart(), 6);
     clock.advance(0.5);
     // The listen stage calls next again on each level change until the guide has left it.
     flow.listenNext();
-    EXPECT_EQ(flow.sceneStart(), 6);
+    EXPECT_DOUBLE_EQ(flow.sceneStart(), 6);
     EXPECT_EQ(flow.stage(), GuideStage::level);
 }
 

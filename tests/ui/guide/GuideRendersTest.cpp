@@ -72,6 +72,15 @@ TEST(GuideRenders, CablesOneAtATimeAndNoCable) {
     test::saveArtifact(
         test::renderWidget(*app.view->plugPanel()->notes(), app.view->plugPanel()->notes()->size()),
         "guide-plug-notes");
+
+    test::GuideRig controller;
+    controller.open("controller-mac", 1);
+    render(controller, "guide-plug-controller");
+    controller.view->plugPanel()->showNotes();
+    controller.settle();
+    QWidget* notes = controller.view->plugPanel()->notes();
+    ASSERT_NE(notes, nullptr);
+    test::saveArtifact(test::renderWidget(*notes, notes->size()), "guide-plug-controller-notes");
 }
 
 TEST(GuideRenders, ListeningHearingAndBlocked) {

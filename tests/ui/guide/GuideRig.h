@@ -47,10 +47,15 @@ struct GuideRig {
         return *view;
     }
 
-    /** Lets the bridge bring the views up to date and the old stage's parts go. */
+    /**
+        Lets the bridge bring the views up to date, the old stage's parts go and the layouts follow
+        the new texts: a view's update asks for its layout on the next turn.
+    */
     void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     void advance(double seconds) {

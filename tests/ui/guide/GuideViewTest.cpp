@@ -247,8 +247,15 @@ TEST(GuideView, SidePagesOpenOverAStageAndCloseBackToIt) {
     EXPECT_EQ(view.sheet()->page(), GuidePage::permissions);
     EXPECT_EQ(view.sheet()->findChildren<QPushButton*>().size(), 1)
         << "Done alone: Linux has no pane to open";
-    for (const auto& row : PermissionsPage::rows())
-        EXPECT_NE(std::string(row.text).find("Linux needs no permission"), std::string::npos) << row.title;
+    for (const auto& row : PermissionsPage::rows()) {
+        const std::string text = row.text;
+        EXPECT_NE(text.find("Linux needs no permission"), std::string::npos) << row.title;
+        for (const char* other : {"Mac", "System Settings", "Privacy", "treats every audio input"})
+            EXPECT_EQ(text.find(other), std::string::npos) << row.title << ": " << other;
+    }
+    const std::string microphone = PermissionsPage::rows()[0].text;
+    for (const char* check : {"sound settings", "\"pactl list short sources\"", "sandbox"})
+        EXPECT_NE(microphone.find(check), std::string::npos) << "what to check instead: " << check;
     guide.press(view.sheet()->doneButton());
     EXPECT_EQ(view.sheet(), nullptr);
 

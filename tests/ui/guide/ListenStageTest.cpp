@@ -80,7 +80,11 @@ TEST(ListenStage, HeardHeadingStatusAndKey) {
 
     ListenInputs blocked{true, false, false, false, held(-20, -20), "DJM"};
     const auto content = ListenContent::of(blocked);
-    EXPECT_EQ(content.warning, "Linux is blocking audio inputs for Tolvane.");
+    ASSERT_TRUE(content.warning);
+    // Nothing on Linux asks for a permission: the warning says where an input gets lost instead.
+    for (const char* check : {"sound settings", "muted", "\"pactl list short sources\"", "sandbox"})
+        EXPECT_NE(content.warning->find(check), std::string::npos) << check;
+    EXPECT_EQ(content.warning->find("blocking"), std::string::npos);
     EXPECT_TRUE(content.heard) << "blocked inputs change nothing else";
 }
 

@@ -73,7 +73,7 @@ TEST(RigScene, NamesAndSocketLabelsFollowTheCableBeingPlugged) {
     const struct {
         const char* name;
         bool lit;
-    } stops[] = {{"iPad or iPhone", false},
+    } stops[] = {{"Tablet or phone", false},
                  {"Controller", true},
                  {"USB audio interface", true},
                  {"This computer", false}};
@@ -100,7 +100,7 @@ TEST(RigScene, NamesAndSocketLabelsFollowTheCableBeingPlugged) {
     EXPECT_EQ(waiting->colour, Palette::grey());
 
     EXPECT_EQ(scene.accessibilityLabel(),
-              "iPad or iPhone, then Controller, then USB audio interface, then This computer");
+              "Tablet or phone, then Controller, then USB audio interface, then This computer");
 }
 
 TEST(RigScene, CablesByStateAndSignal) {

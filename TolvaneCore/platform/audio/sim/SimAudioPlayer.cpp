@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 
 namespace tolvane {
 
@@ -22,7 +23,7 @@ std::vector<std::uint32_t> inputChannels(const SimAudioDevice& device) {
 } // namespace
 
 SimAudioPlayer::SimAudioPlayer(SimAudioSystem& system, const SimAudioScenario& scenario,
-                               SimAudioScenario::Objects objects)
+                               SimAudioScenario::Objects objects, Timing timing)
     : system_(system), events_(scenario.events), objects_(std::move(objects)) {
     for (const auto& device : scenario.devices) {
         const auto id = objects_.devices.at(device.description.uid);
@@ -32,16 +33,25 @@ SimAudioPlayer::SimAudioPlayer(SimAudioSystem& system, const SimAudioScenario& s
     }
     for (const auto& process : scenario.processes)
         processSignals_[objects_.processes.at(process.description.pid)] = process.signals;
-    thread_ = std::thread([this] { run(); });
+    if (timing == Timing::realTime)
+        thread_ = std::thread([this] { run(); });
 }
 
 SimAudioPlayer::~SimAudioPlayer() {
+    if (!thread_.joinable())
+        return;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
     thread_.join();
+}
+
+void SimAudioPlayer::playUntil(double elapsed) {
+    if (thread_.joinable())
+        throw std::logic_error("a player in real time plays by itself");
+    tick(elapsed);
 }
 
 void SimAudioPlayer::run() {

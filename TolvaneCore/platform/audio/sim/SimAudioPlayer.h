@@ -19,12 +19,22 @@ namespace tolvane {
     buffers are made before delivery, so the I/O procedures see no allocation.
 
     Starts with the object; destroying it stops and joins the thread. The system must outlive it.
+    With manual timing there is no thread: the caller's playUntil() plays, so a test on virtual
+    time hears the scenario in step with its clock.
 */
 class SimAudioPlayer {
 public:
+    enum class Timing { realTime, manual };
+
     SimAudioPlayer(SimAudioSystem& system, const SimAudioScenario& scenario,
-                   SimAudioScenario::Objects objects);
+                   SimAudioScenario::Objects objects, Timing timing = Timing::realTime);
     ~SimAudioPlayer();
+
+    /**
+        Manual timing only: runs the events and delivers the frames that fall due up to `elapsed`
+        seconds after the start, on the calling thread, as the real-time thread would.
+    */
+    void playUntil(double elapsed);
     SimAudioPlayer(const SimAudioPlayer&) = delete;
     SimAudioPlayer& operator=(const SimAudioPlayer&) = delete;
 

@@ -53,6 +53,7 @@ constexpr Word<SimSignal::Kind> signalKinds[] = {
     {"silence", SimSignal::Kind::silence},
     {"tone", SimSignal::Kind::tone},
     {"clipping", SimSignal::Kind::clipping},
+    {"music", SimSignal::Kind::music},
 };
 
 constexpr Word<SimAudioScenario::Event::Kind> eventKinds[] = {
@@ -113,6 +114,7 @@ SimSignal signal(const JsonValue& json) {
     signal.every = positive(json, "every", signal.every);
     signal.length = Json::optionalNumber(json, "length").value_or(signal.length);
     signal.peak = Json::optionalNumber(json, "peak").value_or(signal.peak);
+    signal.tempo = positive(json, "tempo", signal.tempo);
     return signal;
 }
 

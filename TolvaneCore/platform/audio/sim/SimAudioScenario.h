@@ -47,12 +47,14 @@ namespace tolvane {
           "failures": [{"call": "startDevice", "device": "usb-ddj", "status": 1852797029}]
         }
 
-    A signal is {"kind": "silence"}, {"kind": "tone", "frequency": 1000, "level": 0.5} or
-    {"kind": "clipping", "frequency": 1000, "level": 0.5, "every": 1, "length": 0.05, "peak": 1}
-    (see SimSignal for the meaning and defaults). Event times are seconds from the start of play.
-    A stalled device delivers nothing for that span while its sample clock runs on, so the gap
-    shows as a jump in sample time. An application that quits leaves the list, and a recording of
-    its sound stops and reports its source gone. A failure makes one call of the audio layer
+    A signal is {"kind": "silence"}, {"kind": "tone", "frequency": 1000, "level": 0.5},
+    {"kind": "clipping", "frequency": 1000, "level": 0.5, "every": 1, "length": 0.05, "peak": 1} or
+    {"kind": "music", "tempo": 124, "level": 0.5} (see SimSignal for the meaning and defaults). A
+    listening pass takes a tone for DVS timecode, so detection never picks a device that plays one
+    by itself; music it takes for a set being played. Event times are seconds from the start of
+    play. A stalled device delivers nothing for that span while its sample clock runs on, so the
+    gap shows as a jump in sample time. An application that quits leaves the list, and a recording
+    of its sound stops and reports its source gone. A failure makes one call of the audio layer
     (named as the AudioSystem member, e.g. "startDevice"; see simCallName) fail, for the device
     with that uid or else for any object, with that status (a number; default "what",
     2003329396).
