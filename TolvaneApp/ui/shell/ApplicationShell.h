@@ -86,8 +86,7 @@ public:
     bool confirmQuit();
     /** Quits when confirmQuit() allows it. */
     void requestQuit();
-    /** A start's request from SingleInstance, through enter(): a `tolvane:` link, or showing the main window.
-     */
+    /** A start's request from SingleInstance, through enter(): a link, or showing the main window. */
     void handleMessage(const std::string& message);
     /** A menu command of the main window. */
     void perform(MenuCommands::Command command);
