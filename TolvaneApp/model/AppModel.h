@@ -474,9 +474,16 @@ public:
 
     /**
         Acts on a `tolvane:` link (its host names the action) when allowsURLControl is on; while it
-        is off every link is refused with a message. Every link is traced first.
+        is off every link is refused with a message. Every link is traced first. A link of another
+        scheme asks nothing of us: it is taken as a link without a host.
     */
     void handleLink(const std::string& link);
+    /**
+        The host of a `tolvane:` link (the scheme in any letter case, as schemes are read) as the
+        link spells it, escapes and letter case kept; none for a link without one or of another
+        scheme.
+    */
+    static std::optional<std::string> linkHost(const std::string& link);
 
     // Sample state.
 

@@ -5,6 +5,7 @@
 
 #include "model/TraceMessages.h"
 #include "online/UrlReference.h"
+#include "support/TextCompare.h"
 
 namespace tolvane {
 namespace {
@@ -40,19 +41,19 @@ constexpr Verb verbs[] = {
     {"advanced", [](AppModel& model) { chooseLayout(model, true); }},
 };
 
-/** The host as the link spells it, escapes and letter case kept; none for a link without one. */
-std::optional<std::string> hostOf(const std::string& link) {
+} // namespace
+
+std::optional<std::string> AppModel::linkHost(const std::string& link) {
     const auto url = UrlReference::parse(link);
-    if (!url || !url->authority || url->authority->host.empty())
+    if (!url || !url->scheme || !TextCompare::equalIgnoringCase(*url->scheme, "tolvane") || !url->authority ||
+        url->authority->host.empty())
         return std::nullopt;
     return url->authority->host;
 }
 
-} // namespace
-
 void AppModel::handleLink(const std::string& link) {
     trace([&] { return TraceMessages::link(link, allowsURLControl_); });
-    const auto host = hostOf(link);
+    const auto host = linkHost(link);
     if (!allowsURLControl_) {
         showError("A link asked Tolvane to " + host.value_or("act") +
                   ". Links are ignored until you allow them in Settings.");

@@ -88,22 +88,23 @@ int main(int argc, char** argv) {
     // whichever of the two wrote first.
     options.offerMove = [preferences = services.preferences](bool takeRunning) {
         const char* image = std::getenv("APPIMAGE");
-        MoveOffer::run({.appImage = image != nullptr && *image == '/'
-                                        ? std::optional<std::filesystem::path>(image)
-                                        : std::nullopt,
-                        .home = XdgFolders::home(),
-                        .preferences = preferences.get(),
-                        .ask = [](const Prompts::Alert& alert) { return AlertDialog::ask(alert); },
-                        .recorderRunning = [] { return RecorderStateStore::running().has_value(); },
-                        .quit = [] { QCoreApplication::quit(); },
-                        .self = ::getpid()},
-                       takeRunning);
+        return MoveOffer::run({.appImage = image != nullptr && *image == '/'
+                                               ? std::optional<std::filesystem::path>(image)
+                                               : std::nullopt,
+                               .home = XdgFolders::home(),
+                               .preferences = preferences.get(),
+                               .ask = [](const Prompts::Alert& alert) { return AlertDialog::ask(alert); },
+                               .recorderRunning = [] { return RecorderStateStore::running().has_value(); },
+                               .quit = [] { QCoreApplication::quit(); },
+                               .self = ::getpid()},
+                              takeRunning);
     };
     ApplicationShell shellObject(executor, SystemClock::shared(), std::move(services), std::move(options));
     shell = &shellObject;
     TrayIcon tray(shellObject.bridge(), SystemClock::shared(),
                   {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
-                   [&shellObject] { shellObject.requestQuit(); }});
+                   [&shellObject] { shellObject.requestQuit(); },
+                   [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); }});
     shellObject.windows().open("main");
     if (run->link)
         shellObject.handleMessage(*run->link);

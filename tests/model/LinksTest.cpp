@@ -31,7 +31,8 @@ TEST(Links, WhileNotAllowedEveryLinkIsRefusedNamingWhatItAskedFor) {
         {"tolvane://record", "record"}, {"tolvane://stop-playback?now=1", "stop-playback"},
         {"tolvane://dance", "dance"},   {"tolvane://Re%63ord", "Re%63ord"},
         {"tolvane:record", "act"},      {"tolvane://", "act"},
-        {"not a link", "act"},
+        {"not a link", "act"},          {"http://record", "act"},
+        {"tolvanex://record", "act"},
     };
     for (const auto& [link, asked] : cases) {
         ModelRig rig;
@@ -95,6 +96,23 @@ TEST(Links, WhenAllowedTheHostNamesTheAction) {
         EXPECT_TRUE(c.done(*model, rig)) << c.link;
         EXPECT_EQ(model->errorMessage(), std::nullopt) << c.link;
         EXPECT_EQ(traced(rig).front(), "link: " + c.link + ", allowed true");
+    }
+}
+
+TEST(Links, OnlyOurSchemeActsInAnyLetterCase) {
+    const std::pair<std::string, bool> cases[] = {
+        {"tolvane://record", true},    {"TOLVANE://record", true},   {"Tolvane://record", true},
+        {"http://record", false},      {"tolvanex://record", false}, {"tolvan://record", false},
+        {"x-tolvane://record", false}, {"//record", false},          {"record", false},
+    };
+    for (const auto& [link, acts] : cases) {
+        ModelRig rig;
+        rig.traceOn();
+        const auto model = readyModel(rig, true);
+        model->handleLink(link);
+        EXPECT_EQ(model->starting(), acts) << link;
+        EXPECT_EQ(model->errorMessage(), std::nullopt) << link;
+        EXPECT_EQ(traced(rig).front(), "link: " + link + ", allowed true");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
 #include "ui/settings/SettingsPane.h"
+#include "ui/shell/LaunchCheck.h"
 #include "ui/shell/ShellMenus.h"
 #include "ui/shell/SupportMenu.h"
 #include "ui/window/MainWindow.h"
@@ -24,12 +25,8 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
       support_(std::make_unique<SupportMenu>(*services_.prompts, *services_.desktop, *services_.app)) {
     model_->start();
     if (options_.registerHotkey)
-        hotkey_ = options_.registerHotkey(
-            [weak = std::weak_ptr<AppModel>(model_)] {
-                if (const auto model = weak.lock())
-                    hotkeyPressed(*model);
-            },
-            [this](bool available) { setHotkeyAvailable(available); });
+        hotkey_ = options_.registerHotkey([this] { enter([this] { hotkeyPressed(*model_); }); },
+                                          [this](bool available) { setHotkeyAvailable(available); });
     if (!options_.askQuit)
         options_.askQuit = [](const Prompts::Alert& alert) { return AlertDialog::ask(alert).button; };
     if (!options_.tell)
@@ -81,8 +78,34 @@ void ApplicationShell::hotkeyPressed(AppModel& model) {
         model.toggleTake();
 }
 
+void ApplicationShell::enter(std::function<void()> request) {
+    if (*dropping_ > 0)
+        return;
+    executor_.post([dropping = std::weak_ptr<int>(dropping_), request = std::move(request)] {
+        const auto count = dropping.lock();
+        if (count && *count == 0)
+            request();
+    });
+}
+
+void ApplicationShell::dropWaitingRequests() {
+    // The hold that just ended has posted what waited, in order: what comes in before the executor
+    // gets past this point waited through the answer, and the application is ending.
+    ++*dropping_;
+    executor_.post([dropping = dropping_] { --*dropping; });
+}
+
 void ApplicationShell::launchCheck() {
-    LaunchCheck::run(model_.get(), options_.offerMove);
+    bool ending = false;
+    {
+        // The offer is made because no take records: nothing may start one under it.
+        QtExecutor::Hold hold(executor_);
+        LaunchCheck::run(model_.get(), [this, &ending](bool takeRunning) {
+            ending = options_.offerMove && options_.offerMove(takeRunning);
+        });
+    }
+    if (ending)
+        dropWaitingRequests();
 }
 
 bool ApplicationShell::confirmQuit() {
@@ -95,6 +118,8 @@ bool ApplicationShell::confirmQuit() {
         quit = QuitConfirmation::confirm(model_.get(), *services_.recorder, options_.askQuit, options_.tell);
     }
     askingToQuit_ = false;
+    if (quit)
+        dropWaitingRequests();
     return quit;
 }
 
@@ -114,9 +139,11 @@ void ApplicationShell::answerSession(QSessionManager& manager) {
 }
 
 void ApplicationShell::handleMessage(const std::string& message) {
-    auto* main = static_cast<MainWindow*>(windows_.open("main"));
-    if (message != SingleInstance::showMainWindow)
-        main->takeLink(message);
+    enter([this, message] {
+        auto* main = static_cast<MainWindow*>(windows_.open("main"));
+        if (message != SingleInstance::showMainWindow)
+            main->takeLink(message);
+    });
 }
 
 void ApplicationShell::perform(MenuCommands::Command command) {

@@ -3,7 +3,6 @@
 #include "model/AppModel.h"
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/WindowRouter.h"
-#include "ui/shell/LaunchCheck.h"
 #include "ui/shell/MenuCommands.h"
 #include "ui/shell/QuitConfirmation.h"
 
@@ -30,8 +29,10 @@ class SupportMenu;
 
     Every way to quit comes through requestQuit() or the session manager's request, and so through
     confirmQuit(): while a take records the user chooses, in a modal alert during which the model
-    is held off (QtExecutor::Hold), and a second quit meanwhile is refused. Incoming messages of
-    SingleInstance bring the main window forward and hand links to it.
+    is held off (QtExecutor::Hold), and a second quit meanwhile is refused. The move offer holds it
+    off the same way. What reaches the model from outside (the hot key, the tray panel's key,
+    messages of SingleInstance, which bring the main window forward and hand links to it) comes in
+    through enter(), so nothing acts on the model while a question about it is open.
 
     GUI thread only; the executor and clock must outlive the shell. Not copyable.
 */
@@ -43,8 +44,9 @@ public:
         std::function<std::shared_ptr<void>(std::function<void()> action,
                                             std::function<void(bool)> available)>
             registerHotkey;
-        /** The offer to move the application into place, made by launchCheck(). */
-        LaunchCheck::OfferMove offerMove;
+        /** The offer to move the application into place, made by launchCheck(), told whether a
+            take records; true when it is ending the process to start the moved copy. */
+        std::function<bool(bool takeRunning)> offerMove;
         /** Asks the quit question; a modal AlertDialog when not given. */
         QuitConfirmation::Ask askQuit;
         /** Tells a failed stop; a modal AlertDialog when not given. */
@@ -69,13 +71,22 @@ public:
     /** Whether the desktop let the hot key be registered; the settings say so when it did not. */
     bool hotkeyAvailable() const { return hotkeyAvailable_; }
 
+    /**
+        Runs a request from outside on the model (the hot key, the tray panel's key, a message of
+        another start) on a later turn, once no question about the model is open, so it decides on
+        the state as it is then. A request that waited through a question the user answered by
+        quitting (or through a move offer that ends the process) is dropped: the take stays as the
+        answer left it.
+    */
+    void enter(std::function<void()> request);
+
     /** The step after launching; call it on the first turn of the event loop. */
     void launchCheck();
     /** Whether the application may quit now; asks while a take records. */
     bool confirmQuit();
     /** Quits when confirmQuit() allows it. */
     void requestQuit();
-    /** A start's request from SingleInstance: a `tolvane:` link, or showing the main window. */
+    /** A start's request from SingleInstance, through enter(): a link, or showing the main window. */
     void handleMessage(const std::string& message);
     /** A menu command of the main window. */
     void perform(MenuCommands::Command command);
@@ -83,12 +94,15 @@ public:
 private:
     void answerSession(QSessionManager& manager);
     void setHotkeyAvailable(bool available);
+    void dropWaitingRequests();
 
     QtExecutor& executor_;
     Clock& clock_;
     Services services_;
     Options options_;
     std::shared_ptr<AppModel> model_;
+    /** While above 0, requests that come in are dropped; requests that are queued hold it weakly. */
+    std::shared_ptr<int> dropping_ = std::make_shared<int>(0);
     std::shared_ptr<void> hotkey_;
     bool hotkeyAvailable_ = false;
     ModelBridge bridge_;

@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -143,6 +144,17 @@ void MenuBarPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void MenuBarPanel::keyPressed() {
+    if (!actions_.enter) {
+        actOnKey();
+        return;
+    }
+    actions_.enter([panel = QPointer<MenuBarPanel>(this)] {
+        if (panel)
+            panel->actOnKey();
+    });
+}
+
+void MenuBarPanel::actOnKey() {
     AppModel& model = bridge_.model();
     switch (PanelLogic::keyAction(model.playing().has_value(), model.deckState())) {
     case PanelLogic::KeyAction::stopPlayback:

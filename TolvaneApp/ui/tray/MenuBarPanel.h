@@ -23,13 +23,17 @@ class StartStopKey;
     pre-take meter open, so the level moves with the main window closed; hiding it lets go.
 
     Windows are opened and the application quit through the host's Actions, so Quit goes through
-    the shell's quit confirmation. GUI thread only; the bridge and the clock must outlive the panel.
+    the shell's quit confirmation, and the key's press reaches the model through the shell's
+    ApplicationShell::enter(), which decides on the deck as it is once no question is open. GUI thread only;
+   the bridge and the clock must outlive the panel.
 */
 class MenuBarPanel : public QWidget {
 public:
     struct Actions {
         std::function<void(const std::string& window)> openWindow; ///< "main" or "guide", raised
         std::function<void()> quit;
+        /** Runs the key's press once no question about the model is open; without it, at once. */
+        std::function<void(std::function<void()> press)> enter = {};
     };
 
     static constexpr int width = 300;
@@ -49,6 +53,7 @@ protected:
 
 private:
     void keyPressed();
+    void actOnKey();
     void update();
 
     ModelBridge& bridge_;

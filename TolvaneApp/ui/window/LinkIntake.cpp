@@ -1,12 +1,11 @@
 #include "ui/window/LinkIntake.h"
 
-#include "online/UrlReference.h"
+#include "model/AppModel.h"
 
 namespace tolvane {
 
 bool LinkIntake::opensGuide(const std::string& link) {
-    const auto url = UrlReference::parse(link);
-    return url && url->authority && url->authority->host == "guide";
+    return AppModel::linkHost(link) == "guide";
 }
 
 } // namespace tolvane

@@ -3,6 +3,8 @@
 #include "ui/shell/ApplicationShell.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
+#include "ui/controls/StartStopKey.h"
+#include "ui/fixtures/BridgeRig.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/DesktopHotkey.h"
 #include "ui/platform/QtExecutor.h"
@@ -10,6 +12,7 @@
 #include "ui/platform/SingleInstance.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/settings/SettingsRowView.h"
+#include "ui/tray/MenuBarPanel.h"
 #include "ui/window/MainWindow.h"
 
 #include <QCoreApplication>
@@ -36,10 +39,12 @@ TEST(ApplicationShell, StartsTheModelAndRegistersTheHotKey) {
 
     shell.model().setHotkeyEnabled(false);
     hotkey();
+    test::settleViews();
     EXPECT_FALSE(shell.model().recordPressedAt());
     EXPECT_FALSE(shell.model().errorMessage());
     shell.model().setHotkeyEnabled(true);
     hotkey();
+    test::settleViews();
     EXPECT_TRUE(shell.model().recordPressedAt() || shell.model().errorMessage());
 }
 
@@ -55,11 +60,13 @@ TEST(ApplicationShell, MessagesBringTheMainWindowBackAndHandLinksToTheModel) {
     EXPECT_EQ(shell.windows().window("main"), nullptr);
 
     shell.handleMessage(std::string(SingleInstance::showMainWindow));
+    test::settleViews();
     ASSERT_NE(shell.windows().window("main"), nullptr);
     EXPECT_TRUE(shell.windows().window("main")->isVisible());
     EXPECT_FALSE(shell.model().errorMessage());
 
     shell.handleMessage("tolvane://record");
+    test::settleViews();
     ASSERT_TRUE(shell.model().errorMessage()) << "links are refused until the user allows them";
     EXPECT_NE(shell.model().errorMessage()->find("A link asked Tolvane to record"), std::string::npos);
 }
@@ -86,6 +93,124 @@ TEST(ApplicationShell, QuitsOnlyAsTheUserAnswersWhileATakeRuns) {
     QCoreApplication::processEvents();
     EXPECT_EQ(posted, 1);
     EXPECT_TRUE(shell.confirmQuit());
+}
+
+/**
+    A shell on a model that could record from an interface, its tray panel, and the hot key's
+    action, with the hot key and links switched on.
+*/
+struct Entrances {
+    test::ModelRig rig;
+    QtExecutor executor;
+    std::function<void()> hotkey;
+    std::unique_ptr<ApplicationShell> shell;
+    std::unique_ptr<MenuBarPanel> panel;
+
+    explicit Entrances(ApplicationShell::Options options) {
+        options.registerHotkey = [this](std::function<void()> action, std::function<void(bool)> available) {
+            hotkey = std::move(action);
+            available(true);
+            return std::make_shared<int>(0);
+        };
+        test::arrangeDevice(rig, test::inputDevice("usb", "DDJ-400"));
+        shell =
+            std::make_unique<ApplicationShell>(executor, rig.executor, rig.services(), std::move(options));
+        AppModel& model = shell->model();
+        model.setHotkeyEnabled(true);
+        model.setAllowsURLControl(true);
+        model.setAccessDecided(true);
+        model.setSources({test::detected(SourceRef::device("usb"), "DDJ-400", -8.f)});
+        model.setSelected(SourceRef::device("usb"));
+        panel = std::make_unique<MenuBarPanel>(
+            shell->bridge(), rig.executor,
+            MenuBarPanel::Actions{[](const std::string&) {}, [] {},
+                                  [this](std::function<void()> press) { shell->enter(std::move(press)); }});
+        test::settleViews();
+    }
+
+    /** Whether the model has begun to stop a take or to start one. */
+    bool acted() const { return rig.background->pending() > 0 || shell->model().starting(); }
+};
+
+struct Entrance {
+    const char* name;
+    std::function<void(Entrances&)> press;
+};
+
+const Entrance entrances[] = {
+    {"the hot key", [](Entrances& in) { in.hotkey(); }},
+    {"the tray panel's key", [](Entrances& in) { in.panel->key().click(); }},
+    {"a link handed over", [](Entrances& in) { in.shell->handleMessage("tolvane://toggle"); }},
+    // As SingleInstance hands messages on: through the executor, where the question holds them.
+    {"a link handed over through the executor",
+     [](Entrances& in) { in.executor.post([&in] { in.shell->handleMessage("tolvane://toggle"); }); }},
+};
+
+TEST(ApplicationShell, WhatComesInDuringTheQuitQuestionWaitsAndTheAnswerDecides) {
+    const struct {
+        std::size_t answer;
+        bool quits;
+        int recorderStops;
+        bool acted;
+    } answers[] = {
+        // The take goes on in the recorder tool as the user chose; the press does not stop it.
+        {QuitConfirmation::keepRecording, true, 0, false},
+        // Stopped by the quit itself: the press neither stops it again nor starts another take.
+        {QuitConfirmation::stopAndSave, true, 1, false},
+        // The user stays: the press is carried out on the take that still records.
+        {QuitConfirmation::cancel, false, 0, true},
+    };
+    for (const auto& entrance : entrances)
+        for (const auto& answer : answers) {
+            const std::string name = std::string(entrance.name) + ", answer " + std::to_string(answer.answer);
+            Entrances* in = nullptr;
+            ApplicationShell::Options options;
+            options.askQuit = [&](const Prompts::Alert&) {
+                entrance.press(*in);
+                test::settleViews(); // the dialog's own event loop
+                EXPECT_FALSE(in->acted()) << name << ": acted under the question";
+                return answer.answer;
+            };
+            Entrances entrances(std::move(options));
+            in = &entrances;
+            in->rig.recorder->setRunning(test::runningTake("usb", "DDJ-400"));
+            in->shell->model().setRecorder(test::runningTake("usb", "DDJ-400"));
+            test::settleViews();
+
+            EXPECT_EQ(in->shell->confirmQuit(), answer.quits) << name;
+            test::settleViews();
+            EXPECT_EQ(in->rig.recorder->stops, answer.recorderStops) << name;
+            EXPECT_EQ(in->acted(), answer.acted) << name;
+            // What comes in after the answer acts as ever.
+            if (answer.quits) {
+                entrance.press(*in);
+                test::settleViews();
+                EXPECT_TRUE(in->acted()) << name << ": later presses are taken";
+            }
+        }
+}
+
+TEST(ApplicationShell, WhatComesInDuringTheMoveOfferWaitsForItsEnd) {
+    for (const auto& entrance : entrances)
+        for (const bool ending : {false, true}) {
+            const std::string name = std::string(entrance.name) + (ending ? ", moved" : ", not now");
+            Entrances* in = nullptr;
+            ApplicationShell::Options options;
+            options.offerMove = [&](bool takeRunning) {
+                EXPECT_FALSE(takeRunning);
+                entrance.press(*in);
+                test::settleViews();
+                EXPECT_FALSE(in->acted()) << name << ": a take started under the offer";
+                return ending;
+            };
+            Entrances entrances(std::move(options));
+            in = &entrances;
+
+            in->shell->launchCheck();
+            test::settleViews();
+            EXPECT_EQ(in->acted(), !ending)
+                << name << ": the press starts a take only when the application goes on";
+        }
 }
 
 TEST(ApplicationShell, TheSettingsSayWhetherTheDesktopLetsTheHotKeyBeRegistered) {

@@ -46,6 +46,7 @@ TEST(MainWindowInApp, TakesLinksHandedOverWhileItWasClosed) {
     EXPECT_EQ(shell.model().meterUsers(), 0);
 
     shell.handleMessage("tolvane://guide");
+    QCoreApplication::processEvents();
     auto* main = dynamic_cast<MainWindow*>(shell.windows().window("main"));
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isVisible());
@@ -55,6 +56,7 @@ TEST(MainWindowInApp, TakesLinksHandedOverWhileItWasClosed) {
 
     closeMain(shell);
     shell.handleMessage("tolvane://record");
+    QCoreApplication::processEvents();
     ASSERT_TRUE(shell.model().errorMessage()) << "the model refuses it with link control off";
     EXPECT_NE(shell.model().errorMessage()->find("A link asked Tolvane to record"), std::string::npos);
     EXPECT_EQ(guides, 1);

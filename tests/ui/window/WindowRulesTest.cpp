@@ -87,6 +87,9 @@ TEST(LinkIntake, OpensTheGuideOnlyForTheHostAsWritten) {
     EXPECT_FALSE(LinkIntake::opensGuide("tolvane://record"));
     EXPECT_FALSE(LinkIntake::opensGuide("tolvane:guide")) << "no host";
     EXPECT_FALSE(LinkIntake::opensGuide("not a link"));
+    EXPECT_FALSE(LinkIntake::opensGuide("http://guide")) << "another scheme";
+    EXPECT_FALSE(LinkIntake::opensGuide("//guide"));
+    EXPECT_TRUE(LinkIntake::opensGuide("TOLVANE://guide")) << "a scheme in any letter case";
 }
 
 /** A model with a two-input interface found and chosen, its findings built at `peakDB`. */
