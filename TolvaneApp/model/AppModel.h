@@ -670,6 +670,8 @@ private:
     void finishDetection(bool explicitRequest, const std::optional<SourceRef>& remembered,
                          std::vector<SourceObservation> observations);
     void chooseSource(bool explicitRequest, const std::optional<SourceRef>& remembered);
+    /** Reopens a held meter on the chosen device when that device is back after it was lost or missing. */
+    void reopenMeterOnReturnedDevice();
 
     // Copies and exports.
     std::filesystem::path copiesFolder() const;

@@ -99,6 +99,17 @@ void AppModel::startMeter() {
     }));
 }
 
+void AppModel::reopenMeterOnReturnedDevice() {
+    if (meterUsers_ == 0 || !selected_ || selected_->kind != SourceRef::Kind::device)
+        return;
+    // The sound server ends the meter's stream with its device; a device that comes back under the
+    // same UID is a new one, which only a new capture hears. A meter that still hears keeps its levels.
+    if (meter_ && !meter_->deviceLost())
+        return;
+    if (isPresent(*selected_))
+        startMeter();
+}
+
 void AppModel::stopMeter() {
     setMeterTimer({});
     if (meter_)

@@ -52,6 +52,7 @@ void AppModel::detectSources(bool explicitRequest) {
     }
     if (recorder_) {
         selectSource(SourceRef(recorder_->deviceUID), selectionIsManual_);
+        reopenMeterOnReturnedDevice();
         runPreflight(std::nullopt);
         return;
     }
@@ -88,6 +89,7 @@ void AppModel::finishDetection(bool explicitRequest, const std::optional<SourceR
         return;
     }
     chooseSource(explicitRequest, remembered);
+    reopenMeterOnReturnedDevice();
     runPreflight(std::nullopt);
     if (const auto pressed = recordPressedAt_) {
         setRecordPressedAt(std::nullopt);

@@ -127,6 +127,63 @@ TEST(PreTakeMeter, ASourceThatCannotBeOpenedIsReportedAndItsTicksDoNothing) {
     }
 }
 
+TEST(PreTakeMeter, ListensAgainAfterADetectionFindsItsLostOrMissingDeviceBack) {
+    struct Case {
+        const char* what;
+        bool openedAtFirst; ///< the device was there when the meter opened
+        bool lost;          ///< the meter's capture found its device gone since
+        bool listed;        ///< the device is listed again when the detection runs
+        bool takeRuns;
+        bool reopened;
+    };
+    const Case cases[] = {
+        {"plugged back in", true, true, true, false, true},
+        {"plugged back in during a take", true, true, true, true, true},
+        {"still unplugged", true, true, false, false, false},
+        {"missing when the meter opened, then plugged in", false, false, true, false, true},
+        {"another device came or went", true, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeterRig meter;
+        auto& rig = meter.rig;
+        meter.model->setAccessDecided(true);
+        if (c.takeRuns) {
+            rig.recorder->start(SourceRef::device("usb"), std::nullopt, TakeFormat::caf, std::nullopt);
+            meter.model->pollRecorder();
+        }
+        auto& source = rig.captures->sources["usb"];
+        const auto devices = rig.audio->devices;
+        if (!c.openedAtFirst) {
+            rig.audio->devices.clear();
+            source.openError = "device not connected: usb";
+        }
+        meter.model->retainMeter();
+        rig.audio->devices = devices;
+        source.openError.reset();
+        const auto first = rig.captures->opened.empty() ? nullptr : rig.captures->opened.back();
+        if (first)
+            first->deviceLost = c.lost;
+        if (!c.listed)
+            rig.audio->devices.clear();
+
+        meter.model->detectSources(false);
+        rig.executor.advance(ListeningPass::seconds);
+        if (!c.reopened) {
+            ASSERT_TRUE(first);
+            EXPECT_FALSE(first->released) << "the meter keeps its capture and its levels";
+            continue;
+        }
+        if (first) {
+            EXPECT_TRUE(first->released);
+        }
+        ASSERT_FALSE(rig.captures->opened.empty());
+        EXPECT_NE(rig.captures->opened.back(), first);
+        meter.hear(0.5f);
+        EXPECT_NEAR(meter.model->levels().left, decibels(0.5f), 0.01);
+    }
+}
+
 TEST(PreTakeMeter, LevelsRiseAtOnceAndFall26DecibelsASecondToTheFloor) {
     MeterRig meter;
     meter.model->retainMeter();

@@ -13,6 +13,7 @@ public:
     void start() override { capture_.start(); }
     CaptureStats stop() override { return capture_.stop(); }
     Capture::ChannelPeaks takeChannelPeaks() override { return capture_.takeChannelPeaks(); }
+    bool deviceLost() const override { return capture_.stats().deviceLost; }
     const AudioDevice& device() const override { return capture_.device(); }
     double sampleRate() const override { return capture_.sampleRate(); }
 
@@ -28,6 +29,7 @@ public:
     void start() override { source_.capture().start(); }
     CaptureStats stop() override { return source_.stop(); }
     Capture::ChannelPeaks takeChannelPeaks() override { return source_.capture().takeChannelPeaks(); }
+    bool deviceLost() const override { return source_.capture().stats().deviceLost; }
     const AudioDevice& device() const override { return source_.capture().device(); }
     double sampleRate() const override { return source_.capture().sampleRate(); }
 

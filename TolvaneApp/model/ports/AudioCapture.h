@@ -20,6 +20,8 @@ public:
     virtual CaptureStats stop() = 0;
     /** Each channel's linear peak since the previous call, which resets both to 0. */
     virtual Capture::ChannelPeaks takeChannelPeaks() = 0;
+    /** The device was found gone while the capture ran; it hears nothing more, even when it comes back. */
+    virtual bool deviceLost() const = 0;
     /** The device recorded; for an application, the private device behind its tap. */
     virtual const AudioDevice& device() const = 0;
     /** Hz. */
