@@ -326,8 +326,10 @@ public:
 
     /**
         Once, right after make(): polls the recorder at once (a take left running by an earlier run
-        shows straight away), lists the takes, polls every half second, watches the device list and
-        starts the update checks. The timer and the watch hold the model weakly.
+        shows straight away), lists the takes, gives a take that this application started and
+        that ended while no run of it watched its end-of-take work without the reveal (once, across
+        runs), polls every half second, watches the device list and starts the update checks. The
+        timer and the watch hold the model weakly.
     */
     void start();
     /**
@@ -335,7 +337,7 @@ public:
         pid, path, presence of statistics or frame count moved; `menuBarElapsed` only when its text
         moved. A take that was seen and is gone now gets the end-of-take work, once: the takes
         listed again, the newest take revealed when revealAfterTake is on, finishTake(), and the
-        copy when the file is still there.
+        copy when the file is still there; not when another run has done the work of this take.
     */
     void pollRecorder();
     /** Turns last-take.json into at most one message about the take at `path` that has just ended. */
@@ -704,6 +706,9 @@ private:
     void takeStarted(const SourceRef& source, const std::filesystem::path& folder,
                      const Outcome<RecorderState>& outcome);
     void endOfTake(const RecorderState& ended);
+    void finishUnwatchedTake();
+    /** The copy after a take, when the take's file is still there. */
+    void copyEndedTake(const RecorderState& ended);
 
     Services services_;
     Executor& executor_;

@@ -6,6 +6,7 @@
 #include "model/ClockText.h"
 #include "model/TraceMessages.h"
 #include "recorder/Preflight.h"
+#include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
 
 #include <chrono>
@@ -102,6 +103,7 @@ bool sameTake(const RecorderState& a, const RecorderState& b) {
 void AppModel::start() {
     pollRecorder();
     reloadTakes();
+    finishUnwatchedTake();
     const std::weak_ptr<AppModel> weak = weak_from_this();
     setStateTimer(executor_.repeating(pollSeconds, [weak] {
         if (const auto model = weak.lock())
@@ -132,10 +134,33 @@ void AppModel::pollRecorder() {
 void AppModel::endOfTake(const RecorderState& ended) {
     lastEndedTake_ = ended;
     reloadTakes();
+    // Another run of the application that watched the same take may have done its work already.
+    if (services_.recorder->claimEndOfTake(ended.path) == RecorderStateStore::Claim::claimedBefore)
+        return;
     if (revealAfterTake_)
         if (const auto newest = newestTake())
             services_.desktop->reveal({newest->url});
     finishTake(ended.path);
+    copyEndedTake(ended);
+}
+
+void AppModel::finishUnwatchedTake() {
+    // Stopped by the quit question, or ended by the tool after the application quit. A take still
+    // recording is finished by the poll that sees it end.
+    const auto take = services_.recorder->read(TolvanePaths::appTakeFile());
+    if (!take || (recorder_ && recorder_->path == take->path))
+        return;
+    if (services_.recorder->claimEndOfTake(take->path) != RecorderStateStore::Claim::claimed)
+        return;
+    // A final state of a later take, of the terminal recorder, leaves this take's end unknown: no
+    // message then. Nothing is revealed: the user did not end this take just now.
+    const auto final = services_.recorder->read(TolvanePaths::lastTakeFile());
+    if (!final || final->path == take->path || final->startedAt < take->startedAt)
+        finishTake(take->path);
+    copyEndedTake(*take);
+}
+
+void AppModel::copyEndedTake(const RecorderState& ended) {
     std::error_code error;
     if (std::filesystem::exists(ended.path, error))
         copyAfterTake(ended.path, ended.startedAt, takeCopy_, addToMusic_);

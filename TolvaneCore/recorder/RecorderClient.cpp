@@ -155,6 +155,18 @@ UniqueFd newLog(const std::filesystem::path& path) {
     return log;
 }
 
+/**
+    Marks the take as the application's, so that a later launch does its end-of-take work when no
+    window saw it end; the terminal recorder runs the tool without this. A take that cannot be
+    marked records all the same.
+*/
+void markApplicationTake(const RecorderState& state) {
+    try {
+        RecorderStateStore::write(state, TolvanePaths::appTakeFile());
+    } catch (const std::exception&) {
+    }
+}
+
 void sleepFor(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
@@ -204,6 +216,7 @@ RecorderState RecorderClient::start(const SourceRef& source, const std::optional
         if (auto state = RecorderStateStore::read(TolvanePaths::stateFile());
             state && accepted(*state, pid)) {
             reapLater(pid);
+            markApplicationTake(*state);
             return *state;
         }
         ended = hasEnded(pid);

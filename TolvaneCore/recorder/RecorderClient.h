@@ -46,10 +46,12 @@ struct RecorderClient {
 
     /**
         Launches the tool on `source` into `output` and returns the state it published once that
-        is accepted: its recorder is alive, holds the lock and is the process launched. The tool
-        runs in a session of its own with stdin from /dev/null and stdout and stderr into a new
-        recorder.log, which replaces whatever had that name (a link or a pipe is neither followed
-        nor waited on). Throws CaptureError "already recording: " with the running take's
+        is accepted: its recorder is alive, holds the lock and is the process launched. The
+        accepted state goes to app-take.json too, as the application's take whose end-of-take
+        work is still to do (RecorderStateStore::claimEndOfTake); a failure to write it is
+        ignored. The tool runs in a session of its own with stdin from /dev/null and stdout and
+        stderr into a new recorder.log, which replaces whatever had that name (a link or a pipe is
+        neither followed nor waited on). Throws CaptureError "already recording: " with the running take's
         path, "the tolvane recorder tool is missing from this build", or, when no state is
         accepted before the tool exits or the polls run out (the tool then gets SIGTERM), the
         log's text trimmed, else "the recorder did not start". Folder, log and launch failures

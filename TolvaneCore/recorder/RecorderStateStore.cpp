@@ -44,4 +44,16 @@ void RecorderStateStore::clear() {
     std::filesystem::remove(TolvanePaths::stateFile(), ignored);
 }
 
+RecorderStateStore::Claim RecorderStateStore::claimEndOfTake(const std::string& path) {
+    if (const auto marked = read(TolvanePaths::appTakeFile()); marked && marked->path == path) {
+        std::error_code error;
+        std::filesystem::rename(TolvanePaths::appTakeFile(), TolvanePaths::appTakeDoneFile(), error);
+        if (!error)
+            return Claim::claimed;
+    }
+    // A rename that lost the race finds the winner's mark here: the rename shows both names at once.
+    const auto done = read(TolvanePaths::appTakeDoneFile());
+    return done && done->path == path ? Claim::claimedBefore : Claim::unmarked;
+}
+
 } // namespace tolvane

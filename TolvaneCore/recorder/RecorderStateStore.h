@@ -36,6 +36,21 @@ struct RecorderStateStore {
                       FileIO::Durability durability = FileIO::Durability::flushed);
     /** Removes recorder.json; a failure, a missing file among them, is ignored. */
     static void clear();
+
+    /** What claimEndOfTake() found for a take. */
+    enum class Claim {
+        claimed,       ///< a take of the application's: its end-of-take work is the caller's now
+        claimedBefore, ///< a take of the application's whose work was taken on already
+        unmarked,      ///< no take the application marked: one of the terminal recorder, or older
+    };
+    /**
+        Takes on the end-of-take work of the take at `path` once, across runs and processes. The
+        application marks each take it starts in app-take.json (RecorderClient::start); a claim
+        renames that file to app-take-done.json, and of callers racing for it only one rename
+        succeeds. The mark moves before the work is done, so a caller that dies during the work
+        leaves it undone rather than have it done twice. Never throws.
+    */
+    static Claim claimEndOfTake(const std::string& path);
 };
 
 } // namespace tolvane

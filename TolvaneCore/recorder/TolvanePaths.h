@@ -24,6 +24,10 @@ struct TolvanePaths {
     static std::filesystem::path lockFile() { return support() / "recorder.lock"; }
     static std::filesystem::path recorderLog() { return support() / "recorder.log"; }
     static std::filesystem::path lastTakeFile() { return support() / "last-take.json"; }
+    /** The take the application started whose end-of-take work nobody has taken on yet. */
+    static std::filesystem::path appTakeFile() { return support() / "app-take.json"; }
+    /** The last of the application's takes whose end-of-take work was taken on. */
+    static std::filesystem::path appTakeDoneFile() { return support() / "app-take-done.json"; }
     static std::filesystem::path traceLog() { return support() / "trace.log"; }
 
     /**

@@ -2,6 +2,7 @@
 // its own with the real core, the tool launched as a process of its own, both on the simulated
 // machine of the scenario file, and the messages read back from the real trace.
 
+#include "fixtures/ChildProcess.h"
 #include "fixtures/Eventually.h"
 #include "fixtures/SimulatedMachine.h"
 #include "fixtures/TakeReader.h"
@@ -342,18 +343,51 @@ TEST(ModelTakes, ATakeOutlivesItsModelAndTheNextModelStopsAndFinishesIt) {
     EXPECT_TRUE(shownMessages().empty());
 }
 
-TEST(ModelTakes, ATakeThatEndedWhileNoModelRanGivesNoMessage) {
+TEST(ModelTakes, ATakeStoppedAfterItsModelQuitIsFinishedByTheNextLaunchOnly) {
+    useMachine(controllerScenario());
+    RecorderState take;
+    {
+        LiveModel first(chosen(SourceRef::device("usb-ddj")));
+        take = recordUntilFramesArrive(first);
+    }
+    // As Stop and Save does: the stop comes as the application quits, and nothing watches the end.
+    ASSERT_TRUE(RecorderClient::stop(15));
+    const std::filesystem::path path = take.path;
+    const auto copy = path.parent_path() / "Copies" / (path.stem().string() + ".m4a");
+    ASSERT_FALSE(std::filesystem::exists(copy));
+    {
+        LiveModel second;
+        EXPECT_TRUE(second.eventually(
+            [&](AppModel& model) { return model.exporting().empty() && std::filesystem::exists(copy); }, 30))
+            << copy;
+    }
+    const auto made = std::filesystem::last_write_time(copy);
+
+    LiveModel third;
+    EXPECT_TRUE(third.on([](AppModel& model) { return model.exporting().empty(); })) << "no second copy";
+    EXPECT_EQ(std::filesystem::last_write_time(copy), made);
+    EXPECT_TRUE(shownMessages().empty()) << "a take stopped on request says nothing";
+}
+
+TEST(ModelTakes, ATakeOfTheTerminalRecorderThatEndedWhileNoModelRanIsLeftAlone) {
     useMachine(controllerScenario());
     const auto path = TolvanePaths::takes() / "earlier.caf";
     std::filesystem::create_directories(path.parent_path());
-    RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(RecorderClient::stop(15));
+    {
+        test::ChildProcess tool(binaryDir() / "bin" / "tolvane",
+                                {"--device", "usb-ddj", "--out", path.string()});
+        ASSERT_TRUE(tool.readLine()) << "recording";
+        tool.signal(SIGINT);
+        ASSERT_TRUE(tool.wait());
+    }
+    ASSERT_EQ(RecorderStateStore::read(TolvanePaths::lastTakeFile())->path, path.string());
 
     LiveModel live([](AppModel& model) { model.setRevealAfterTake(true); });
     std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // a few polls
     EXPECT_TRUE(live.on([&](AppModel& model) { return listed(model, path.string()); }));
     EXPECT_EQ(live.on([](AppModel& model) { return model.errorMessage(); }), std::nullopt);
+    EXPECT_TRUE(live.on([](AppModel& model) { return model.exporting().empty(); }));
+    EXPECT_FALSE(std::filesystem::exists(path.parent_path() / "Copies"));
     EXPECT_TRUE(live.desktop->revealed.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "fixtures/model/SourceRecords.h"
 #include "recorder/Preflight.h"
 #include "recorder/TolvanePaths.h"
+#include "support/FileIO.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,14 @@ RecorderState finalState(const std::string& path, std::optional<std::string> end
     return state;
 }
 
+/** Every message shown, in order, also one repeated: the trace has a line for each. */
+std::vector<std::string> messagesOf(const ModelRig& rig) {
+    std::vector<std::string> texts;
+    for (const auto& line : tracedStarting(rig, "message: "))
+        texts.push_back(line.substr(9));
+    return texts;
+}
+
 struct TakeControlTest : testing::Test {
     ModelRig rig;
     std::shared_ptr<AppModel> model;
@@ -71,13 +80,7 @@ struct TakeControlTest : testing::Test {
         return model->recorder().value_or(RecorderState{});
     }
 
-    /** Every message shown, in order, also one repeated: the trace has a line for each. */
-    std::vector<std::string> messages() const {
-        std::vector<std::string> texts;
-        for (const auto& line : tracedStarting(rig, "message: "))
-            texts.push_back(line.substr(9));
-        return texts;
-    }
+    std::vector<std::string> messages() const { return messagesOf(rig); }
 };
 
 } // namespace
@@ -192,6 +195,128 @@ TEST_F(TakeControlTest, ATakeThatEndedBeforeLaunchGivesNothing) {
     EXPECT_EQ(model->errorMessage(), std::nullopt);
     EXPECT_TRUE(rig.desktop->revealed.empty());
     EXPECT_EQ(model->takes().size(), 1u);
+}
+
+// Takes that ended while no run of the application watched them.
+
+TEST_F(TakeControlTest, AnApplicationsTakeThatEndedUnwatchedIsFinishedByOneLaunchOnly) {
+    const std::string deviceLost =
+        "DDJ-400 was disconnected. The take ends where the device left, and the file is intact.";
+    const auto file = TolvanePaths::takes() / "mix-2026-03-14_21-05-09.caf";
+    const auto copy = TolvanePaths::takes() / "Copies" / "mix-2026-03-14_21-05-09.m4a";
+    const auto inbox = freshFolder("library") / "Automatically Add to Music";
+    std::filesystem::create_directories(inbox);
+    RecorderState started = runningTake("usb", "DDJ-400");
+    started.path = file.string();
+    started.startedAt = rig.executor.now() - std::chrono::hours(2);
+    const auto endedAs = [&](std::optional<std::string> reason) {
+        auto final = finalState(file.string(), std::move(reason));
+        final.startedAt = started.startedAt;
+        return final;
+    };
+    auto older = finalState((TolvanePaths::takes() / "older.caf").string(), "disk-full");
+    older.startedAt = started.startedAt - std::chrono::hours(24);
+    auto later = finalState((TolvanePaths::takes() / "later.caf").string(), "disk-full");
+    later.startedAt = started.startedAt + std::chrono::hours(1);
+
+    struct Case {
+        const char* what;
+        bool marked; ///< started by the application, not by the terminal recorder
+        bool fileKept;
+        RecorderState last;
+        std::vector<std::string> messages;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"unplugged after Keep Recording", true, true, endedAs("device-lost"), {deviceLost}, true},
+        {"stopped by Stop and Save", true, true, endedAs(std::nullopt), {}, true},
+        {"its recorder was killed", true, true, older, {unexpectedStop}, true},
+        {"a terminal take ended since: how it ended is unknown", true, true, later, {}, true},
+        {"its file is gone", true, false, endedAs("device-lost"), {deviceLost}, false},
+        {"a take of the terminal recorder", false, true, endedAs("device-lost"), {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelRig rig;
+        rig.traceOn();
+        rig.preferences->set("revealAfterTake", true);
+        rig.takes->folders[TolvanePaths::takes()] = {takeAt(file.string(), started.startedAt)};
+        std::filesystem::remove_all(TolvanePaths::takes());
+        std::filesystem::create_directories(TolvanePaths::takes());
+        std::filesystem::remove_all(inbox);
+        std::filesystem::create_directories(inbox);
+        if (c.fileKept)
+            FileIO::writeAtomically(file, "take audio");
+        if (c.marked)
+            rig.recorder->setFile(TolvanePaths::appTakeFile(), started);
+        rig.recorder->setFile(TolvanePaths::lastTakeFile(), c.last);
+        // Two launches before the first one's copy has run, as when they race or the first one
+        // dies in the middle, then one more after it.
+        std::vector<std::shared_ptr<AppModel>> launches;
+        for (int launch = 0; launch < 3; ++launch) {
+            launches.push_back(rig.make());
+            launches.back()->setMusicInboxChoice(inbox);
+            launches.back()->start();
+            if (launch > 0)
+                settle(rig);
+        }
+        rig.executor.advance(2);
+        EXPECT_EQ(messagesOf(rig), c.messages);
+        ASSERT_EQ(rig.exporter->exports.size(), c.copied ? 1u : 0u);
+        if (c.copied) {
+            EXPECT_EQ(rig.exporter->exports.front().destination, copy);
+            EXPECT_EQ(rig.tagger->tagged.front().second.recorded, started.startedAt)
+                << "tagged with the time the take began";
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(inbox), {}), 1) << "added to Music";
+        }
+        EXPECT_TRUE(rig.desktop->revealed.empty()) << "nothing pops up for a take ended long ago";
+    }
+}
+
+TEST_F(TakeControlTest, ATakeLeftByTheQuitQuestionIsFinishedByTheNextLaunchAndAWatchedOneNever) {
+    struct Case {
+        const char* what;
+        std::function<void(TakeControlTest&, const RecorderState&)> end;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"Stop and Save: stopped, then quit",
+         [](TakeControlTest& t, const RecorderState&) {
+             t.rig.recorder->stop(AppModel::defaultStopTimeout);
+             t.model.reset();
+         },
+         {}},
+        {"Keep Recording, then the device is unplugged",
+         [](TakeControlTest& t, const RecorderState& take) {
+             t.model.reset();
+             t.rig.recorder->endTake(finalState(take.path, "device-lost"));
+         },
+         {"DDJ-400 was disconnected. The take ends where the device left, and the file is intact."}},
+        {"stopped from the window",
+         [](TakeControlTest& t, const RecorderState&) {
+             t.model->toggleTake();
+             settle(t.rig);
+             t.model.reset();
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.exporter->exports.clear();
+        rig.traceSink->systemLogEntries.clear();
+        makeReady();
+        const auto take = startedTake();
+        FileIO::writeAtomically(take.path, "take audio");
+        c.end(*this, take);
+        for (int launch = 0; launch < 2; ++launch) {
+            model = rig.make();
+            model->start();
+            settle(rig);
+        }
+        EXPECT_EQ(messages(), c.messages);
+        ASSERT_EQ(rig.exporter->exports.size(), 1u) << "one copy, by whichever run saw the end";
+        EXPECT_EQ(rig.exporter->exports.front().take, take.path);
+    }
 }
 
 // What a take that ended says.

@@ -156,6 +156,7 @@ TEST(RecorderClient, AcceptsOnlyAStateOfTheLaunchedProcessHoldingTheLock) {
                                            "/t/foreign.caf", standInOptions(10));
     EXPECT_EQ(refused, "the recorder did not start") << "a state naming another pid is never accepted";
     EXPECT_TRUE(test::eventually([] { return !RecorderLock::isHeld(TolvanePaths::lockFile()); }));
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::appTakeFile())) << "no take of the application's";
 
     ::setenv("TOLVANE_STAND_IN", "publish", 1);
     const RecorderState state = RecorderClient::start(SourceRef::device("usb-ddj"), std::nullopt,
@@ -164,6 +165,10 @@ TEST(RecorderClient, AcceptsOnlyAStateOfTheLaunchedProcessHoldingTheLock) {
     EXPECT_EQ(state.path, "/t/mine.caf");
     EXPECT_TRUE(state.isRunning());
     EXPECT_EQ(RecorderStateStore::running()->pid, state.pid);
+    const auto marked = RecorderStateStore::read(TolvanePaths::appTakeFile());
+    ASSERT_TRUE(marked) << "the accepted take is marked as the application's";
+    EXPECT_EQ(marked->path, "/t/mine.caf");
+    EXPECT_EQ(marked->pid, state.pid);
 
     EXPECT_EQ(startError(SourceRef::device("usb-ddj"), std::nullopt, TakeFormat::caf, "/t/second.caf",
                          standInOptions()),

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <latch>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tolvane;
@@ -130,4 +133,33 @@ TEST(RecorderStateStore, OnlyTheProcessHoldingTheLockIsTheRecorderAndIsEverSigna
     const auto status = bystander.wait();
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "the bystander was never signalled";
+}
+
+TEST(RecorderStateStore, TheEndOfTakeWorkOfAnApplicationsTakeIsClaimedOnce) {
+    using Claim = RecorderStateStore::Claim;
+    EXPECT_EQ(RecorderStateStore::claimEndOfTake("/t/a.caf"), Claim::unmarked) << "nothing marked";
+
+    RecorderStateStore::write(stateOf(4242, "/t/a.caf"), TolvanePaths::appTakeFile());
+    EXPECT_EQ(RecorderStateStore::claimEndOfTake("/t/terminal.caf"), Claim::unmarked)
+        << "another take than the one marked";
+    EXPECT_EQ(RecorderStateStore::claimEndOfTake("/t/a.caf"), Claim::claimed);
+    EXPECT_EQ(RecorderStateStore::claimEndOfTake("/t/a.caf"), Claim::claimedBefore);
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::appTakeFile()));
+    EXPECT_EQ(RecorderStateStore::read(TolvanePaths::appTakeDoneFile())->path, "/t/a.caf");
+
+    // Launches racing for the same take: one of them does its work.
+    RecorderStateStore::write(stateOf(4243, "/t/b.caf"), TolvanePaths::appTakeFile());
+    constexpr int racers = 8;
+    std::latch ready(racers);
+    std::vector<Claim> claims(racers);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < racers; ++i)
+            threads.emplace_back([&, i] {
+                ready.arrive_and_wait();
+                claims[i] = RecorderStateStore::claimEndOfTake("/t/b.caf");
+            });
+    }
+    EXPECT_EQ(std::ranges::count(claims, Claim::claimed), 1);
+    EXPECT_EQ(std::ranges::count(claims, Claim::claimedBefore), racers - 1);
 }

@@ -28,6 +28,9 @@ public:
         refuse();
     }
     std::optional<RecorderState> stop(double) override { return std::nullopt; }
+    RecorderStateStore::Claim claimEndOfTake(const std::string&) override {
+        return RecorderStateStore::Claim::unmarked;
+    }
 };
 
 /** Answers on a later turn, as a user would, with the choice that changes nothing. */

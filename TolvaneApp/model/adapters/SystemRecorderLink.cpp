@@ -22,4 +22,8 @@ std::optional<RecorderState> SystemRecorderLink::stop(double timeoutSeconds) {
     return RecorderClient::stop(timeoutSeconds, options_);
 }
 
+RecorderStateStore::Claim SystemRecorderLink::claimEndOfTake(const std::string& path) {
+    return RecorderStateStore::claimEndOfTake(path);
+}
+
 } // namespace tolvane

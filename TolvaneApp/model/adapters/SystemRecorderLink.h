@@ -20,6 +20,7 @@ public:
     RecorderState start(const SourceRef& source, const std::optional<std::vector<int>>& channels,
                         TakeFormat format, const std::optional<std::filesystem::path>& output) override;
     std::optional<RecorderState> stop(double timeoutSeconds) override;
+    RecorderStateStore::Claim claimEndOfTake(const std::string& path) override;
 
 private:
     RecorderClient::Options options_;

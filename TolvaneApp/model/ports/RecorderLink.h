@@ -2,6 +2,7 @@
 
 #include "platform/files/TakeFormat.h"
 #include "recorder/RecorderState.h"
+#include "recorder/RecorderStateStore.h"
 #include "sources/SourceRef.h"
 
 #include <filesystem>
@@ -14,8 +15,9 @@ namespace tolvane {
     The model's link to the recorder tool, which records takes in a process of its own: the state
     files it polls and the tool's start and stop (the core's RecorderStateStore and RecorderClient).
     running() and read() are quick, never throw and never change a file; the model calls them on
-    the executor. start() and stop() block the calling thread and are run on the BackgroundRunner;
-    they throw CaptureError with the words the user reads. Implementations are thread-safe.
+    the executor, and claimEndOfTake() too, which moves one small file. start() and stop() block the calling
+   thread and are run on the BackgroundRunner; they throw CaptureError with the words the user reads.
+   Implementations are thread-safe.
 */
 class RecorderLink {
 public:
@@ -27,7 +29,8 @@ public:
     virtual std::optional<RecorderState> read(const std::filesystem::path& file) = 0;
     /**
         Launches the tool on the source (channels 1-based; none: its default channels) writing to
-        `output`, and waits until it has published its state, which it returns. Throws CaptureError
+        `output`, and waits until it has published its state, which it returns, marked as the
+        application's take whose end-of-take work is still to do. Throws CaptureError
         "already recording: " + the running take's path when a recorder runs, and the tool's reason
         when it did not come up.
     */
@@ -39,6 +42,11 @@ public:
         …) is still finalizing …" when the tool is still alive at the deadline.
     */
     virtual std::optional<RecorderState> stop(double timeoutSeconds) = 0;
+    /**
+        Takes on the end-of-take work of the ended take at `path`: claimed once across runs and
+        processes for a take start() marked (RecorderStateStore::claimEndOfTake). Never throws.
+    */
+    virtual RecorderStateStore::Claim claimEndOfTake(const std::string& path) = 0;
 };
 
 } // namespace tolvane

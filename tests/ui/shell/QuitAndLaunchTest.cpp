@@ -25,6 +25,9 @@ public:
                         TakeFormat format, const std::optional<std::filesystem::path>& output) override {
         return inner_.start(source, channels, format, output);
     }
+    RecorderStateStore::Claim claimEndOfTake(const std::string& path) override {
+        return inner_.claimEndOfTake(path);
+    }
     std::optional<RecorderState> stop(double) override {
         ++stops;
         throw std::system_error(EPERM, std::generic_category(), "cannot signal the recorder (pid 4242)");
