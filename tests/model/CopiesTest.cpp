@@ -19,7 +19,8 @@ namespace {
 const SystemTime recorded = utcDate(2026, 3, 14, 21, 5, 9);
 const std::string takeName = "mix-2026-03-14_21-05-09";
 const std::string musicProblem =
-    "The take is saved, but it did not reach Music. Use Add to Music in the takes list to try again.";
+    "The take is saved, but it did not reach your music folder. Use Add to Music in the takes list to try "
+    "again.";
 
 struct Copies : testing::Test {
     ScopedVariable zone{"TZ", "UTC"};
@@ -31,8 +32,10 @@ struct Copies : testing::Test {
         std::filesystem::create_directories(inbox);
     }
 
+    /** A model whose takes folder lies outside every music folder, with `inbox` chosen. */
     std::shared_ptr<AppModel> make() {
         auto model = rig.make();
+        model->setTakesFolder(freshFolder("takes"));
         model->setMusicInboxChoice(inbox);
         return model;
     }
@@ -213,12 +216,12 @@ TEST_F(Copies, FailuresAreTracedAndTheCopysProblemIsTheOneShown) {
         {"the inbox went away",
          ExportFormat::flac,
          goneInbox,
-         {"music: cannot move", "message: " + musicProblem},
+         {"music: filesystem error: cannot copy", "message: " + musicProblem},
          musicProblem},
         {"Add to Music, the inbox went away",
          std::nullopt,
          goneInbox,
-         {"music: cannot move", "message: " + musicProblem},
+         {"music: filesystem error: cannot copy", "message: " + musicProblem},
          musicProblem},
     };
     for (const auto& c : cases) {
@@ -227,6 +230,7 @@ TEST_F(Copies, FailuresAreTracedAndTheCopysProblemIsTheOneShown) {
         rig.traceOn();
         std::filesystem::create_directories(inbox);
         const auto model = rig.make();
+        model->setTakesFolder(freshFolder("takes"));
         model->setMusicInboxChoice(inbox);
         const auto take = takeFile(*model, recorded);
         model->copyAfterTake(take.url, recorded, c.format, true);
@@ -241,7 +245,7 @@ TEST_F(Copies, FailuresAreTracedAndTheCopysProblemIsTheOneShown) {
         EXPECT_FALSE(std::filesystem::exists(copies(*model) / (takeName + ".m4a")))
             << "no half-made AAC copy";
         EXPECT_EQ(FileIO::readAll(take.url), "take audio");
-        for (const auto& name : namesIn(inbox.parent_path()))
+        for (const auto& name : namesIn(inbox))
             EXPECT_NE(name.rfind(".tolvane-", 0), 0u) << name;
     }
 }
@@ -386,33 +390,28 @@ TEST_F(Copies, ACancelledOrFailedExportSaysSoAndLeavesTheTake) {
     EXPECT_TRUE(std::filesystem::exists(destination)) << "what the export wrote stays";
 }
 
-TEST_F(Copies, ChoosingTheMusicFolderFindsItsInboxOrSaysThereIsNone) {
+TEST_F(Copies, ChoosingTheMusicFolderKeepsItOrSaysItIsGone) {
     const auto model = rig.make();
     const auto library = freshFolder("choice") / "Music Library";
-    const auto found = library / "Media.localized" / "Automatically Add to Music.localized";
+    const std::string message = "Choose the folder your music player reads your music from.";
 
     model->chooseMusicInbox();
     ASSERT_EQ(rig.prompts->folderPanels.size(), 1u);
-    EXPECT_EQ(rig.prompts->folderPanels[0].message,
-              "Choose Music's media folder, or the Automatically Add to Music folder inside it.");
+    EXPECT_EQ(rig.prompts->folderPanels[0].message, message);
     EXPECT_EQ(rig.prompts->folderPanels[0].button, "Choose");
-    std::filesystem::create_directories(library);
     rig.prompts->answerFolder(library);
-    const std::string none =
-        "There is no Automatically Add to Music folder in Music Library. In Music, Settings, "
-        "Files shows where Music keeps its media folder.";
-    EXPECT_EQ(model->errorMessage(), none);
+    EXPECT_EQ(model->errorMessage(), "Tolvane cannot find the folder Music Library. " + message);
     EXPECT_EQ(model->musicInboxChoice(), std::nullopt);
-    EXPECT_FALSE(model->hasMusicInbox());
+    EXPECT_FALSE(model->hasMusicInbox()) << "no music folder in a fresh home";
 
-    std::filesystem::create_directories(found);
+    std::filesystem::create_directories(library);
     model->chooseMusicInbox();
     rig.prompts->answerFolder(library / "");
-    EXPECT_EQ(model->musicInboxChoice(), found);
-    EXPECT_EQ(rig.takes->savedMusicInboxes, (std::vector<std::optional<std::filesystem::path>>{found}));
+    EXPECT_EQ(model->musicInboxChoice(), library);
+    EXPECT_EQ(rig.takes->savedMusicInboxes, (std::vector<std::optional<std::filesystem::path>>{library}));
     EXPECT_TRUE(model->hasMusicInbox());
 
     model->chooseMusicInbox();
     rig.prompts->answerFolder(std::nullopt);
-    EXPECT_EQ(model->musicInboxChoice(), found) << "cancelling keeps the choice";
+    EXPECT_EQ(model->musicInboxChoice(), library) << "cancelling keeps the choice";
 }
