@@ -22,10 +22,10 @@ constexpr std::size_t maxCachedShapes = 24;
 
 } // namespace
 
-TakesColumn::TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+TakesColumn::TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, DateStyle dates,
                          QWidget* parent)
     : QWidget(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
-      zone_(std::move(zone)) {
+      dates_(std::move(dates)) {
     using Field = AppModel::Field;
     bridge.watch(this,
                  {Field::takes, Field::playing, Field::playbackLength, Field::playbackPaused, Field::recorder,
@@ -122,7 +122,7 @@ void TakesColumn::paintEvent(QPaintEvent* event) {
         const QRectF card = cardRect(index);
         const Take& take = takes[static_cast<std::size_t>(index)];
         unseen = unseen || !onScreen_.contains(take.url);
-        const auto state = TakeCardState::of(*model_, take, zone_);
+        const auto state = TakeCardState::of(*model_, take, dates_);
         painter.save();
         painter.translate(card.topLeft());
         const auto layout = TakeCardLayout::of(state, card.width());
@@ -168,7 +168,7 @@ TakesColumn::Hit TakesColumn::hitAt(QPointF point) const {
     if (hit.index < 0)
         return hit;
     const QRectF card = cardRect(hit.index);
-    hit.state = TakeCardState::of(*model_, model_->takes()[static_cast<std::size_t>(hit.index)], zone_);
+    hit.state = TakeCardState::of(*model_, model_->takes()[static_cast<std::size_t>(hit.index)], dates_);
     hit.layout = TakeCardLayout::of(hit.state, card.width());
     hit.local = point - card.topLeft();
     hit.part = hit.layout.partAt(hit.local);

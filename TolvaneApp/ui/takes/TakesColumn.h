@@ -2,7 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/ports/DesktopServices.h"
-#include "support/TimeZone.h"
+#include "ui/controls/LocalDates.h"
 #include "ui/takes/KeyRow.h"
 #include "ui/takes/TakeActions.h"
 #include "ui/takes/TakeCardDrawing.h"
@@ -35,7 +35,7 @@ public:
     static constexpr double bottomMargin = 12;
     static constexpr double spacing = 12;
 
-    TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+    TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, DateStyle dates,
                 QWidget* parent = nullptr);
 
     /** The card of the take at `index`, in the column's pixels. */
@@ -76,7 +76,7 @@ private:
 
     std::shared_ptr<AppModel> model_;
     std::shared_ptr<DesktopServices> desktop_;
-    TimeZone zone_;
+    DateStyle dates_;
     std::set<std::filesystem::path> onScreen_;
     /** Shapes of takes not on the deck as painted last, by take: scrolling repaints them often. */
     struct CachedShape {

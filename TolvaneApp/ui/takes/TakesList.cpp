@@ -17,10 +17,10 @@ constexpr double pitch = TakesListRowLayout::height + TakesListRowLayout::spacin
 
 } // namespace
 
-TakesList::TakesList(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+TakesList::TakesList(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, DateStyle dates,
                      QWidget* parent)
     : QWidget(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
-      zone_(std::move(zone)) {
+      dates_(std::move(dates)) {
     bridge.watch(this,
                  {AppModel::Field::takes, AppModel::Field::playing, AppModel::Field::playbackPaused,
                   AppModel::Field::recorder, AppModel::Field::exporting},
@@ -63,7 +63,7 @@ void TakesList::paintEvent(QPaintEvent*) {
     }
     for (std::size_t index = 0; index < takes.size(); ++index) {
         const QRectF rect = rowRect(static_cast<int>(index));
-        const auto row = TakesListRow::of(*model_, takes[index], zone_);
+        const auto row = TakesListRow::of(*model_, takes[index], dates_);
         painter.save();
         painter.translate(rect.topLeft());
         TakesListDrawing::row(row, TakesListRowLayout::of(row, rect.width())).paint(painter);
@@ -80,7 +80,7 @@ TakesList::Hit TakesList::hitAt(QPointF point) const {
     if (index >= static_cast<int>(takes.size()) || !rowRect(index).contains(point))
         return hit;
     hit.index = index;
-    hit.row = TakesListRow::of(*model_, takes[static_cast<std::size_t>(index)], zone_);
+    hit.row = TakesListRow::of(*model_, takes[static_cast<std::size_t>(index)], dates_);
     hit.layout = TakesListRowLayout::of(hit.row, width());
     hit.part = hit.layout.partAt(point - rowRect(index).topLeft());
     return hit;

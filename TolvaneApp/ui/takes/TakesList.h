@@ -2,7 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/ports/DesktopServices.h"
-#include "support/TimeZone.h"
+#include "ui/controls/LocalDates.h"
 #include "ui/takes/KeyRow.h"
 #include "ui/takes/TakesListRow.h"
 
@@ -25,7 +25,7 @@ class ModelBridge;
 class TakesList : public QWidget {
 public:
     TakesList(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop,
-              TimeZone zone = TimeZone::current(), QWidget* parent = nullptr);
+              DateStyle dates = TimeZone::current(), QWidget* parent = nullptr);
 
     /** The row of the take at `index`, in the list's pixels. */
     QRectF rowRect(int index) const;
@@ -54,7 +54,7 @@ private:
 
     std::shared_ptr<AppModel> model_;
     std::shared_ptr<DesktopServices> desktop_;
-    TimeZone zone_;
+    DateStyle dates_;
     KeyRow::Press<RowPart> press_;
 };
 

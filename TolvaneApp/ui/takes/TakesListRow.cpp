@@ -29,10 +29,10 @@ QColor secondary() {
 
 } // namespace
 
-TakesListRow TakesListRow::of(const AppModel& model, const Take& take, const TimeZone& zone) {
+TakesListRow TakesListRow::of(const AppModel& model, const Take& take, const DateStyle& style) {
     TakesListRow row;
     row.take = take;
-    row.title = TakeTexts::listTitle(take.created, zone);
+    row.title = TakeTexts::listTitle(take.created, style);
     row.detail = TakeTexts::detailLine(take);
     row.duration = QString::fromStdString(clockText(take.seconds));
     row.onDeck = model.playing() && model.playing()->url == take.url;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/AppModel.h"
-#include "support/TimeZone.h"
 #include "takes/Take.h"
+#include "ui/controls/LocalDates.h"
 #include "ui/paint/DrawList.h"
 #include "ui/takes/TakeCardDrawing.h"
 
@@ -28,7 +28,7 @@ struct TakesListRow {
     QString playHelp;
     bool exportEnabled = true;
 
-    static TakesListRow of(const AppModel& model, const Take& take, const TimeZone& zone);
+    static TakesListRow of(const AppModel& model, const Take& take, const DateStyle& style);
 };
 
 /** The parts of a list row a pointer can hit. */

@@ -32,12 +32,12 @@ QLabel* label(const QString& text, const FontSpec& font, const QColor& textColou
 
 } // namespace
 
-TakesPage::TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+TakesPage::TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, DateStyle dates,
                      QWidget* parent)
     : QWidget(parent), model_(bridge.model().shared_from_this()),
       summary_(label({}, {FontFace::alternate, 11, FontWeight::bold, 1.0}, Palette::grey(), this)),
       fileManagerKey_(new QToolButton(this)), scroll_(new QScrollArea(this)),
-      column_(new TakesColumn(bridge, std::move(desktop), std::move(zone))), empty_(new QWidget(this)) {
+      column_(new TakesColumn(bridge, std::move(desktop), std::move(dates))), empty_(new QWidget(this)) {
     fileManagerKey_->setText(QStringLiteral("FILE MANAGER"));
     fileManagerKey_->setFont(Fonts::font({FontFace::alternate, 11, FontWeight::bold, 1.2}));
     fileManagerKey_->setAutoRaise(true);

@@ -2,7 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/ports/DesktopServices.h"
-#include "support/TimeZone.h"
+#include "ui/controls/LocalDates.h"
 
 #include <QWidget>
 
@@ -28,7 +28,7 @@ class TakesColumn;
 class TakesPage : public QWidget {
 public:
     TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop,
-              TimeZone zone = TimeZone::current(), QWidget* parent = nullptr);
+              DateStyle dates = TimeZone::current(), QWidget* parent = nullptr);
 
     QLabel* summary() const { return summary_; }
     QToolButton* fileManagerKey() const { return fileManagerKey_; }
