@@ -32,7 +32,8 @@ using test::pixelAt;
 using test::sameColour;
 using test::utc;
 
-constexpr int cardWidth = 596;
+/** A card's width in the main window at its default size. */
+constexpr int cardWidth = 377;
 
 QImage renderCard(const TakeCardState& state) {
     const auto layout = TakeCardLayout::of(state, cardWidth);
@@ -78,10 +79,21 @@ TEST(TakesRenders, CardInEachState) {
              model.setOverviews({{take.url, overviewWith()}});
              model.setExporting({{take.url, 0.6}});
          }},
+        {"exporting-clipped",
+         [](ModelRig&, AppModel& model, const Take& take) {
+             model.setOverviews({{take.url, overviewWith({80, 81, 402}, 57)}});
+             model.setExporting({{take.url, 0.6}});
+         }},
         {"posted",
          [](ModelRig&, AppModel& model, const Take& take) {
              model.setOverviews({{take.url, overviewWith({30}, 1)}});
              model.setMixcloudPages({{"mix-1.caf", "https://www.mixcloud.com/kay/mix-1/"}});
+         }},
+        {"posted-exporting",
+         [](ModelRig&, AppModel& model, const Take& take) {
+             model.setOverviews({{take.url, overviewWith({30}, 1)}});
+             model.setMixcloudPages({{"mix-1.caf", "https://www.mixcloud.com/kay/mix-1/"}});
+             model.setExporting({{take.url, 0.35}});
          }},
         {"sample",
          [](ModelRig&, AppModel& model, const Take& take) {
