@@ -1,5 +1,6 @@
 #include "ui/takes/KeyRow.h"
 
+#include "ui/paint/FocusRing.h"
 #include "ui/style/Palette.h"
 
 #include <QHelpEvent>
@@ -21,6 +22,18 @@ QRectF key(double right, double middle, double width) {
 
 QRectF symbolBox(const QRectF& key) {
     return {key.center().x() - symbolSize / 2, key.center().y() - symbolSize / 2, symbolSize, symbolSize};
+}
+
+QRectF symbolOutline(const QRectF& key) {
+    return symbolBox(key).adjusted(-2, -2, 2, 2);
+}
+
+QRectF textOutline(const QRectF& key) {
+    return QRectF(key.left() - 4, key.center().y() - 8, key.width() + 8, 16);
+}
+
+double ringRoom() {
+    return (symbolOutline(key(0, 0)).width() - keySize) / 2 + FocusRing::reach;
 }
 
 QColor enabledOrDimmed(QColor colour, bool enabled) {

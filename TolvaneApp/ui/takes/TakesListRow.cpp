@@ -50,7 +50,8 @@ TakesListRowLayout TakesListRowLayout::of(const TakesListRow& row, double width)
     TakesListRowLayout layout;
     layout.width = width;
     const double middle = height / 2;
-    double x = width;
+    // The keys keep clear of the edge, where their focus ring would be cut off.
+    double x = width - KeyRow::ringRoom();
     layout.showInFileManager = KeyRow::key(x, middle);
     x = layout.showInFileManager.left() - spacing;
     layout.exportMenu = KeyRow::key(x, middle);

@@ -36,7 +36,8 @@ enum class RowPart { none, progress, play, exportMenu, showInFileManager };
 
 /**
     Where a row's items sit in a row of a given width: the two lines of text on the left, then,
-    from the right edge, the file-manager key, the export menu key and the play key, 12 apart, the
+    from near the right edge (leaving room for a key's focus ring), the file-manager key, the
+    export menu key and the play key, 12 apart, the
     duration before them and the 70 pixel progress bar while the take exports. Rows are 36 high,
     10 apart.
 */

@@ -12,13 +12,13 @@
 #include "ui/takes/TakesColumn.h"
 #include "ui/takes/TakesList.h"
 #include "ui/takes/TakesRig.h"
+#include "ui/takes/TextKey.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
