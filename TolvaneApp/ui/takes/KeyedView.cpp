@@ -124,11 +124,12 @@ void KeyedView::repaintRing(const std::optional<Stop>& stop) {
 void KeyedView::scrollTo(const Stop& stop) {
     for (QWidget* up = parentWidget(); up; up = up->parentWidget())
         if (auto* area = qobject_cast<QScrollArea*>(up)) {
-            if (area->widget() != this)
+            QWidget* content = area->widget();
+            if (!content || (content != this && !content->isAncestorOf(this)))
                 return;
             const QRectF& rect = stop.item.rect;
-            area->ensureVisible(static_cast<int>(rect.center().x()), static_cast<int>(rect.center().y()), 0,
-                                static_cast<int>(rect.height() / 2 + FocusRing::reach));
+            const QPoint centre = mapTo(content, rect.center().toPoint());
+            area->ensureVisible(centre.x(), centre.y(), 0, static_cast<int>(rect.height() / 2 + FocusRing::reach));
             return;
         }
 }

@@ -320,6 +320,61 @@ TEST(TakesKeyboard, SpaceAndReturnPressTheFocusedKeyOnlyAndEscapeClosesItsMenu) 
     EXPECT_EQ(shownMenu(*k.page->column()), nullptr);
 }
 
+TEST(TakesKeyboard, TheFocusStaysWithItsTakeAndGoesToANeighbourWhenItsKeyGoes) {
+    KeyboardRig k;
+    k.page->fileManagerKey()->setFocus(Qt::TabFocusReason);
+    k.key(Qt::Key_Tab);
+    k.key(Qt::Key_Tab);
+    ASSERT_EQ(k.focus(), "card 0: MIXCLOUD");
+    const Take newer = k.f.model->takes()[0];
+    const Take older = k.f.model->takes()[1];
+
+    // A newer take comes in on top: the focus moves down with its take.
+    const Take newest = arrangedTake(k.f.rig, "/m/mix-3.caf", "2026-09-21T20:00:00Z");
+    k.f.rig.takes->folders[k.f.model->takesFolder()] = {newest, newer, older};
+    k.f.model->reloadTakes();
+    test::settleEvents();
+    EXPECT_EQ(k.focus(), "card 1: MIXCLOUD");
+
+    // Posted, the take shows its link in place of the key.
+    k.f.model->setMixcloudPages({{"mix-1.caf", "https://www.mixcloud.com/kay/mix-1/"},
+                                 {"mix-2.caf", "https://www.mixcloud.com/kay/mix-2/"}});
+    test::settleEvents();
+    EXPECT_EQ(k.focus(), "card 1: Play");
+
+    // Trashed, its place goes to the take after it.
+    k.f.rig.takes->folders[k.f.model->takesFolder()] = {newest, older};
+    k.f.model->reloadTakes();
+    test::settleEvents();
+    EXPECT_EQ(k.focus(), "card 1: ON MIXCLOUD");
+}
+
+TEST(TakesKeyboard, TabScrollsTheFocusedCardIntoSight) {
+    test::BridgeRig f([](ModelRig& rig) {
+        auto model = rig.make();
+        std::vector<Take> takes;
+        for (int i = 0; i < 6; ++i)
+            takes.push_back(arrangedTake(rig, "/m/mix-" + std::to_string(i) + ".caf"));
+        rig.takes->folders[model->takesFolder()] = takes;
+        model->reloadTakes();
+        return model;
+    });
+    TakesPage page(f.bridge, f.rig.desktop, utc());
+    page.resize(465, 420);
+    page.show();
+    page.activateWindow();
+    test::settleEvents();
+    page.column()->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 4 * 5; ++step) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(page.column(), &tab);
+    }
+    test::settleEvents();
+    ASSERT_EQ(page.column()->focusedIndex(), 5);
+    const QRect shown = page.column()->visibleRegion().boundingRect();
+    EXPECT_TRUE(shown.contains(page.column()->cardRect(5).toAlignedRect())) << "the last card is in sight";
+}
+
 QImage onPlate(QWidget& widget) {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Palette::plate());
