@@ -1,6 +1,7 @@
 #include "ui/takes/KeyedView.h"
 
 #include "ui/paint/FocusRing.h"
+#include "ui/takes/KeyRow.h"
 #include "ui/takes/KeyedViewAccessible.h"
 
 #include <QFocusEvent>
@@ -12,16 +13,6 @@
 #include <climits>
 
 namespace tolvane {
-namespace {
-
-/** Space, Return and Enter press the focused key, as they press a button. */
-bool pressesKey(const QKeyEvent& event) {
-    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    return plain &&
-           (event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
-}
-
-} // namespace
 
 KeyedView::KeyedView(QWidget* parent) : QWidget(parent) {
     KeyedViewAccessible::install();
@@ -129,7 +120,8 @@ void KeyedView::scrollTo(const Stop& stop) {
                 return;
             const QRectF& rect = stop.item.rect;
             const QPoint centre = mapTo(content, rect.center().toPoint());
-            area->ensureVisible(centre.x(), centre.y(), 0, static_cast<int>(rect.height() / 2 + FocusRing::reach));
+            area->ensureVisible(centre.x(), centre.y(), 0,
+                                static_cast<int>(rect.height() / 2 + FocusRing::reach));
             return;
         }
 }
@@ -160,7 +152,7 @@ void KeyedView::paintFocus(QPainter& painter) const {
 
 bool KeyedView::event(QEvent* event) {
     // The window's Space shortcut (play and pause) must not take the key from the focused key.
-    if (event->type() == QEvent::ShortcutOverride && pressesKey(*static_cast<QKeyEvent*>(event)) &&
+    if (event->type() == QEvent::ShortcutOverride && KeyRow::pressesKey(*static_cast<QKeyEvent*>(event)) &&
         current()) {
         event->accept();
         return true;
@@ -169,7 +161,7 @@ bool KeyedView::event(QEvent* event) {
 }
 
 void KeyedView::keyPressEvent(QKeyEvent* event) {
-    if (pressesKey(*event) && current()) {
+    if (KeyRow::pressesKey(*event) && current()) {
         // A held key presses once, as a button's does.
         if (!event->isAutoRepeat())
             pressCurrent();

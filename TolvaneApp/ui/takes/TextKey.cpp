@@ -2,13 +2,12 @@
 
 #include "ui/paint/DrawList.h"
 #include "ui/paint/FocusRing.h"
+#include "ui/takes/KeyRow.h"
 #include "ui/takes/TextMeasure.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
-
-#include <cmath>
 
 namespace tolvane {
 namespace {
@@ -16,12 +15,6 @@ namespace {
 /** The air between the text and the ring's outline. */
 constexpr QMarginsF outlineAir{4, 3, 4, 3};
 constexpr double outlineRadius = 4;
-
-bool pressesKey(const QKeyEvent& event) {
-    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    return plain &&
-           (event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
-}
 
 double lineHeight(const FontSpec& style) {
     const auto [font, scale] = Fonts::exact(style);
@@ -64,7 +57,7 @@ void TextKey::paintEvent(QPaintEvent*) {
 }
 
 bool TextKey::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && pressesKey(*static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::ShortcutOverride && KeyRow::pressesKey(*static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
     }
@@ -73,7 +66,7 @@ bool TextKey::event(QEvent* event) {
 
 void TextKey::keyPressEvent(QKeyEvent* event) {
     // A button presses on Space by itself; Return and Enter press it as well.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && pressesKey(*event)) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && KeyRow::pressesKey(*event)) {
         if (!event->isAutoRepeat())
             click();
         event->accept();
