@@ -149,6 +149,9 @@ QImage renderOnPlate(QWidget& widget, QSize size) {
     widget.resize(size);
     widget.show();
     test::settleEvents();
+    // Shown alone, the view is its window's first stop for the focus; these renders are of it unfocused.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Palette::plate());
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
