@@ -90,7 +90,13 @@ TEST_F(Copies, TheFormatDecidesWhatTheCopiesFolderAndMusicGet) {
          "aac copy of"},
         {"AAC", ExportFormat::aac, std::nullopt, {m4a}, true, false, "aac copy of"},
         {"FLAC", ExportFormat::flac, std::nullopt, {takeName + ".flac"}, false, true, "aac copy of"},
-        {"Apple Lossless", ExportFormat::alac, std::nullopt, {m4a}, false, true, "aac copy of"},
+        {"Apple Lossless",
+         ExportFormat::alac,
+         std::nullopt,
+         {takeName + " lossless.m4a"},
+         false,
+         true,
+         "aac copy of"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,13 +298,19 @@ TEST_F(Copies, TheExistingCopyIsTheSettingsFormatThenAacThenTheTakeItself) {
     };
     const std::string m4a = takeName + ".m4a";
     const std::string flac = takeName + ".flac";
+    const std::string lossless = takeName + " lossless.m4a";
     const Case cases[] = {
         {"no copies", ExportFormat::aac, {}, "", false},
         {"a FLAC copy for the FLAC setting", ExportFormat::flac, {{flac, false}, {m4a, true}}, flac, true},
         {"the setting's copy is missing", ExportFormat::flac, {{m4a, true}}, m4a, true},
         {"no copy setting: AAC", std::nullopt, {{flac, false}, {m4a, true}}, m4a, true},
         {"Apple Lossless under the AAC name, AAC setting", ExportFormat::aac, {{m4a, false}}, "", false},
-        {"Apple Lossless for its own setting", ExportFormat::alac, {{m4a, false}}, m4a, false},
+        {"Apple Lossless for its own setting",
+         ExportFormat::alac,
+         {{lossless, false}, {m4a, true}},
+         lossless,
+         true},
+        {"Apple Lossless setting, only AAC", ExportFormat::alac, {{m4a, true}}, m4a, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,8 +368,29 @@ TEST_F(Copies, ExportAsSavesWhereTheUserSaysTaggingOnlyMpeg4AndShowsTheFile) {
     std::vector<std::string> proposed;
     for (const auto& panel : rig.prompts->savePanels)
         proposed.push_back(panel.proposedName);
-    EXPECT_EQ(proposed, (std::vector<std::string>{takeName + ".wav", takeName + ".flac", takeName + ".m4a",
-                                                  takeName + ".m4a"}));
+    EXPECT_EQ(proposed, (std::vector<std::string>{takeName + ".wav", takeName + ".flac",
+                                                  takeName + " lossless.m4a", takeName + ".m4a"}));
+}
+
+TEST_F(Copies, AnAppleLosslessExportBesideTheAacCopyLeavesTheCopyAlone) {
+    const auto model = make();
+    const auto take = takeFile(*model, recorded);
+    model->copyAfterTake(take.url, recorded, ExportFormat::aac, false);
+    settle(rig);
+    const auto aacCopy = copies(*model) / (takeName + ".m4a");
+    ASSERT_TRUE(std::filesystem::exists(aacCopy));
+    const auto before = FileIO::readAll(aacCopy);
+
+    model->exportTake(take, ExportFormat::alac);
+    ASSERT_EQ(rig.prompts->savePanels.size(), 1u);
+    const auto& panel = rig.prompts->savePanels[0];
+    EXPECT_FALSE(std::filesystem::exists(panel.directory / panel.proposedName))
+        << "the proposed name is free, so the panel has nothing to ask";
+    rig.prompts->answerSave(panel.directory / panel.proposedName);
+    settle(rig);
+    EXPECT_EQ(namesIn(copies(*model)),
+              (std::set<std::string>{takeName + ".m4a", takeName + " lossless.m4a"}));
+    EXPECT_EQ(FileIO::readAll(aacCopy), before);
 }
 
 TEST_F(Copies, ACancelledOrFailedExportSaysSoAndLeavesTheTake) {
