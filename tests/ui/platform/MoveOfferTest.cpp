@@ -4,6 +4,8 @@
 #include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
 #include "support/InMemoryPreferences.h"
+#include "ui/fixtures/Offscreen.h"
+#include "ui/platform/AlertDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,9 @@ TEST(MoveOffer, AFileWhereTheFolderGoesIsNamedInTheFailure) {
         "Tolvane could not be moved to ~/Applications: a file named Applications is in the way.\n\nDrag "
         "Tolvane from the AppImage into Applications, then open it from there.");
     EXPECT_EQ(rig.asked[1].buttons, std::vector<std::string>{"OK"});
+    AlertDialog shown(rig.asked[1]);
+    shown.show();
+    test::saveArtifact(shown.grab().toImage(), "move-failure-alert");
     EXPECT_EQ(FileIO::readAll(applications), "not a folder");
     EXPECT_EQ(rig.quits, 0);
     std::filesystem::remove(applications);
