@@ -45,6 +45,8 @@ public:
     DeckClockView& clock() const { return *clock_; }
     PlainButton& button(const QString& title) const;
     bool showsMessage() const;
+    /** The source's name on one line, cut with an ellipsis when it is wider than the panel. */
+    QLabel& source() const { return *source_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
