@@ -179,7 +179,8 @@ TEST(MainWindowPlacement, KeepsTheWholeFrameOnTheScreenThroughEveryLayoutAndReop
     p.press("ADVANCED");
     const QRect corner = p.settledFrame(920);
     expectOnScreen(corner, area, "ADVANCED in the bottom-right corner");
-    EXPECT_EQ(corner.bottomRight(), area.bottomRight());
+    EXPECT_EQ(corner.right(), area.right());
+    EXPECT_EQ(corner.bottom(), area.bottom());
 
     p.close();
     p.shell.windows().open("main");
