@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     TrayIcon tray(shellObject.bridge(), SystemClock::shared(),
                   {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
                    [&shellObject] { shellObject.requestQuit(); },
-                   [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); }});
+                   [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); },
+                   [&shellObject] { shellObject.perform(MenuCommands::Command::settings); }});
     shellObject.windows().open("main");
     if (run->link)
         shellObject.handleMessage(*run->link);

@@ -161,6 +161,8 @@ void ApplicationShell::perform(MenuCommands::Command command) {
         windows_.open("main");
         break;
     case Command::settings:
+        // The settings live in the advanced layout's inspector, which the takes page covers.
+        model_->setShowsTakes(false);
         model_->setIsAdvanced(true);
         model_->setShowsSettings(true);
         windows_.open("main");
