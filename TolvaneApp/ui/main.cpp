@@ -17,6 +17,7 @@
 #include "ui/platform/SingleInstance.h"
 #include "ui/shell/ApplicationShell.h"
 #include "ui/shell/CommandLine.h"
+#include "ui/shell/DisplayCheck.h"
 #include "ui/snapshot/Snapshot.h"
 #include "ui/style/AppStyle.h"
 #include "ui/tray/TrayIcon.h"
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
         if (const auto* snapshot = std::get_if<CommandLine::Snapshot>(&request))
             return runSnapshot(argc, argv, snapshot->png);
         return CommandLine::runHeadless(request, std::cout);
+    }
+    if (!DisplayCheck::hasDisplay(std::getenv, std::vector<std::string>(argv + 1, argv + argc))) {
+        std::cerr << DisplayCheck::noDisplay << "\n";
+        return 1;
     }
 
     QApplication application(argc, argv);
