@@ -189,6 +189,11 @@ TEST(MainWindowPlacement, KeepsTheWholeFrameOnTheScreenThroughEveryLayoutAndReop
     p.close();
     p.shell.handleMessage(std::string(SingleInstance::showMainWindow));
     expectOnScreen(p.settledFrame(920), area, "shown for a second start");
+
+    QWidget* guide = p.shell.windows().open("guide");
+    ASSERT_TRUE(whileRunning([&] { return serverFrame(*guide) != guide->geometry(); }, 20));
+    EXPECT_EQ(guide->size(), QSize(980, 620)) << "the setup window opens at its ideal size";
+    expectOnScreen(serverFrame(*guide), area, "the setup window");
 }
 
 } // namespace
