@@ -98,6 +98,11 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
         actions_.openWindow("main");
     });
     buttons->addStretch(1);
+    addButton(QStringLiteral("Settings…"), [this] {
+        if (actions_.openSettings)
+            actions_.openSettings();
+    });
+    buttons->addStretch(1);
     addButton(QStringLiteral("Quit"), [this] { actions_.quit(); });
     column->addLayout(buttons);
 

@@ -56,8 +56,13 @@ TEST(PanelLogic, TheTrayShowsTheTakesTimeBeforeAMessage) {
 struct PanelRig : test::BridgeRig {
     std::vector<std::string> opened;
     int quits = 0;
-    MenuBarPanel panel{
-        bridge, rig.executor, {[this](const std::string& id) { opened.push_back(id); }, [this] { ++quits; }}};
+    int settings = 0;
+    MenuBarPanel panel{bridge,
+                       rig.executor,
+                       {[this](const std::string& id) { opened.push_back(id); },
+                        [this] { ++quits; },
+                        {},
+                        [this] { ++settings; }}};
 
     static void settle() { test::settleViews(); }
 };
@@ -127,6 +132,8 @@ TEST(MenuBarPanel, OkDismissesTheMessageAndTheButtonsOpenTheirWindows) {
     p.panel.button("Show Takes").click();
     EXPECT_EQ(p.opened, (std::vector<std::string>{"main", "main"}));
     EXPECT_TRUE(p.model->showsTakes());
+    p.panel.button("Settings…").click();
+    EXPECT_EQ(p.settings, 1);
     p.panel.button("Quit").click();
     EXPECT_EQ(p.quits, 1);
 }
