@@ -100,6 +100,7 @@ const std::vector<QRegularExpression>& otherPlatformWords() {
             QRegularExpression(R"(\bmac ?OS\b|\bOS X\b)", caseless),
             QRegularExpression(R"(\bFinder\b)"),
             QRegularExpression(R"(\bDock\b)"),
+            // The status item there; the window's own menu bar goes unnamed in the texts.
             QRegularExpression(R"(\bmenu bar\b)", caseless),
             QRegularExpression(R"(\bSystem (Settings|Preferences)\b)", caseless),
             QRegularExpression(R"(\bPrivacy (and|&) Security\b)", caseless),
@@ -112,6 +113,9 @@ const std::vector<QRegularExpression>& otherPlatformWords() {
             QRegularExpression(R"(\b(Command|Option|Cmd)\b)"),
             QRegularExpression(QStringLiteral("[⌘⌥⌃]")),
             QRegularExpression(R"(\bdisk image\b)", caseless),
+            QRegularExpression(R"(\bbundle (ID|identifier)\b)", caseless),
+            // Applications that exist only there.
+            QRegularExpression(R"(\b(Logic Pro|GarageBand|MainStage)\b)"),
         };
     }();
     return words;
@@ -252,6 +256,7 @@ TEST(PlatformWords, MatchAsUsersReadThem) {
         {"For Shortcuts, a Stream Deck or a script", true},
         {"Use Add to Music in the takes list", true},
         {"this Mac", true},
+        {"no audio process with bundle ID com.example", true},
         {"Add to Music Folder", false},
         {"12FinderReveal", false},
         {"N7tolvane12MenuBarPanelE", false},
@@ -259,6 +264,7 @@ TEST(PlatformWords, MatchAsUsersReadThem) {
         {"controller-mac", false},
         {"every music app", false},
         {"Apple Lossless", false},
+        {"com.apple.logic10", false},
     };
     for (const auto& [text, matches] : cases)
         EXPECT_EQ(otherPlatformWordsIn({QString::fromUtf8(text)}).empty(), !matches) << text;
