@@ -53,7 +53,7 @@ std::string readOnlyData(const std::string& elf) {
     return {};
 }
 
-/** Text reads mostly as Latin letters; binary data that happens to decode does not. */
+/** Text reads mostly as ASCII letters; binary data that happens to decode does not. */
 bool readsAsText(const QString& run) {
     qsizetype letters = 0;
     for (const QChar c : run)
