@@ -14,7 +14,7 @@ namespace {
 constexpr const char* chooseInboxMessage = "Choose the folder your music player reads your music from.";
 constexpr const char* takeIsSaved = "The take is saved, but ";
 constexpr const char* musicProblem =
-    "it did not reach your music folder. Use Add to Music in the takes list to try again.";
+    "it did not reach your music folder. Use Add to Music Folder in the takes list to try again.";
 constexpr const char* exportDidNotFinish =
     "The export did not finish. Check that there is space where you saved it, then try again.";
 

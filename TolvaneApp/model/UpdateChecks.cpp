@@ -22,8 +22,8 @@ struct UpdateAlert {
         return Prompts::Alert{
             "Tolvane " + available.feed.version.description + " is available",
             (notes.empty() ? "" : notes + "\n\n") + "You have " + bundleVersion +
-                ". Download saves the new AppImage through your browser. Open it and drag Tolvane "
-                "to Applications, replacing the old copy, when no take is recording.",
+                ". Download saves the new AppImage through your browser. Move it to ~/Applications, "
+                "replacing the old copy, when no take is recording.",
             {"Download", "Later"},
             std::nullopt};
     }

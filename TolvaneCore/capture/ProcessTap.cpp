@@ -27,7 +27,7 @@ bool usesDeviceStream(ProcessTap::Scope scope, const std::vector<AudioDevice>& o
 AudioProcess processForBundleID(const std::string& bundleID) {
     auto process = AudioProcesses::process(bundleID);
     if (!process)
-        throw CaptureError("no audio process with bundle ID " + bundleID);
+        throw CaptureError("no audio process with app ID " + bundleID);
     return std::move(*process);
 }
 

@@ -163,9 +163,12 @@ std::vector<PreflightFinding> Preflight::noSource(const std::vector<std::string>
 }
 
 PreflightFinding Preflight::microphoneDenied() {
-    return {Check::source, Severity::blocker, "Microphone access is off",
-            "Linux treats every audio input as a microphone. Check that the input is not muted in the sound "
-            "settings. If the meter stays empty after that, quit and reopen Tolvane."};
+    return {
+        Check::source, Severity::blocker, "Audio inputs out of reach",
+        "Linux needs no permission for audio inputs, so something else keeps them from Tolvane. Check in "
+        "the sound settings that the input is there and not muted, that \"pactl list short sources\" in a "
+        "terminal lists it, and that a sandbox Tolvane runs in (Flatpak, Snap) gives it the sound server. "
+        "If the meter stays empty after that, quit and reopen Tolvane."};
 }
 
 bool Preflight::canRecord(const std::vector<PreflightFinding>& findings) {

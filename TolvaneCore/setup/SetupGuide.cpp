@@ -150,7 +150,7 @@ std::vector<Rig> catalogue() {
             .shortName = "Producer",
             .note = "A DAW, synths, drum machines",
             .examples =
-                "Ableton Live, Logic Pro, FL Studio. Synths and drum machines into an audio interface",
+                "Ableton Live, Bitwig Studio, FL Studio. Synths and drum machines into an audio interface",
             .capture = Capture::either,
             .path = {{"Synths or hardware mixer", Gear::synths, "MAIN OUT", "Balanced cables", Plug::trs,
                       "LINE IN", false},

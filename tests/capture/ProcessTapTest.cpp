@@ -145,7 +145,7 @@ TEST_F(TapTest, EveryFailureSaysWhyAndLeavesNothingBehind) {
     EXPECT_EQ(test::captureFailureOf([] { ProcessTap(99, ProcessTap::Scope::automatic); }),
               "no audio process with pid 99");
     EXPECT_EQ(test::captureFailureOf([] { ProcessTap("org.example.none"); }),
-              "no audio process with bundle ID org.example.none");
+              "no audio process with app ID org.example.none");
 }
 
 TEST_F(TapTest, CloseDestroysTheAggregateBeforeTheTapAndOnlyOnce) {

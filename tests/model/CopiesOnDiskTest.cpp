@@ -172,8 +172,8 @@ TEST_F(CopiesOnDisk, AReadOnlyInboxGivesTheMusicMessageAndLeavesNothingStaged) {
                                  std::filesystem::perm_options::add);
     EXPECT_EQ(
         model->errorMessage(),
-        "The take is saved, but it did not reach your music folder. Use Add to Music in the takes list to "
-        "try again.");
+        "The take is saved, but it did not reach your music folder. Use Add to Music Folder in the takes "
+        "list to try again.");
     EXPECT_TRUE(namesIn(inbox).empty());
     EXPECT_EQ(namesIn(inbox.parent_path()), std::set<std::string>{inbox.filename().string()});
     EXPECT_TRUE(model->exporting().empty());

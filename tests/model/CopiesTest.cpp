@@ -19,8 +19,8 @@ namespace {
 const SystemTime recorded = utcDate(2026, 3, 14, 21, 5, 9);
 const std::string takeName = "mix-2026-03-14_21-05-09";
 const std::string musicProblem =
-    "The take is saved, but it did not reach your music folder. Use Add to Music in the takes list to try "
-    "again.";
+    "The take is saved, but it did not reach your music folder. Use Add to Music Folder in the takes "
+    "list to try again.";
 
 struct Copies : testing::Test {
     ScopedVariable zone{"TZ", "UTC"};

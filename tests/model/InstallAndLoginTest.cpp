@@ -46,12 +46,12 @@ TEST(InstallAndLogin, TheSwitchShowsWhatTheLoginItemReportsAfterEveryChange) {
          Status::enabled, std::nullopt, true, 0, 0, true, moveFirst},
         {"registration fails", "/opt/Tolvane/Tolvane.AppImage", Status::notRegistered, Status::enabled,
          "cannot write the entry: No space left on device", true, 1, 0, false,
-         "Linux did not change the login item: cannot write the entry: No space left on device"},
+         "Linux did not change the autostart entry: cannot write the entry: No space left on device"},
         {"turned off", "/media/dj/USB/Tolvane.AppImage", Status::enabled, Status::enabled, std::nullopt,
          false, 0, 1, false, std::nullopt},
         {"removal fails", "/opt/Tolvane/Tolvane.AppImage", Status::enabled, Status::enabled,
          "cannot remove the entry: Read-only file system", false, 0, 1, true,
-         "Linux did not change the login item: cannot remove the entry: Read-only file system"},
+         "Linux did not change the autostart entry: cannot remove the entry: Read-only file system"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +124,7 @@ TEST(InstallAndLogin, TheSwitchWritesAndRemovesTheAutostartEntry) {
     EXPECT_FALSE(refusing->opensAtLogin());
     ASSERT_TRUE(refusing->errorMessage());
     EXPECT_TRUE(
-        refusing->errorMessage()->starts_with("Linux did not change the login item: the path of Tolvane "
+        refusing->errorMessage()->starts_with("Linux did not change the autostart entry: the path of Tolvane "
                                               "holds a line break or another control character"))
         << *refusing->errorMessage();
     EXPECT_FALSE(std::filesystem::exists(entry));

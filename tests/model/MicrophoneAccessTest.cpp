@@ -53,8 +53,9 @@ TEST(MicrophoneAccess, ListeningAsksOnceThenDetectsWhateverTheAnswer) {
             const auto& alert = rig.prompts->alerts[0];
             EXPECT_EQ(alert.message, "Tolvane needs to hear your audio input");
             EXPECT_EQ(alert.informative,
-                      "Every input counts as a microphone, also a USB interface or a DJ controller. If your "
-                      "computer asks for microphone access next, allow it.");
+                      "Tolvane listens to every audio input, a USB interface or a DJ controller included. "
+                      "Linux needs no permission for that. If an input delivers silence, check in the sound "
+                      "settings that it is there and not muted.");
             EXPECT_EQ(alert.buttons, std::vector<std::string>{"Continue"});
             EXPECT_EQ(rig.microphone->requests, 0) << "the explainer comes first";
             ASSERT_TRUE(rig.prompts->answerAlert({}));

@@ -252,14 +252,14 @@ TEST(UpdateChecks, EachResultHasItsAlert) {
         {"a release with notes",
          available("  Faster exports.\n\n"),
          "Tolvane 1.2.0 is available",
-         "Faster exports.\n\nYou have 1.0. Download saves the new AppImage through your browser. Open it "
-         "and drag Tolvane to Applications, replacing the old copy, when no take is recording.",
+         "Faster exports.\n\nYou have 1.0. Download saves the new AppImage through your browser. Move it to "
+         "~/Applications, replacing the old copy, when no take is recording.",
          {"Download", "Later"}},
         {"a release with blank notes",
          available(" \n\t "),
          "Tolvane 1.2.0 is available",
-         "You have 1.0. Download saves the new AppImage through your browser. Open it and drag Tolvane to "
-         "Applications, replacing the old copy, when no take is recording.",
+         "You have 1.0. Download saves the new AppImage through your browser. Move it to "
+         "~/Applications, replacing the old copy, when no take is recording.",
          {"Download", "Later"}},
         {"a newer system needed",
          {UpdateCheck::NeedsNewerSystem{feed("2.0", "", "6.1")}},

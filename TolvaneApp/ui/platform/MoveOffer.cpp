@@ -60,8 +60,8 @@ std::string MoveOffer::failureText(const AppImageMove::Failure& failure, const s
 Prompts::Alert MoveOffer::offer() {
     return {.message = "Move Tolvane to Applications?",
             .informative =
-                "Tolvane is running from the AppImage. In Applications it keeps working after the image is "
-                "ejected, and Open at Login can find it.",
+                "Tolvane is running from an AppImage outside ~/Applications. Moved there, it stays put, "
+                "and Open at Login can find it.",
             .buttons = {"Move to Applications", "Not Now"},
             .textField = std::nullopt,
             .suppression = "Do not ask again"};
@@ -88,7 +88,7 @@ bool MoveOffer::run(const Context& context, bool takeRunning) {
         context.ask(
             {.message = "Tolvane could not move itself",
              .informative =
-                 text + "\n\nDrag Tolvane from the AppImage into Applications, then open it from there.",
+                 text + "\n\nMove the AppImage to ~/Applications in a file manager, then open it there.",
              .buttons = {"OK"},
              .textField = std::nullopt});
         return false;

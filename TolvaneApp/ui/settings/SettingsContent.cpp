@@ -163,9 +163,12 @@ SettingsSection controls(const AppModel& model, const SettingsInputs& inputs) {
 }
 
 SettingsSection app(const AppModel& model, const SettingsInputs& inputs) {
-    auto microphone = note(Item::microphone, "Microphone",
-                           model.microphoneAllowed() ? "Allowed. Linux needs no permission for audio inputs."
-                                                     : "Blocked. Inputs deliver silence until you allow it.");
+    auto microphone = note(
+        Item::microphone, "Microphone",
+        model.microphoneAllowed()
+            ? "Allowed. Linux needs no permission for audio inputs."
+            : "Out of reach, though Linux needs no permission. Check in the sound settings that the input is "
+              "there and not muted, and that a sandbox Tolvane runs in gives it the sound server.");
     microphone.helpWarns = !model.microphoneAllowed();
     const bool checking = model.checkingForUpdates();
     SettingsRow version{Item::version, SettingsControl::version,

@@ -67,7 +67,7 @@ std::vector<TakeMenuEntry> build(const AppModel& model, const Take& take) {
     entries.push_back(button("Open in the Default Player", act(Verb::openInPlayer)));
     entries.push_back(button("Show in File Manager", act(Verb::showInFileManager)));
     entries.push_back(submenu("Share…", shareEntries(model.existingCopy(take.url))));
-    entries.push_back(button("Add to Music", act(Verb::addToMusic), model.hasMusicInbox() && !busy));
+    entries.push_back(button("Add to Music Folder", act(Verb::addToMusic), model.hasMusicInbox() && !busy));
     if (liveServices.load() || model.isSample())
         entries.push_back(mixcloudEntry(model, take, busy));
     auto exports = submenu("Export As", exportEntries("…"), !busy);

@@ -105,8 +105,8 @@ TEST(MoveOffer, ARecordingCopyInApplicationsRefusesTheMoveAndSaysWhy) {
     ASSERT_EQ(rig.asked.size(), 2u);
     EXPECT_EQ(rig.asked[1].message, "Tolvane could not move itself");
     EXPECT_EQ(rig.asked[1].informative,
-              "A take is recording from the copy in Applications.\n\nDrag Tolvane from the "
-              "AppImage into Applications, then open it from there.");
+              "A take is recording from the copy in Applications.\n\nMove the AppImage to "
+              "~/Applications in a file manager, then open it there.");
     EXPECT_EQ(FileIO::readAll(installed), "old");
     EXPECT_EQ(rig.quits, 0);
 }
@@ -122,8 +122,8 @@ TEST(MoveOffer, AFileWhereTheFolderGoesIsNamedInTheFailure) {
     EXPECT_EQ(rig.asked[1].message, "Tolvane could not move itself");
     EXPECT_EQ(
         rig.asked[1].informative,
-        "Tolvane could not be moved to ~/Applications: a file named Applications is in the way.\n\nDrag "
-        "Tolvane from the AppImage into Applications, then open it from there.");
+        "Tolvane could not be moved to ~/Applications: a file named Applications is in the way.\n\nMove "
+        "the AppImage to ~/Applications in a file manager, then open it there.");
     EXPECT_EQ(rig.asked[1].buttons, std::vector<std::string>{"OK"});
     AlertDialog shown(rig.asked[1]);
     shown.show();

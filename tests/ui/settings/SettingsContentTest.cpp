@@ -311,7 +311,9 @@ TEST(SettingsContent, TextsThatFollowTheModelAndTheDesktop) {
     in.hotkeyAvailable = false;
     in.version.reset();
     sections = SettingsContent::of(*model, in);
-    EXPECT_EQ(row(sections, Item::microphone).help, "Blocked. Inputs deliver silence until you allow it.");
+    EXPECT_EQ(row(sections, Item::microphone).help,
+              "Out of reach, though Linux needs no permission. Check in the sound settings that the input is "
+              "there and not muted, and that a sandbox Tolvane runs in gives it the sound server.");
     EXPECT_TRUE(row(sections, Item::microphone).helpWarns);
     EXPECT_TRUE(row(sections, Item::hotkey).helpWarns);
     EXPECT_TRUE(row(sections, Item::hotkey).enabled) << "the setting is kept for a desktop that allows it";
