@@ -7,14 +7,12 @@ namespace tolvane {
 namespace {
 
 std::mutex seedLock;
-std::optional<std::uint64_t> fixedSeed;
-bool made = false; // the process's texture was made, with fixedSeed
+std::optional<std::uint64_t> fixedSeed; // once set, by fixSeed() or the first use, never changed
 
 std::uint64_t sharedSeed() {
     const std::lock_guard lock(seedLock);
     if (!fixedSeed)
         fixedSeed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
-    made = true;
     return *fixedSeed;
 }
 
@@ -40,10 +38,10 @@ const QImage& FaceplateGrain::shared() {
 
 bool FaceplateGrain::fixSeed(std::uint64_t seed) {
     const std::lock_guard lock(seedLock);
-    if (made)
-        return fixedSeed == seed;
-    fixedSeed = seed;
-    return true;
+    // The first seed stays: a later one would change the pictures of whoever fixed it before.
+    if (!fixedSeed)
+        fixedSeed = seed;
+    return *fixedSeed == seed;
 }
 
 } // namespace tolvane

@@ -25,8 +25,9 @@ QImage make(std::uint64_t seed);
 const QImage& shared();
 
 /**
-    Fixes the seed of the process's texture; false, and nothing changes, once the texture exists
-    already with another seed.
+    Fixes the seed of the process's texture; false, and nothing changes, once another seed was
+    fixed or the texture was made from a random one. The first seed fixed holds for the whole
+    process, so whoever fixes the same seed gets the same texture whatever ran before.
 */
 bool fixSeed(std::uint64_t seed);
 

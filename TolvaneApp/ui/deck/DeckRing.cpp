@@ -31,7 +31,8 @@ std::optional<SystemTime> takeStart(const DeckState& state) {
 
 DeckRing::DeckRing(const Clock& clock, QWidget* parent)
     : QWidget(parent), clock_(clock), moving_(std::make_shared<DeckMotion>(), clock),
-      sweepStart_(clock.monotonicSeconds()), press_(new DeckPressArea(*this)) {
+      sweepStart_(clock.monotonicSeconds()), lastFrame_(clock.monotonicSeconds()),
+      press_(new DeckPressArea(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     frames_.setTimerType(Qt::PreciseTimer);
@@ -142,6 +143,12 @@ void DeckRing::repaintSoon() {
 }
 
 void DeckRing::frame() {
+    // On virtual time the Qt timer goes on ticking while time stands: a frame for a moment already
+    // drawn would only step the motion by nothing and push the trail.
+    const double now = clock_.monotonicSeconds();
+    if (now <= lastFrame_)
+        return;
+    lastFrame_ = now;
     frameDue_ = true;
     update();
 }

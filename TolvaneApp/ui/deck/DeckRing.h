@@ -62,8 +62,10 @@ public:
     DeckPressArea& pressArea() { return *press_; }
 
     /**
-        One tick of the frame clock: the next paint advances the motion. The frame clock calls it;
-        tests and benchmarks call it by hand to step frames on their own time.
+        One tick of the frame clock: the next paint advances the motion to the clock's time. A tick
+        at the time of the last one, or of the deck's making, does nothing. The frame clock calls
+        it; tests, benchmarks and the snapshot renderer call it by hand to step frames on their
+        own time.
     */
     void frame();
 
@@ -98,6 +100,7 @@ private:
     bool still_ = false;
     bool systemReduceMotion_ = false;
     double sweepStart_ = 0;
+    double lastFrame_ = 0; ///< the clock's time at the last frame taken
     bool frameDue_ = false;
     QTimer frames_;
     QTimer refresh_;

@@ -1,6 +1,8 @@
 #include "ui/snapshot/OffscreenRenderer.h"
 
 #include "support/OutputFile.h"
+#include "ui/deck/DeckRing.h"
+#include "ui/snapshot/SnapshotClock.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace tolvane {
@@ -34,15 +37,40 @@ QSize fittingSize(QWidget& widget) {
     return hint.boundedTo(widget.maximumSize());
 }
 
+/**
+    Lets `seconds` pass on `clock` at the decks' frame rate: each deck whose frame clock runs gets
+    its frame at each moment and draws it at once. Their own Qt timers tick on wall time and may
+    ask for a frame or a paint in between; a deck takes one frame a moment, and a paint without a
+    frame leaves its motion as it is, so those change nothing.
+*/
+void runFrames(QWidget& widget, SnapshotClock& clock, double seconds) {
+    const int frames = static_cast<int>(std::lround(seconds * DeckMoving::frameRate));
+    const double start = clock.elapsed();
+    for (int i = 1; i <= frames; ++i) {
+        settle();
+        clock.advanceTo(start + seconds * i / frames);
+        // The deck declares no meta-object of its own, so only a C++ cast tells it apart.
+        for (auto* child : widget.findChildren<QWidget*>()) {
+            auto* ring = dynamic_cast<DeckRing*>(child);
+            if (ring == nullptr || !ring->animating())
+                continue;
+            ring->frame();
+            QImage frame(ring->size(), QImage::Format_ARGB32_Premultiplied);
+            frame.fill(Qt::transparent);
+            ring->render(&frame, QPoint(), QRegion(), QWidget::RenderFlags());
+        }
+    }
+}
+
 } // namespace
 
-QImage OffscreenRenderer::capture(QWidget& widget, bool withBackground) {
+QImage OffscreenRenderer::capture(QWidget& widget, SnapshotClock& clock, bool withBackground) {
     widget.setAttribute(Qt::WA_DontShowOnScreen);
     widget.resize(fittingSize(widget));
     widget.show();
     settle();
     widget.resize(fittingSize(widget));
-    settle();
+    runFrames(widget, clock, withBackground ? alertWait : viewWait);
 
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -1,11 +1,11 @@
 #include "ui/snapshot/Snapshot.h"
 
-#include "support/Clock.h"
 #include "support/LiveServices.h"
 #include "ui/controls/FaceplateGrain.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/snapshot/OffscreenRenderer.h"
 #include "ui/snapshot/SampleTakesFolder.h"
+#include "ui/snapshot/SnapshotClock.h"
 #include "ui/snapshot/SnapshotScenes.h"
 #include "ui/style/AppStyle.h"
 
@@ -17,13 +17,6 @@ namespace tolvane {
 namespace {
 
 constexpr std::uint64_t grainSeed = 0x70'1A'4E'5E'ED;
-
-/** Friday 25 September 2026, 22:30 UTC: late in the evening of the newest sample take. */
-class FixedClock final : public Clock {
-public:
-    SystemTime now() const override { return SystemTime(std::chrono::seconds(1790375400)); }
-    double monotonicSeconds() const override { return 1000; }
-};
 
 /** The same pixels on every machine: offscreen, unscaled, at 96 dots per inch. */
 void fixThePlatform() {
@@ -54,11 +47,12 @@ int runSnapshot(int argc, char** argv, const std::filesystem::path& png) {
     QApplication application(argc, argv);
     AppStyle::apply(application);
     QtExecutor executor;
-    FixedClock clock;
+    SnapshotClock clock;
     try {
         SnapshotScenes scenes(executor, clock);
         auto scene = scenes.build(request, takesFolder);
-        OffscreenRenderer::writePng(OffscreenRenderer::capture(*scene.widget, scene.withBackground), png);
+        OffscreenRenderer::writePng(OffscreenRenderer::capture(*scene.widget, clock, scene.withBackground),
+                                    png);
         return 0;
     } catch (const std::exception& failure) {
         std::cerr << "Tolvane: " << failure.what() << "\n";

@@ -6,7 +6,7 @@ namespace tolvane {
 
 /**
     The snapshot mode: switches the live services off, reads the scene from the whole command line
-    (SnapshotRequest), builds it on sample data with inert services, a fixed clock, a fixed grain
+    (SnapshotRequest), builds it on sample data with inert services, a virtual clock, a fixed grain
     seed and the embedded fonts, renders it offscreen and writes `png`. Runs its own application
     object on the offscreen platform at one pixel per point, so the same scene gives the same bytes
     on every run. Gives the process's exit status: 0 once the PNG file is written; 1 when the

@@ -1,6 +1,7 @@
 #include "ui/snapshot/SnapshotScenes.h"
 
 #include "model/AppModel.h"
+#include "model/ApplicationIcon.h"
 #include "model/MicrophoneExplainer.h"
 #include "model/adapters/InertServices.h"
 #include "setup/SetupGuide.h"
@@ -246,8 +247,10 @@ SnapshotScenes::Scene SnapshotScenes::alert(const SnapshotRequest& request) {
     if (!request.dark())
         sheet->setPalette(QApplication::style()->standardPalette());
     auto* row = new QHBoxLayout(sheet.get());
-    const QPixmap icon(QStringLiteral("App/tolvane.png"));
-    if (!icon.isNull()) {
+    // The icon built into the program, so a run from any folder shows it.
+    QPixmap icon;
+    const auto& png = ApplicationIcon::png();
+    if (icon.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) {
         auto* shown = new QLabel(sheet.get());
         shown->setPixmap(icon.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         row->addWidget(shown, 0, Qt::AlignTop);

@@ -34,6 +34,14 @@ TEST(FaceplateGrain, IsAFixedSquareOfUniformNoiseThatCoversNinetySixPixels) {
     EXPECT_NEAR(sum / (192 * 192), 127.5, 2);
 }
 
+TEST(FaceplateGrain, TheFirstSeedFixedHoldsWhateverRanBefore) {
+    // The test program fixes 7 before any test draws a faceplate.
+    EXPECT_TRUE(FaceplateGrain::fixSeed(7));
+    EXPECT_FALSE(FaceplateGrain::fixSeed(8)) << "another seed would change the pictures of the tests before";
+    EXPECT_TRUE(FaceplateGrain::fixSeed(7));
+    EXPECT_EQ(FaceplateGrain::shared(), FaceplateGrain::make(7));
+}
+
 TEST(FaceplateDrawing, GradientCornerToCornerWithTheGrainTiledOverItInScreenMode) {
     const QImage grain = FaceplateGrain::make(7);
     const DrawList list = FaceplateDrawing::draw({200, 100}, &grain);

@@ -220,5 +220,29 @@ TEST_F(DeckRingTest, ASettledDeckStopsItsFrameClockAndAStartedTakeRestartsIt) {
     EXPECT_FALSE(ring.animating());
 }
 
+// On virtual time the Qt timer goes on ticking while the clock stands; its ticks must not step the
+// motion, or the groove would depend on how fast the machine is.
+TEST_F(DeckRingTest, ATickWhileTheClockStandsLeavesTheMotionAsItIs) {
+    ring.setState(DeckState{DeckState::Playing{760.3, 1800, false}});
+    const auto trail = [this] {
+        std::vector<double> turns;
+        for (std::size_t i = 0; i < DeckMotion::trailLength; ++i)
+            turns.push_back(ring.motion().trail(i));
+        return turns;
+    };
+    ring.frame();
+    test::renderWidget(ring, area);
+    EXPECT_FALSE(ring.motion().last()) << "a tick at the moment the deck was made";
+    run(0.5);
+    const auto before = trail();
+    ring.frame();
+    test::renderWidget(ring, area);
+    EXPECT_EQ(trail(), before);
+    clock.advance(1.0 / 24);
+    ring.frame();
+    test::renderWidget(ring, area);
+    EXPECT_NE(trail(), before);
+}
+
 } // namespace
 } // namespace tolvane

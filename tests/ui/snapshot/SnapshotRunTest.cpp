@@ -1,5 +1,7 @@
 // `Tolvane --snapshot` as a program: each scene's exit status, size and a few pixels, the same
-// bytes on a second run, and no picture and status 1 when nothing could be written.
+// bytes on a second run, and no picture and status 1 when nothing could be written. Every run
+// starts in a folder of its own, where nothing of the repository's lies. Each scene is a test of
+// its own, so no test's length grows with the number of scenes.
 
 #include "fixtures/ChildProcess.h"
 #include "fixtures/TestEnvironment.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -25,13 +28,29 @@ struct Run {
     std::string errors;
 };
 
+/** `folder` as the working folder while it lives. */
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(before_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path before_ = fs::current_path();
+};
+
 Run snapshot(const std::vector<std::string>& sceneArguments, std::optional<fs::path> png = std::nullopt) {
     const auto folder = test::freshFolder("snapshot");
     Run run{std::nullopt, png.value_or(folder / "scene.png"), {}};
     std::vector<std::string> arguments{"--snapshot", run.png.string()};
     arguments.insert(arguments.end(), sceneArguments.begin(), sceneArguments.end());
-    test::ChildProcess process(test::binaryDir() / "bin/Tolvane", arguments, {{}, folder / "stderr"});
-    const auto status = process.wait(60);
+    const auto process = [&] {
+        const WorkingFolder working(folder);
+        return std::make_unique<test::ChildProcess>(test::binaryDir() / "bin/Tolvane", arguments,
+                                                    test::ChildProcess::Options{{}, folder / "stderr"});
+    }();
+    const auto status = process->wait(60);
     run.status = status && WIFEXITED(*status) ? std::optional(WEXITSTATUS(*status)) : std::nullopt;
     run.errors = FileIO::readAll(folder / "stderr").value_or("");
     return run;
@@ -39,6 +58,14 @@ Run snapshot(const std::vector<std::string>& sceneArguments, std::optional<fs::p
 
 int lightness(const QColor& colour) {
     return (colour.red() + colour.green() + colour.blue()) / 3;
+}
+
+bool dark(const QColor& c) {
+    return c.alpha() == 255 && lightness(c) < 90;
+}
+
+bool light(const QColor& c) {
+    return c.alpha() == 255 && lightness(c) > 170;
 }
 
 /** A probe: the pixel at `at` passes `holds`, described by `what`. */
@@ -59,18 +86,31 @@ QPoint ringPoint(double degrees) {
 }
 
 struct Scene {
+    std::string name;  ///< the test's
     std::string value; ///< after "--scene"; empty for none
     std::vector<std::string> more;
     QSize size; ///< width 0: any; height 0: any
     std::vector<Probe> probes;
 };
 
+/** Names the scene in the list of tests, instead of its bytes. */
+void PrintTo(const Scene& scene, std::ostream* out) {
+    *out << scene.name;
+}
+
+/** The application icon at the alert's corner, drawn whichever folder the program started in. */
+std::vector<Probe> alertProbes(bool darkWindow) {
+    return {darkWindow ? Probe{{3, 3}, "a dark window", dark} : Probe{{3, 3}, "a light window", light},
+            colourAt({40, 44}, Palette::red(), "the icon's red spindle"),
+            colourAt({47, 45}, Palette::lime(), "the icon's lime label")};
+}
+
 std::vector<Scene> renderedScenes() {
-    const auto dark = [](const QColor& c) { return c.alpha() == 255 && lightness(c) < 90; };
-    const auto light = [](const QColor& c) { return c.alpha() == 255 && lightness(c) > 170; };
     const auto transparent = [](const QColor& c) { return c.alpha() == 0; };
+    const QColor armSilver = QColor::fromRgbF(0.62f, 0.66f, 0.62f);
     return {
         {"icon",
+         "icon",
          {},
          {1024, 1024},
          {{{4, 4}, "a transparent corner", transparent},
@@ -83,72 +123,87 @@ std::vector<Scene> renderedScenes() {
           {ringPoint(82 - 164 * (11.5 / 16 - 0.007)), "the right side's unlit twelfth light",
            [](const QColor& c) { return c.green() < 90; }}}},
         {"dmg",
+         "dmg",
          {},
          {600, 400},
          {colourAt({300, 164}, Palette::lime(), "the arrow"),
           colourAt({160, 247}, QColor(111, 120, 113), "the left plate"),
           colourAt({440, 247}, QColor(111, 120, 113), "the right plate"),
           {{3, 3}, "the faceplate", dark}}},
-        {"report:dark", {}, {}, {{{3, 3}, "a dark window", dark}}},
-        {"report", {}, {}, {{{3, 3}, "a light window", light}}},
-        {"nomail:dark", {}, {}, {{{3, 3}, "a dark window", dark}}},
-        {"postname:dark", {}, {}, {{{3, 3}, "a dark window", dark}}},
-        {"microphone", {}, {}, {{{3, 3}, "a light window", light}}},
-        {"settings-full", {}, {340, 0}, {colourAt({3, 3}, Palette::ink(), "the ink background", 1)}},
-        {"level:turntables",
+        {"reportDark", "report:dark", {}, {}, alertProbes(true)},
+        {"report", "report", {}, {}, alertProbes(false)},
+        {"nomailDark", "nomail:dark", {}, {}, alertProbes(true)},
+        {"postnameDark", "postname:dark", {}, {}, alertProbes(true)},
+        {"microphone", "microphone", {}, {}, alertProbes(false)},
+        {"settingsFull",
+         "settings-full",
+         {},
+         {340, 0},
+         {colourAt({3, 3}, Palette::ink(), "the ink background", 1)}},
+        {"levelTurntables",
+         "level:turntables",
          {},
          {980, 620},
          {{{3, 3}, "the faceplate", dark}, {{976, 616}, "the faceplate", dark}}},
-        {"",
+        {"deck",
+         "",
          {},
          {480, 580},
          {{{3, 3}, "the faceplate", dark}, colourAt({72, 527}, Palette::red(), "the key's red lamp", 12)}},
-        {"", {"--idle"}, {480, 580}, {{{3, 3}, "the faceplate", dark}}},
-        {"main", {}, {480, 580}, {{{3, 3}, "the faceplate", dark}}},
-        {"playback", {}, {480, 580}, {}},
-        {"advanced", {}, {920, 620}, {}},
-        {"playback-advanced", {}, {920, 620}, {}},
-        {"settings", {}, {920, 620}, {}},
-        {"first", {}, {980, 620}, {}},
-        {"takes", {}, {480, 580}, {}},
-        {"takes:playing", {}, {480, 580}, {}},
-        {"setup:2", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
-        {"pick:turntables", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
-        {"plug", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
-        {"menu", {}, {300, 0}, {{{1, 1}, "the panel", dark}}},
+        {"idleDeck", "", {"--idle"}, {480, 580}, {{{3, 3}, "the faceplate", dark}}},
+        {"main", "main", {}, {480, 580}, {{{3, 3}, "the faceplate", dark}}},
+        // Halfway along the tube of the arm, which lands on the record during the scene's second.
+        {"playback", "playback", {}, {480, 580}, {colourAt({391, 188}, armSilver, "the arm on the record")}},
+        {"advanced", "advanced", {}, {920, 620}, {}},
+        {"playbackAdvanced",
+         "playback-advanced",
+         {},
+         {920, 620},
+         {colourAt({446, 197}, armSilver, "the arm on the record")}},
+        {"settings", "settings", {}, {920, 620}, {}},
+        {"first", "first", {}, {980, 620}, {}},
+        {"takes", "takes", {}, {480, 580}, {}},
+        {"takesPlaying", "takes:playing", {}, {480, 580}, {}},
+        {"setupListen", "setup:2", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
+        {"pickTurntables", "pick:turntables", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
+        {"plug", "plug", {}, {980, 620}, {{{3, 3}, "the faceplate", dark}}},
+        {"menu", "menu", {}, {300, 0}, {{{1, 1}, "the panel", dark}}},
     };
 }
 
-TEST(SnapshotRun, RendersEverySceneWithItsSizeAndPixelsAndTheSameBytesTwice) {
-    for (const auto& scene : renderedScenes()) {
-        SCOPED_TRACE(scene.value);
-        auto arguments = scene.more;
-        if (!scene.value.empty())
-            arguments.insert(arguments.begin(), {"--scene", scene.value});
-        const auto first = snapshot(arguments);
-        ASSERT_EQ(first.status, 0) << first.errors;
-        const QImage image(QString::fromStdString(first.png.string()));
-        ASSERT_FALSE(image.isNull());
-        auto name =
-            "snapshot-" + (scene.value.empty() ? "deck" : scene.value) + (scene.more.empty() ? "" : "-idle");
-        std::replace(name.begin(), name.end(), ':', '-');
-        test::saveArtifact(image, name);
-        if (scene.size.width() > 0) {
-            EXPECT_EQ(image.width(), scene.size.width());
-        }
-        if (scene.size.height() > 0) {
-            EXPECT_EQ(image.height(), scene.size.height());
-        }
-        for (const auto& probe : scene.probes) {
-            const auto pixel = test::pixelAt(image, probe.at.x(), probe.at.y());
-            EXPECT_TRUE(probe.holds(pixel)) << probe.what << " at " << probe.at.x() << "," << probe.at.y()
-                                            << " is " << pixel.name(QColor::HexArgb).toStdString();
-        }
-        const auto second = snapshot(arguments);
-        ASSERT_EQ(second.status, 0);
-        EXPECT_EQ(FileIO::readAll(first.png), FileIO::readAll(second.png)) << "a second run drew other bytes";
+class SnapshotScene : public testing::TestWithParam<Scene> {};
+
+TEST_P(SnapshotScene, RendersWithItsSizeAndPixelsAndTheSameBytesTwice) {
+    const Scene& scene = GetParam();
+    auto arguments = scene.more;
+    if (!scene.value.empty())
+        arguments.insert(arguments.begin(), {"--scene", scene.value});
+    const auto first = snapshot(arguments);
+    ASSERT_EQ(first.status, 0) << first.errors;
+    const QImage image(QString::fromStdString(first.png.string()));
+    ASSERT_FALSE(image.isNull());
+    auto name =
+        "snapshot-" + (scene.value.empty() ? "deck" : scene.value) + (scene.more.empty() ? "" : "-idle");
+    std::replace(name.begin(), name.end(), ':', '-');
+    test::saveArtifact(image, name);
+    if (scene.size.width() > 0) {
+        EXPECT_EQ(image.width(), scene.size.width());
     }
+    if (scene.size.height() > 0) {
+        EXPECT_EQ(image.height(), scene.size.height());
+    }
+    for (const auto& probe : scene.probes) {
+        const auto pixel = test::pixelAt(image, probe.at.x(), probe.at.y());
+        EXPECT_TRUE(probe.holds(pixel)) << probe.what << " at " << probe.at.x() << "," << probe.at.y()
+                                        << " is " << pixel.name(QColor::HexArgb).toStdString();
+    }
+    const auto second = snapshot(arguments);
+    ASSERT_EQ(second.status, 0);
+    EXPECT_EQ(FileIO::readAll(first.png), FileIO::readAll(second.png)) << "a second run drew other bytes";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryScene, SnapshotScene, testing::ValuesIn(renderedScenes()),
+                         [](const testing::TestParamInfo<Scene>& info) { return info.param.name; });
 
 TEST(SnapshotRun, TheSettingsPaneAloneIsAsTallAsItsContent) {
     const auto run = snapshot({"--scene", "settings-full"});
