@@ -1,7 +1,7 @@
-#include "platform/media/M4aMuxer.h"
+#include "platform/media/module/FfmpegMuxer.h"
 
-#include "platform/media/AvFileIo.h"
-#include "platform/media/Ffmpeg.h"
+#include "platform/media/module/AvFileIo.h"
+#include "platform/media/module/Ffmpeg.h"
 #include "support/ErrnoText.h"
 
 extern "C" {
@@ -22,7 +22,7 @@ using Step = AudioWriteError::Step;
 
 } // namespace
 
-M4aMuxer::M4aMuxer(const std::filesystem::path& path, const M4aEncoder& encoder) {
+FfmpegMuxer::FfmpegMuxer(const std::filesystem::path& path, const AVCodecContext& stream) {
     Ffmpeg::quietLog();
     fd_.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd_)
@@ -33,7 +33,6 @@ M4aMuxer::M4aMuxer(const std::filesystem::path& path, const M4aEncoder& encoder)
     format_->pb = io_->context();
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
 
-    const AVCodecContext& stream = encoder.stream();
     AVStream* out = avformat_new_stream(format_, nullptr);
     if (out == nullptr)
         throw std::bad_alloc();
@@ -48,7 +47,7 @@ M4aMuxer::M4aMuxer(const std::filesystem::path& path, const M4aEncoder& encoder)
         throw std::bad_alloc();
 }
 
-M4aMuxer::~M4aMuxer() {
+FfmpegMuxer::~FfmpegMuxer() {
     av_packet_free(&packet_);
     if (format_ != nullptr) {
         format_->pb = nullptr; // ours, freed with io_
@@ -56,13 +55,13 @@ M4aMuxer::~M4aMuxer() {
     }
 }
 
-void M4aMuxer::fail(Step step, int status) const {
+void FfmpegMuxer::fail(Step step, int status) const {
     // The system's own errno says more than the code FFmpeg made of it.
     const std::string why = io_ && io_->error() != 0 ? errnoText(io_->error()) : Ffmpeg::errorText(status);
     throw AudioWriteError(step, why);
 }
 
-void M4aMuxer::write(const M4aEncoder::Packet& packet) {
+void FfmpegMuxer::write(const M4aEncoder::Packet& packet) {
     av_packet_unref(packet_);
     if (const int status = av_new_packet(packet_, static_cast<int>(packet.data.size())); status < 0)
         fail(Step::write, status);
@@ -77,7 +76,7 @@ void M4aMuxer::write(const M4aEncoder::Packet& packet) {
         fail(Step::write, status);
 }
 
-void M4aMuxer::finish() {
+void FfmpegMuxer::finish() {
     if (const int status = av_write_trailer(format_); status < 0)
         fail(Step::finish, status);
     avio_flush(format_->pb);

@@ -1,7 +1,7 @@
-#include "platform/media/AacProbe.h"
+#include "platform/media/module/FfmpegProbe.h"
 
-#include "platform/media/AvFileIo.h"
-#include "platform/media/Ffmpeg.h"
+#include "platform/media/module/AvFileIo.h"
+#include "platform/media/module/Ffmpeg.h"
 #include "support/UniqueFd.h"
 
 extern "C" {
@@ -12,7 +12,7 @@ extern "C" {
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace tolvane::AacProbe {
+namespace tolvane::FfmpegProbe {
 namespace {
 
 /** The demuxers of the containers that hold AAC; FFmpeg's MPEG-4 demuxer goes by all these names. */
@@ -60,4 +60,4 @@ bool isAAC(const std::filesystem::path& path) noexcept {
     }
 }
 
-} // namespace tolvane::AacProbe
+} // namespace tolvane::FfmpegProbe

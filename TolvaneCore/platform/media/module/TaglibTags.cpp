@@ -1,4 +1,4 @@
-#include "platform/media/M4aTags.h"
+#include "platform/media/module/TaglibTags.h"
 
 #include <taglib/mp4coverart.h>
 #include <taglib/mp4file.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace tolvane::M4aTags {
+namespace tolvane::TaglibTags {
 namespace {
 
 /** The atom names of the items; TagLib reads them as Latin-1, where \251 is "©". */
@@ -82,7 +82,7 @@ void replaceItems(const std::filesystem::path& file, const std::vector<M4aItem>&
     {
         TagLib::MP4::File mp4(file.c_str());
         if (!holdsAudio(mp4))
-            throw Unreadable(file.filename().string() + " does not open as MPEG-4 audio");
+            throw M4aTags::Unreadable(file.filename().string() + " does not open as MPEG-4 audio");
         auto& tag = *mp4.tag();
         // Nothing of what the file carried before is kept.
         std::vector<TagLib::String> names;
@@ -103,4 +103,4 @@ void replaceItems(const std::filesystem::path& file, const std::vector<M4aItem>&
             notWritten(file);
 }
 
-} // namespace tolvane::M4aTags
+} // namespace tolvane::TaglibTags
