@@ -20,7 +20,7 @@ namespace tolvane {
     copy be encoded in independent segments.
 
     The work is done by FFmpeg in the media module, loaded on the first encoder (MediaModule); a
-    missing module throws MediaModuleError. One thread at a time; not copyable. Errors are
+    missing module throws ModuleError. One thread at a time; not copyable. Errors are
     AudioWriteError.
 */
 class M4aEncoder {

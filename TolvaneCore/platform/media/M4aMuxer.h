@@ -14,7 +14,7 @@ namespace tolvane {
     into the header at the end.
 
     Packets must come in order of their times. FFmpeg does the work in the media module, loaded on
-    first use (MediaModule); a missing module throws MediaModuleError. One thread at a time; not
+    first use (MediaModule); a missing module throws ModuleError. One thread at a time; not
     copyable. Errors are AudioWriteError.
 */
 class M4aMuxer {

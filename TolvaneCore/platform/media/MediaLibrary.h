@@ -24,9 +24,8 @@ class MediaLibrary {
 public:
     /** Raise it with every change to this class or to the types it passes. */
     static constexpr int interfaceVersion = 1;
-    /** The one function the module exports, by this name: its library, or null for another version. */
+    /** The function the module exports (see ModuleLoader). */
     static constexpr const char* entryName = "tolvane_media_library";
-    using Entry = const MediaLibrary* (*)(int interfaceVersion);
 
     virtual std::unique_ptr<M4aEncoder::Engine> encoder(M4aEncoder::Codec codec, int channels,
                                                         double sampleRate) const = 0;

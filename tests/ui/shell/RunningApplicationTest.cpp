@@ -9,7 +9,9 @@
 #include "model/StandardPreferences.h"
 #include "platform/desktop/DetachedProcess.h"
 #include "platform/media/AacProbe.h"
+#include "platform/media/MediaModule.h"
 #include "platform/net/LinkHandover.h"
+#include "platform/net/NetModule.h"
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
@@ -74,11 +76,15 @@ std::uintmax_t sizeOf(const std::filesystem::path& file) {
     return error ? 0 : size;
 }
 
-TEST(InstalledApplication, HoldsTheProgramTheToolTheMediaModuleAValidEntryAndTheIcon) {
+TEST(InstalledApplication, HoldsTheProgramTheToolTheModulesAValidEntryAndTheIcon) {
     const auto& prefix = installedPrefix();
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "bin/Tolvane"));
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "libexec/tolvane/tolvane"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "lib/tolvane/libtolvane-media.so"));
+    for (const auto& module : {MediaModule::module, NetModule::module}) {
+        const auto file = prefix / "lib/tolvane" / module.fileName;
+        EXPECT_EQ(ModuleLoader::location(prefix / "bin/Tolvane", module.fileName), file);
+        EXPECT_NO_THROW(ModuleLoader::open(module, file)) << file;
+    }
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/icons/hicolor/256x256/apps/tolvane.png"));
     const auto entry = prefix / "share/applications/tolvane.desktop";
     ASSERT_TRUE(std::filesystem::is_regular_file(entry));

@@ -31,8 +31,7 @@ public:
 } // namespace
 } // namespace tolvane
 
-extern "C" __attribute__((visibility("default"))) const tolvane::MediaLibrary*
-tolvane_media_library(int interfaceVersion) {
+extern "C" __attribute__((visibility("default"))) const void* tolvane_media_library(int interfaceVersion) {
     static const tolvane::ModuleLibrary library;
     return interfaceVersion == tolvane::MediaLibrary::interfaceVersion ? &library : nullptr;
 }
