@@ -76,44 +76,59 @@ void end(pid_t child) {
     }
 }
 
-/** An Xvfb of our own, on the first free display; ended with this. */
+/** A server of our own (an X server, a session bus), started with what it prints first; ended with this. */
 class OwnServer {
 public:
-    bool start() {
+    /** Starts `arguments`, which print a line on descriptor 3 once they serve; false when none came. */
+    bool start(const std::vector<std::string>& arguments) {
         int fds[2];
         if (::pipe(fds) != 0)
             return false;
-        pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
-                     {environ, environ + environCount()}, fds[1]);
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            environment.emplace_back(*variable);
+        pid_ = spawn(arguments, environment, fds[1]);
         ::close(fds[1]);
-        std::string number;
         char c = 0;
         pollfd wait{fds[0], POLLIN, 0};
         while (pid_ > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+            printed_ += c;
         ::close(fds[0]);
-        if (number.empty())
-            return false;
-        display_ = ":" + number;
-        return true;
+        return !printed_.empty();
     }
     ~OwnServer() {
         if (pid_ > 0)
             end(pid_);
     }
-    const std::string& display() const { return display_; }
+    const std::string& printed() const { return printed_; }
 
 private:
-    static std::size_t environCount() {
-        std::size_t n = 0;
-        while (environ[n] != nullptr)
-            ++n;
-        return n;
-    }
-
     pid_t pid_ = -1;
-    std::string display_;
+    std::string printed_;
 };
+
+/** A session bus with no services to start: a desktop session has one, and Qt and GLib without one try to
+ * start one. */
+bool startSessionBus(OwnServer& bus, const fs::path& folder) {
+    const auto config = folder / "session.conf";
+    std::ofstream(config)
+        << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=)"
+        << (folder / "bus").string() << R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+    return bus.start(
+        {"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile", "--print-address=3"});
+}
 
 /**
     The X server's Damage extension, through libXdamage loaded here: it tells when a client draws
@@ -261,9 +276,12 @@ double median(std::vector<double> values) {
     return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-/** The environment of both programs: a scratch home with a settled setup, a quiet controller, X11. */
-std::vector<std::string> environmentFor(const std::string& display) {
-    const fs::path home = scratchFolder("app-x11");
+/**
+    The environment of both programs: a scratch `home` with a settled setup, a quiet controller, Qt's
+    X11 platform on `display`, the session bus at `bus`.
+*/
+std::vector<std::string> environmentFor(const fs::path& home, const std::string& display,
+                                        const std::string& bus) {
     const fs::path runtime = home / "runtime";
     for (const auto& folder : {home / ".config/Tolvane", home / ".local/share", home / ".cache", runtime})
         fs::create_directories(folder);
@@ -273,8 +291,8 @@ std::vector<std::string> environmentFor(const std::string& display) {
         "sampleRate": 48000, "inputs": [{"channels": 2, "terminal": "line"}]}]})";
 
     const std::set<std::string> replaced{
-        "HOME",    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_CACHE_HOME",   "XDG_RUNTIME_DIR",
-        "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TOLVANE_SIM_AUDIO"};
+        "HOME",    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_CACHE_HOME",    "XDG_RUNTIME_DIR",
+        "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TOLVANE_SIM_AUDIO", "DBUS_SESSION_BUS_ADDRESS"};
     std::vector<std::string> environment;
     const char* machine = std::getenv("TOLVANE_SIM_AUDIO");
     for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -286,7 +304,7 @@ std::vector<std::string> environmentFor(const std::string& display) {
                        {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
                         "XDG_DATA_HOME=" + (home / ".local/share").string(),
                         "XDG_CACHE_HOME=" + (home / ".cache").string(), "XDG_RUNTIME_DIR=" + runtime.string(),
-                        "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+                        "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + bus,
                         "TOLVANE_SIM_AUDIO=" +
                             (machine && *machine ? std::string(machine) : (home / "machine.json").string())});
     return environment;
@@ -301,16 +319,28 @@ struct Program {
 } // namespace
 
 int x11Start(int pairs) {
-    OwnServer ownServer;
+    const fs::path home = scratchFolder("app-x11");
+    OwnServer xvfb;
     const char* given = std::getenv("DISPLAY");
     std::string display = given != nullptr ? given : "";
     if (display.empty()) {
-        if (!ownServer.start()) {
+        if (!xvfb.start({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"})) {
             std::printf(
                 "no X server: DISPLAY is not set and Xvfb did not start (scripts/deps installs it)\n");
             return 1;
         }
-        display = ownServer.display();
+        display = ":" + xvfb.printed();
+    }
+    OwnServer dbus;
+    const char* givenBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string bus = givenBus != nullptr ? givenBus : "";
+    if (bus.empty()) {
+        if (!startSessionBus(dbus, home)) {
+            std::printf(
+                "no session bus: DBUS_SESSION_BUS_ADDRESS is not set and dbus-daemon did not start\n");
+            return 1;
+        }
+        bus = dbus.printed();
     }
     Display* connection = XOpenDisplay(display.c_str());
     if (connection == nullptr) {
@@ -318,13 +348,14 @@ int x11Start(int pairs) {
         return 1;
     }
     Screen screen(connection);
-    const auto environment = environmentFor(display);
+    const auto environment = environmentFor(home, display, bus);
     const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
     Program programs[] = {{"empty window", {(here / "bench-app-window").string()}, {}},
                           {"Tolvane", {(here / "Tolvane").string()}, {}}};
 
-    std::printf("X11 start on %s%s, %d pairs in turns after a warm-up; load average %s\n", display.c_str(),
-                ownServer.display().empty() ? "" : " (Xvfb)", pairs, loadAverage().c_str());
+    std::printf("X11 start on %s%s with %s session bus, %d pairs in turns after a warm-up; load average %s\n",
+                display.c_str(), xvfb.printed().empty() ? "" : " (Xvfb)",
+                dbus.printed().empty() ? "the given" : "a private", pairs, loadAverage().c_str());
     if (!screen.seesDrawing())
         std::printf(
             "  (the X server offers no Damage extension: the first drawing is timed as the mapping)\n");
