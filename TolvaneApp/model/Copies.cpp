@@ -11,11 +11,10 @@
 namespace tolvane {
 namespace {
 
-constexpr const char* chooseInboxMessage =
-    "Choose Music's media folder, or the Automatically Add to Music folder inside it.";
+constexpr const char* chooseInboxMessage = "Choose the folder your music player reads your music from.";
 constexpr const char* takeIsSaved = "The take is saved, but ";
 constexpr const char* musicProblem =
-    "it did not reach Music. Use Add to Music in the takes list to try again.";
+    "it did not reach your music folder. Use Add to Music in the takes list to try again.";
 constexpr const char* exportDidNotFinish =
     "The export did not finish. Check that there is space where you saved it, then try again.";
 
@@ -36,7 +35,7 @@ struct CopyJob {
     std::optional<ExportFormat> format;
     /** The AAC copy made earlier, handed to the music library again when no copy is asked for. */
     std::optional<std::filesystem::path> existing;
-    /** The import folder, when the music library is to get the take. */
+    /** The music folder, when the music library is to get the take. */
     std::optional<std::filesystem::path> inbox;
     std::string aacName;
     TakeTags tags;
@@ -117,9 +116,8 @@ void AppModel::chooseMusicInbox() {
                 MusicInbox::resolve(*picked, [](const auto& path) { return somethingAt(path); });
             if (!found) {
                 const auto folder = picked->has_filename() ? *picked : picked->parent_path();
-                model->showError("There is no Automatically Add to Music folder in " +
-                                 folder.filename().string() +
-                                 ". In Music, Settings, Files shows where Music keeps its media folder.");
+                model->showError("Tolvane cannot find the folder " + folder.filename().string() +
+                                 ". Choose the folder your music player reads your music from.");
                 return;
             }
             model->services_.takes->saveMusicInbox(*found);

@@ -4,7 +4,8 @@ namespace tolvane {
 
 Prompts::Alert microphoneExplainer() {
     return {"Tolvane needs to hear your audio input",
-            "Linux calls every input a microphone, so it asks for microphone access next.",
+            "Every input counts as a microphone, also a USB interface or a DJ controller. If your "
+            "computer asks for microphone access next, allow it.",
             {"Continue"},
             std::nullopt};
 }

@@ -4,7 +4,8 @@
 #include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
 #include "support/Uuid.h"
-#include "takes/MusicInbox.h"
+
+#include <algorithm>
 
 namespace tolvane::MusicLibrary {
 namespace {
@@ -12,6 +13,15 @@ namespace {
 bool somethingAt(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
+}
+
+/** The path with links and ".." resolved as far as it exists, and no trailing "/". */
+std::filesystem::path plain(const std::filesystem::path& path) {
+    std::error_code error;
+    auto resolved = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        resolved = path.lexically_normal();
+    return resolved.has_filename() || !resolved.has_parent_path() ? resolved : resolved.parent_path();
 }
 
 /** Removes the staged file when the hand-over ends, however it ends. */
@@ -26,20 +36,27 @@ struct Staged {
 } // namespace
 
 std::optional<std::filesystem::path> musicInboxFolder(const std::optional<std::filesystem::path>& chosen) {
-    const auto standard = MusicInbox::defaultFolder(XdgFolders::music());
-    if (somethingAt(standard))
-        return standard;
+    // A folder the user chose names where the library is kept, so it wins over the desktop's.
     if (chosen && somethingAt(*chosen))
         return chosen;
+    if (const auto music = XdgFolders::music(); somethingAt(music))
+        return music;
     return std::nullopt;
+}
+
+bool holds(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    const auto outer = plain(folder);
+    const auto inner = plain(path);
+    return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
 void addToMusic(const std::filesystem::path& file, const std::optional<std::filesystem::path>& inbox) {
     if (!inbox)
-        throw LibraryError("Music's Automatically Add to Music folder is missing");
-    // The default folder is written with a trailing "/": its parent is the folder above it.
-    const auto folder = inbox->has_filename() ? *inbox : inbox->parent_path();
-    const Staged staged{folder.parent_path() / (".tolvane-" + Uuid::random() + ".m4a")};
+        throw LibraryError("the music folder is missing");
+    if (holds(*inbox, file))
+        return;
+    const auto folder = plain(*inbox);
+    const Staged staged{folder / (".tolvane-" + Uuid::random() + ".m4a")};
     std::filesystem::copy_file(file, staged.path);
 
     auto destination = folder / file.filename();

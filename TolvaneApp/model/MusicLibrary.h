@@ -6,26 +6,35 @@
 namespace tolvane {
 
 /**
-    The hand-over to the music library: a file placed in its "Automatically Add to Music" folder is
-    imported by the library; nothing else of it is called. The default import folder lies below the
-    XDG music folder, where most Linux desktops have none, so the folder the user chose in Settings
-    stands in. Free of state; the file work blocks and runs in the model's background jobs.
+    The hand-over of a take to the user's music library. On Linux that library is a folder, the
+    XDG music folder or one the user chose, which music players (Rhythmbox, GNOME Music, Elisa,
+    Strawberry, Lollypop) watch and index by themselves: an AAC file that lies anywhere in its tree
+    is listed; nothing of the players is called. Free of state; the file work blocks and runs in
+    the model's background jobs.
 */
 namespace MusicLibrary {
 
 /**
-    The import folder to use: the default one when something exists there (it wins over a choice),
-    else `chosen` when something exists there, else nothing. Never fails.
+    The music folder to hand takes to: `chosen` when something exists there, else the XDG music
+    folder when it exists, else nothing. Never fails.
 */
 std::optional<std::filesystem::path> musicInboxFolder(const std::optional<std::filesystem::path>& chosen);
 
 /**
-    Puts a copy of `file` (an .m4a file) into `inbox` so that the library sees it appear whole: the
-    copy is staged as ".tolvane-" + UUID + ".m4a" beside the import folder, then renamed in, under
-    the file's own name, or, when that is taken, under its name, a space, four characters of a
-    fresh UUID and ".m4a" (one attempt; a file already there is never replaced). The staged file
-    is removed on every path. Throws LibraryError "Music's Automatically Add to Music folder is
-    missing" without an inbox, and the file system's std::system_error otherwise. `file` stays.
+    `path` lies inside `folder`'s tree, links and ".." resolved: the players that index the folder
+    list a file there as it is. A folder holds itself.
+*/
+bool holds(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+/**
+    Hands `file` (an .m4a file) to the music folder `inbox`. A file inside the folder's tree is
+    there already and nothing is done, so a take is never listed twice. Any other file is copied
+    into the folder so that the players see it appear whole: staged as the hidden file ".tolvane-"
+    + UUID + ".m4a" in the folder (which players skip, and from which a rename cannot cross file
+    systems), then renamed to the file's own name, or, when that is taken, to its name, a space,
+    four characters of a fresh UUID and ".m4a" (one attempt; a file already there is never
+    replaced). The staged file is removed on every path. Throws LibraryError "the music folder is
+    missing" without a folder, and the file system's std::system_error otherwise. `file` stays.
 */
 void addToMusic(const std::filesystem::path& file, const std::optional<std::filesystem::path>& inbox);
 

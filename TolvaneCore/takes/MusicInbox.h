@@ -11,23 +11,15 @@
 namespace tolvane {
 
 /**
-    Where the Music library's automatic import folder ("Automatically Add to Music") lives, found
-    from a folder the user picked, and the user's choice kept as bookmark data. On Linux the
-    default lies under the XDG music folder, where most desktops have no such folder: the user
-    picks one. Nothing throws. Any thread may call.
+    The music folder that takes are handed to, which Linux music players index by themselves: the
+    XDG music folder unless the user chose another one in Settings, kept as bookmark data under the
+    key older versions wrote too. Nothing throws. Any thread may call.
 */
 namespace MusicInbox {
 
-inline constexpr const char* folderName = "Automatically Add to Music.localized";
 inline constexpr const char* bookmarkKey = "musicInboxBookmark";
 
-/** The default import folder below the user's music folder (XdgFolders::music()). */
-std::filesystem::path defaultFolder(const std::filesystem::path& musicFolder);
-
-/**
-    The import folder for a folder the user picked: the folder itself when it is one, else the first
-    of the usual places below it that `exists` confirms; nothing when none does.
-*/
+/** The folder to keep for a folder the user picked: the folder itself while `exists` confirms it. */
 std::optional<std::filesystem::path> resolve(const std::filesystem::path& picked,
                                              const std::function<bool(const std::filesystem::path&)>& exists);
 

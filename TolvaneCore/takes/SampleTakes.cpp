@@ -4,6 +4,7 @@
 #include "platform/files/FileDates.h"
 #include "platform/files/SoundFileWriter.h"
 #include "recorder/TolvanePaths.h"
+#include "support/OutputFile.h"
 #include "support/RandomDraw.h"
 #include "support/SplitMix64.h"
 
@@ -121,14 +122,23 @@ void synthesize(SplitMix64& random, const std::vector<double>& levels,
     }
 }
 
-void writeOne(const SampleTakes::Plan& plan, const std::filesystem::path& file) {
+void writeOne(const SampleTakes::Plan& plan, const std::filesystem::path& file, SystemTime start) {
     const std::string name = file.filename().string();
+    const auto cannotCreate = [&](const char* why) {
+        return CaptureError("cannot create " + name + ": " + why);
+    };
+    // Written beside its place and renamed there: in a folder others write to, a link at the take's
+    // name is replaced, never written through.
+    std::optional<OutputFile> output;
     std::optional<SoundFileWriter> writer;
     try {
-        writer.emplace(file, SoundFileWriter::Format::caf16, channels, SampleTakes::rate,
+        output.emplace(file);
+        writer.emplace(output->temporary(), SoundFileWriter::Format::caf16, channels, SampleTakes::rate,
                        SoundFileWriter::Existing::replace);
+    } catch (const OutputFile::Error& error) {
+        throw cannotCreate(error.what());
     } catch (const AudioWriteError& error) {
-        throw CaptureError("cannot create " + name + ": " + error.what());
+        throw cannotCreate(error.what());
     }
     try {
         SplitMix64 random(plan.seed);
@@ -137,7 +147,19 @@ void writeOne(const SampleTakes::Plan& plan, const std::filesystem::path& file) 
         writer->finish();
     } catch (const AudioWriteError& error) {
         writer.reset();
+        // Like a recorded take, one that failed stays as far as it was written.
+        try {
+            output->commit();
+        } catch (const OutputFile::Error&) {
+        }
         throw CaptureError("write error in " + name + ": " + error.what());
+    }
+    writer.reset();
+    FileDates::setModified(output->temporary(), start);
+    try {
+        output->commit();
+    } catch (const OutputFile::Error& error) {
+        throw cannotCreate(error.what());
     }
 }
 
@@ -181,8 +203,7 @@ std::vector<std::filesystem::path> SampleTakes::write(const std::vector<Plan>& p
         if (!wallClock)
             throw CaptureError("the sample take has no valid date");
         const auto file = folder / TolvanePaths::takeFileName(TakeFormat::caf, *wallClock);
-        writeOne(plan, file);
-        FileDates::setModified(file, *start);
+        writeOne(plan, file, *start);
         written.push_back(file);
     }
     return written;

@@ -60,9 +60,12 @@ struct SampleTakes {
     /**
         Writes one file per plan into `folder` (made with its parents when missing), named and dated
         in `timeZone` like a recorded take begun at the plan's start, and returns their paths in
-        plan order. An existing file of the same name is replaced. The modification date is the
-        start: Linux keeps no settable creation date, and the takes listing dates a file by the
-        earlier of the two. Negative seconds or clips count as 0.
+        plan order. Each file is written beside its place and renamed there once complete
+        (OutputFile): an existing file of the same name is replaced, a link of that name is
+        replaced itself and never written through, and a pipe, device or socket there is refused
+        with a CaptureError. The modification date is the start: Linux keeps no settable creation
+        date, and the takes listing dates a file by the earlier of the two. Negative seconds or
+        clips count as 0.
 
         Errors end the writing at the plan concerned; earlier files stay. CaptureError for a start
         the calendar has no date for, or a file that cannot be created or written (it stays as far

@@ -155,7 +155,11 @@ std::string TakeExporter::suggestedName(const fs::path& take, ExportFormat forma
     auto extension = take.extension().string();
     if (!extension.empty())
         extension.erase(0, 1);
-    if (TextCase::lowercased(extension) == fileExtension(format))
+    // Apple Lossless shares AAC's extension: beside the AAC copy it needs a name of its own, which
+    // already differs from any take's.
+    if (format == ExportFormat::alac)
+        base += " lossless";
+    else if (TextCase::lowercased(extension) == fileExtension(format))
         base += " export";
     return base + "." + std::string(fileExtension(format));
 }

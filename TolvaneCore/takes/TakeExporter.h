@@ -57,9 +57,10 @@ struct TakeExporter {
     static constexpr std::int64_t wavByteLimit = 4'000'000'000;
 
     /**
-        The take's file name without its extension, with " export" added when the take already has
-        the format's extension (in any case), and the format's extension: "mix.m4a" for "mix.caf"
-        as AAC, "mix export.wav" for "mix.WAV" as WAV.
+        The take's file name without its extension, with " lossless" added for Apple Lossless (so it
+        never takes the AAC copy's name) or else " export" when the take already has the format's
+        extension (in any case), and the format's extension: "mix.m4a" for "mix.caf" as AAC,
+        "mix lossless.m4a" as Apple Lossless, "mix export.wav" for "mix.WAV" as WAV.
     */
     static std::string suggestedName(const std::filesystem::path& take, ExportFormat format);
 

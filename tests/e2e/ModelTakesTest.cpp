@@ -31,6 +31,7 @@
 #include "model/adapters/SystemTraceSink.h"
 #include "model/adapters/SystemVolumeInfo.h"
 #include "model/adapters/ThreadPoolRunner.h"
+#include "platform/files/XdgFolders.h"
 #include "platform/net/CurlHttpClient.h"
 #include "recorder/PrivateToolCopy.h"
 #include "recorder/RecorderClient.h"
@@ -41,6 +42,8 @@
 #include "support/PreferencesFile.h"
 
 #include <gtest/gtest.h>
+#include <taglib/mp4file.h>
+#include <taglib/tag.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -201,6 +204,51 @@ TEST(ModelTakes, RecordWithoutASourceListensThenRecordsUntilStoppedAndListsTheTa
     EXPECT_EQ(live.on([](AppModel& model) { return model.errorMessage(); }), std::nullopt);
     EXPECT_TRUE(shownMessages().empty());
     EXPECT_TRUE(traced("take: started, " + path));
+}
+
+TEST(ModelTakes, WithTheDefaultSettingsATakeReachesTheMusicFolderOnceTagged) {
+    useMachine(controllerScenario());
+    LiveModel live([](AppModel& model) {
+        chosen(SourceRef::device("usb-ddj"))(model);
+        model.setDjName("DJ One");
+    });
+    recordUntilFramesArrive(live);
+    live.on([](AppModel& model) { model.toggleTake(); });
+    ASSERT_TRUE(live.eventually([](AppModel& model) { return !model.recorder(); }));
+    ASSERT_TRUE(live.eventually(
+        [](AppModel& model) {
+            return model.exporting().empty() && !model.takes().empty() &&
+                   std::filesystem::exists(model.existingCopy(model.takes().front().url));
+        },
+        30));
+    EXPECT_EQ(live.on([](AppModel& model) { return model.errorMessage(); }), std::nullopt);
+    EXPECT_TRUE(live.on([](AppModel& model) { return model.hasMusicInbox(); }));
+    const auto aacFiles = [] {
+        // Every AAC file the music players can find, hidden working files included.
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(XdgFolders::music()))
+            if (entry.path().extension() == ".m4a")
+                found.push_back(entry.path());
+        return found;
+    };
+    const auto aac = aacFiles();
+    ASSERT_EQ(aac.size(), 1u);
+    EXPECT_EQ(aac[0].parent_path(), TolvanePaths::takes() / "Copies") << "the copy itself";
+    TagLib::MP4::File file(aac[0].c_str());
+    ASSERT_TRUE(file.isValid() && file.tag());
+    EXPECT_EQ(file.tag()->artist().to8Bit(true), "DJ One");
+    EXPECT_EQ(file.tag()->album().to8Bit(true), "Tolvane");
+    EXPECT_EQ(file.tag()->genre().to8Bit(true), "DJ Mix");
+    EXPECT_TRUE(file.tag()->title().to8Bit(true).starts_with("Mix, ")) << file.tag()->title().to8Bit(true);
+
+    // Add to Music from the takes list tags the same file anew and adds none.
+    live.on([](AppModel& model) {
+        const auto& take = model.takes().front();
+        model.copyAfterTake(take.url, take.created, std::nullopt, true);
+    });
+    ASSERT_TRUE(live.eventually([](AppModel& model) { return model.exporting().empty(); }, 30));
+    EXPECT_EQ(aacFiles(), aac);
+    EXPECT_EQ(live.on([](AppModel& model) { return model.errorMessage(); }), std::nullopt);
 }
 
 namespace {

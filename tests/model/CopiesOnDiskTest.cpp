@@ -14,6 +14,7 @@
 #include "fixtures/UtcDate.h"
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
+#include "platform/files/XdgFolders.h"
 #include "takes/TakeExporter.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,23 @@ std::set<std::string> items(bool artistAndCover) {
     return names;
 }
 
+/** The .m4a files anywhere in `folder`'s tree, by their paths below it. */
+std::set<std::string> m4aFilesIn(const std::filesystem::path& folder) {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.path().extension() == ".m4a")
+            found.insert(entry.path().lexically_relative(folder).string());
+    return found;
+}
+
+/**
+    Small real takes copied with the real exporter and tagger. By default the takes folder lies
+    outside the music folder, which the user chose elsewhere: `inbox`.
+*/
 struct CopiesOnDisk : testing::Test {
     ScopedVariable zone{"TZ", "UTC"};
     ModelRig rig;
-    std::filesystem::path inbox = freshFolder("library") / "Automatically Add to Music";
+    std::filesystem::path inbox = freshFolder("library") / "Music";
     std::shared_ptr<AppModel> model;
     Take take;
 
@@ -57,8 +71,13 @@ struct CopiesOnDisk : testing::Test {
         services.exporter = std::make_shared<SystemExporter>();
         services.tagger = std::make_shared<SystemTagger>();
         model = AppModel::make(services, rig.executor, rig.executor);
+        model->setTakesFolder(freshFolder("takes"));
         model->setMusicInboxChoice(inbox);
-        take.url = model->takesFolder() / "mix-2026-03-14_21-05-09.caf";
+        takeIn(model->takesFolder());
+    }
+
+    void takeIn(const std::filesystem::path& folder) {
+        take.url = folder / "mix-2026-03-14_21-05-09.caf";
         take.created = recorded;
         std::filesystem::create_directories(take.url.parent_path());
         writeAudio(take.url, noise(2, 48000, 0.3f), 48000, AudioFormat::caf24);
@@ -153,8 +172,44 @@ TEST_F(CopiesOnDisk, AReadOnlyInboxGivesTheMusicMessageAndLeavesNothingStaged) {
                                  std::filesystem::perm_options::add);
     EXPECT_EQ(
         model->errorMessage(),
-        "The take is saved, but it did not reach Music. Use Add to Music in the takes list to try again.");
+        "The take is saved, but it did not reach your music folder. Use Add to Music in the takes list to "
+        "try again.");
     EXPECT_TRUE(namesIn(inbox).empty());
     EXPECT_EQ(namesIn(inbox.parent_path()), std::set<std::string>{inbox.filename().string()});
     EXPECT_TRUE(model->exporting().empty());
+}
+
+TEST_F(CopiesOnDisk, WhereTheMusicFolderHoldsTheCopiesEachTakeIsThereOnceTagged) {
+    // The desktop's own layout: no folder chosen, the takes folder inside the XDG music folder.
+    const auto music = XdgFolders::music();
+    model->setMusicInboxChoice(std::nullopt);
+    model->setTakesFolder(music / "Tolvane");
+    takeIn(model->takesFolder());
+    model->setDjName("DJ One");
+    rig.app->icon = ApplicationIcon::png();
+    const std::string m4a = "mix-2026-03-14_21-05-09.m4a";
+    const struct {
+        const char* what;
+        std::optional<ExportFormat> format;
+        std::set<std::string> m4aFiles;
+    } cases[] = {
+        {"AAC: the copy itself", ExportFormat::aac, {"Tolvane/Copies/" + m4a}},
+        {"Add to Music again: the copy, tagged anew", std::nullopt, {"Tolvane/Copies/" + m4a}},
+        {"FLAC: a tagged AAC file beside the untagged copy", ExportFormat::flac, {m4a}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.format)
+            std::filesystem::remove_all(copies());
+        model->copyAfterTake(take.url, recorded, c.format, true);
+        settle(rig);
+        EXPECT_EQ(model->errorMessage(), std::nullopt);
+        ASSERT_EQ(m4aFilesIn(music), c.m4aFiles);
+        const auto received = music / *c.m4aFiles.begin();
+        EXPECT_TRUE(TakeExporter::isAAC(received));
+        EXPECT_EQ(itemNames(received), items(true));
+        for (const auto& name : namesIn(music))
+            EXPECT_TRUE(name == "Tolvane" || name == m4a) << "nothing staged is left: " << name;
+        std::filesystem::remove(music / m4a);
+    }
 }

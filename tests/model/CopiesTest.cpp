@@ -19,7 +19,8 @@ namespace {
 const SystemTime recorded = utcDate(2026, 3, 14, 21, 5, 9);
 const std::string takeName = "mix-2026-03-14_21-05-09";
 const std::string musicProblem =
-    "The take is saved, but it did not reach Music. Use Add to Music in the takes list to try again.";
+    "The take is saved, but it did not reach your music folder. Use Add to Music in the takes list to try "
+    "again.";
 
 struct Copies : testing::Test {
     ScopedVariable zone{"TZ", "UTC"};
@@ -31,8 +32,10 @@ struct Copies : testing::Test {
         std::filesystem::create_directories(inbox);
     }
 
+    /** A model whose takes folder lies outside every music folder, with `inbox` chosen. */
     std::shared_ptr<AppModel> make() {
         auto model = rig.make();
+        model->setTakesFolder(freshFolder("takes"));
         model->setMusicInboxChoice(inbox);
         return model;
     }
@@ -87,7 +90,13 @@ TEST_F(Copies, TheFormatDecidesWhatTheCopiesFolderAndMusicGet) {
          "aac copy of"},
         {"AAC", ExportFormat::aac, std::nullopt, {m4a}, true, false, "aac copy of"},
         {"FLAC", ExportFormat::flac, std::nullopt, {takeName + ".flac"}, false, true, "aac copy of"},
-        {"Apple Lossless", ExportFormat::alac, std::nullopt, {m4a}, false, true, "aac copy of"},
+        {"Apple Lossless",
+         ExportFormat::alac,
+         std::nullopt,
+         {takeName + " lossless.m4a"},
+         false,
+         true,
+         "aac copy of"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,12 +222,12 @@ TEST_F(Copies, FailuresAreTracedAndTheCopysProblemIsTheOneShown) {
         {"the inbox went away",
          ExportFormat::flac,
          goneInbox,
-         {"music: cannot move", "message: " + musicProblem},
+         {"music: filesystem error: cannot copy", "message: " + musicProblem},
          musicProblem},
         {"Add to Music, the inbox went away",
          std::nullopt,
          goneInbox,
-         {"music: cannot move", "message: " + musicProblem},
+         {"music: filesystem error: cannot copy", "message: " + musicProblem},
          musicProblem},
     };
     for (const auto& c : cases) {
@@ -227,6 +236,7 @@ TEST_F(Copies, FailuresAreTracedAndTheCopysProblemIsTheOneShown) {
         rig.traceOn();
         std::filesystem::create_directories(inbox);
         const auto model = rig.make();
+        model->setTakesFolder(freshFolder("takes"));
         model->setMusicInboxChoice(inbox);
         const auto take = takeFile(*model, recorded);
         model->copyAfterTake(take.url, recorded, c.format, true);
@@ -241,7 +251,7 @@ TEST_F(Copies, FailuresAreTracedAndTheCopysProblemIsTheOneShown) {
         EXPECT_FALSE(std::filesystem::exists(copies(*model) / (takeName + ".m4a")))
             << "no half-made AAC copy";
         EXPECT_EQ(FileIO::readAll(take.url), "take audio");
-        for (const auto& name : namesIn(inbox.parent_path()))
+        for (const auto& name : namesIn(inbox))
             EXPECT_NE(name.rfind(".tolvane-", 0), 0u) << name;
     }
 }
@@ -288,13 +298,19 @@ TEST_F(Copies, TheExistingCopyIsTheSettingsFormatThenAacThenTheTakeItself) {
     };
     const std::string m4a = takeName + ".m4a";
     const std::string flac = takeName + ".flac";
+    const std::string lossless = takeName + " lossless.m4a";
     const Case cases[] = {
         {"no copies", ExportFormat::aac, {}, "", false},
         {"a FLAC copy for the FLAC setting", ExportFormat::flac, {{flac, false}, {m4a, true}}, flac, true},
         {"the setting's copy is missing", ExportFormat::flac, {{m4a, true}}, m4a, true},
         {"no copy setting: AAC", std::nullopt, {{flac, false}, {m4a, true}}, m4a, true},
         {"Apple Lossless under the AAC name, AAC setting", ExportFormat::aac, {{m4a, false}}, "", false},
-        {"Apple Lossless for its own setting", ExportFormat::alac, {{m4a, false}}, m4a, false},
+        {"Apple Lossless for its own setting",
+         ExportFormat::alac,
+         {{lossless, false}, {m4a, true}},
+         lossless,
+         true},
+        {"Apple Lossless setting, only AAC", ExportFormat::alac, {{m4a, true}}, m4a, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,8 +368,29 @@ TEST_F(Copies, ExportAsSavesWhereTheUserSaysTaggingOnlyMpeg4AndShowsTheFile) {
     std::vector<std::string> proposed;
     for (const auto& panel : rig.prompts->savePanels)
         proposed.push_back(panel.proposedName);
-    EXPECT_EQ(proposed, (std::vector<std::string>{takeName + ".wav", takeName + ".flac", takeName + ".m4a",
-                                                  takeName + ".m4a"}));
+    EXPECT_EQ(proposed, (std::vector<std::string>{takeName + ".wav", takeName + ".flac",
+                                                  takeName + " lossless.m4a", takeName + ".m4a"}));
+}
+
+TEST_F(Copies, AnAppleLosslessExportBesideTheAacCopyLeavesTheCopyAlone) {
+    const auto model = make();
+    const auto take = takeFile(*model, recorded);
+    model->copyAfterTake(take.url, recorded, ExportFormat::aac, false);
+    settle(rig);
+    const auto aacCopy = copies(*model) / (takeName + ".m4a");
+    ASSERT_TRUE(std::filesystem::exists(aacCopy));
+    const auto before = FileIO::readAll(aacCopy);
+
+    model->exportTake(take, ExportFormat::alac);
+    ASSERT_EQ(rig.prompts->savePanels.size(), 1u);
+    const auto& panel = rig.prompts->savePanels[0];
+    EXPECT_FALSE(std::filesystem::exists(panel.directory / panel.proposedName))
+        << "the proposed name is free, so the panel has nothing to ask";
+    rig.prompts->answerSave(panel.directory / panel.proposedName);
+    settle(rig);
+    EXPECT_EQ(namesIn(copies(*model)),
+              (std::set<std::string>{takeName + ".m4a", takeName + " lossless.m4a"}));
+    EXPECT_EQ(FileIO::readAll(aacCopy), before);
 }
 
 TEST_F(Copies, ACancelledOrFailedExportSaysSoAndLeavesTheTake) {
@@ -386,33 +423,28 @@ TEST_F(Copies, ACancelledOrFailedExportSaysSoAndLeavesTheTake) {
     EXPECT_TRUE(std::filesystem::exists(destination)) << "what the export wrote stays";
 }
 
-TEST_F(Copies, ChoosingTheMusicFolderFindsItsInboxOrSaysThereIsNone) {
+TEST_F(Copies, ChoosingTheMusicFolderKeepsItOrSaysItIsGone) {
     const auto model = rig.make();
     const auto library = freshFolder("choice") / "Music Library";
-    const auto found = library / "Media.localized" / "Automatically Add to Music.localized";
+    const std::string message = "Choose the folder your music player reads your music from.";
 
     model->chooseMusicInbox();
     ASSERT_EQ(rig.prompts->folderPanels.size(), 1u);
-    EXPECT_EQ(rig.prompts->folderPanels[0].message,
-              "Choose Music's media folder, or the Automatically Add to Music folder inside it.");
+    EXPECT_EQ(rig.prompts->folderPanels[0].message, message);
     EXPECT_EQ(rig.prompts->folderPanels[0].button, "Choose");
-    std::filesystem::create_directories(library);
     rig.prompts->answerFolder(library);
-    const std::string none =
-        "There is no Automatically Add to Music folder in Music Library. In Music, Settings, "
-        "Files shows where Music keeps its media folder.";
-    EXPECT_EQ(model->errorMessage(), none);
+    EXPECT_EQ(model->errorMessage(), "Tolvane cannot find the folder Music Library. " + message);
     EXPECT_EQ(model->musicInboxChoice(), std::nullopt);
-    EXPECT_FALSE(model->hasMusicInbox());
+    EXPECT_FALSE(model->hasMusicInbox()) << "no music folder in a fresh home";
 
-    std::filesystem::create_directories(found);
+    std::filesystem::create_directories(library);
     model->chooseMusicInbox();
     rig.prompts->answerFolder(library / "");
-    EXPECT_EQ(model->musicInboxChoice(), found);
-    EXPECT_EQ(rig.takes->savedMusicInboxes, (std::vector<std::optional<std::filesystem::path>>{found}));
+    EXPECT_EQ(model->musicInboxChoice(), library);
+    EXPECT_EQ(rig.takes->savedMusicInboxes, (std::vector<std::optional<std::filesystem::path>>{library}));
     EXPECT_TRUE(model->hasMusicInbox());
 
     model->chooseMusicInbox();
     rig.prompts->answerFolder(std::nullopt);
-    EXPECT_EQ(model->musicInboxChoice(), found) << "cancelling keeps the choice";
+    EXPECT_EQ(model->musicInboxChoice(), library) << "cancelling keeps the choice";
 }

@@ -53,7 +53,8 @@ TEST(MicrophoneAccess, ListeningAsksOnceThenDetectsWhateverTheAnswer) {
             const auto& alert = rig.prompts->alerts[0];
             EXPECT_EQ(alert.message, "Tolvane needs to hear your audio input");
             EXPECT_EQ(alert.informative,
-                      "Linux calls every input a microphone, so it asks for microphone access next.");
+                      "Every input counts as a microphone, also a USB interface or a DJ controller. If your "
+                      "computer asks for microphone access next, allow it.");
             EXPECT_EQ(alert.buttons, std::vector<std::string>{"Continue"});
             EXPECT_EQ(rig.microphone->requests, 0) << "the explainer comes first";
             ASSERT_TRUE(rig.prompts->answerAlert({}));

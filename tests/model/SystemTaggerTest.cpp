@@ -117,7 +117,7 @@ TEST(SystemTagger, WritesExactlyTheItemsAndKeepsTheAudio) {
         EXPECT_FALSE(before.mediaData.empty());
         EXPECT_TRUE(after.mediaData == before.mediaData) << "the audio data is copied unchanged";
         EXPECT_TRUE(TakeExporter::isAAC(file) == (c.format == ExportFormat::aac));
-        EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"mix.caf", "mix.m4a"}))
+        EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"mix.caf", file.filename().string()}))
             << "no working copy is left";
     }
 }

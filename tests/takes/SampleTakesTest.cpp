@@ -277,3 +277,32 @@ TEST(SampleTakes, Failures) {
     EXPECT_THROW(SampleTakes::write({good}, folder / "plain" / "takes", TimeZone::utc()),
                  std::filesystem::filesystem_error);
 }
+
+// In a folder other users write to, a name may hold someone's link to a file of the user's, or a
+// pipe that nobody reads.
+TEST(SampleTakes, NeitherWritesThroughALinkNorWaitsOnAPipeAtATakesName) {
+    const auto folder = test::freshFolder();
+    const auto own = test::fileWith("the user's own file");
+    const auto linked = folder / "mix-2026-05-04_12-00-00.caf";
+    std::filesystem::create_symlink(own, linked);
+    const auto written = SampleTakes::write({Plan{{2026, 5, 4, 12, 0, 0}, 1, 0, 1}}, folder, TimeZone::utc());
+    EXPECT_EQ(written, std::vector{linked});
+    EXPECT_TRUE(FileIO::readAll(own) == "the user's own file") << "the link was written through";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(linked)));
+    EXPECT_EQ(test::readTake(linked).frames, 1000);
+    EXPECT_EQ(modified(linked), *Iso8601::parse("2026-05-04T12:00:00Z"));
+
+    const auto piped = folder / "mix-2026-05-05_12-00-00.caf";
+    ASSERT_EQ(::mkfifo(piped.c_str(), 0600), 0);
+    try {
+        SampleTakes::write({Plan{{2026, 5, 5, 12, 0, 0}, 1, 0, 1}}, folder, TimeZone::utc());
+        FAIL() << "a pipe in the take's place";
+    } catch (const CaptureError& error) {
+        EXPECT_STREQ(error.what(), "cannot create mix-2026-05-05_12-00-00.caf: it is not a regular file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(piped));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "nothing written beside";
+}

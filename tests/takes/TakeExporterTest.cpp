@@ -119,18 +119,26 @@ TEST(TakeExporter, SuggestsTheTakesNameWithTheFormatsExtension) {
     } cases[] = {
         {"/m/mix-2026-03-14_21-05-09.caf", ExportFormat::wav, "mix-2026-03-14_21-05-09.wav"},
         {"/m/mix-2026-03-14_21-05-09.caf", ExportFormat::flac, "mix-2026-03-14_21-05-09.flac"},
-        {"/m/mix-2026-03-14_21-05-09.caf", ExportFormat::alac, "mix-2026-03-14_21-05-09.m4a"},
+        {"/m/mix-2026-03-14_21-05-09.caf", ExportFormat::alac, "mix-2026-03-14_21-05-09 lossless.m4a"},
         {"/m/mix-2026-03-14_21-05-09.caf", ExportFormat::aac, "mix-2026-03-14_21-05-09.m4a"},
         {"/m/mix-2026-03-14_21-05-09.wav", ExportFormat::wav, "mix-2026-03-14_21-05-09 export.wav"},
         {"/m/mix-2026-03-14_21-05-09.wav", ExportFormat::flac, "mix-2026-03-14_21-05-09.flac"},
         {"x.WAV", ExportFormat::wav, "x export.wav"},
-        {"x.M4a", ExportFormat::alac, "x export.m4a"},
+        {"x.M4a", ExportFormat::alac, "x lossless.m4a"},
+        {"x.M4a", ExportFormat::aac, "x export.m4a"},
         {"x.flac", ExportFormat::flac, "x export.flac"},
         {"x", ExportFormat::wav, "x.wav"},
         {"set.one.caf", ExportFormat::aac, "set.one.m4a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TakeExporter::suggestedName(c.take, c.format), c.name) << c.take;
+    for (const char* take : {"mix.caf", "mix.wav", "mix.m4a"}) {
+        std::set<std::string> names;
+        for (const auto format : allExportFormats)
+            names.insert(TakeExporter::suggestedName(take, format));
+        EXPECT_EQ(names.size(), allExportFormats.size())
+            << "each format's copy of " << take << " has its own name";
+    }
 }
 
 struct LosslessCase {

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 using namespace tolvane;
 using test::FakeFolderBookmarks;
 
@@ -87,43 +85,6 @@ TEST(TakesFolderSetting, TheLinuxBookmarksRoundTripAnyPath) {
     EXPECT_EQ(folder->url, odd);
     EXPECT_FALSE(paths.bookmark("relative/takes"));
     EXPECT_FALSE(paths.resolve({}));
-}
-
-TEST(MusicInbox, ThePickedFolderLeadsToTheImportFolderBelowIt) {
-    const std::filesystem::path music = "/home/dj/Music";
-    const auto inbox = music / "Music/Media.localized/Automatically Add to Music.localized";
-    struct Case {
-        std::filesystem::path picked;
-        std::set<std::filesystem::path> existing;
-        std::optional<std::filesystem::path> found;
-    };
-    const Case cases[] = {
-        {inbox, {inbox}, inbox},
-        {music / "Music", {inbox}, inbox},
-        {music / "Music",
-         {music / "Music/Media/Automatically Add to Music.localized"},
-         music / "Music/Media/Automatically Add to Music.localized"},
-        {music, {inbox}, inbox},
-        {"/home/dj", {inbox}, std::nullopt},
-        {"/x/Automatically Add to Music", {"/x/Automatically Add to Music"}, "/x/Automatically Add to Music"},
-        // Named like the import folder but missing: the places below it are still tried.
-        {"/x/Automatically Add to Music",
-         {"/x/Automatically Add to Music/Automatically Add to Music.localized"},
-         "/x/Automatically Add to Music/Automatically Add to Music.localized"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.picked.string());
-        int asked = 0;
-        const auto found = MusicInbox::resolve(c.picked, [&](const std::filesystem::path& p) {
-            ++asked;
-            return c.existing.contains(p);
-        });
-        EXPECT_EQ(found, c.found);
-        if (found && *found != c.picked) {
-            EXPECT_LE(asked, 5) << "no more questions after the first hit";
-        }
-    }
-    EXPECT_EQ(MusicInbox::defaultFolder(music), inbox / "");
 }
 
 TEST(MusicInbox, TheChoiceIsABookmarkOnly) {

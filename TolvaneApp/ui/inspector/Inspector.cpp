@@ -18,12 +18,18 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvane {
 namespace {
 
 using InspectorContent::SourceRow;
+
+/** The faces' inset at the sides and the bottom. */
+constexpr int inset = 18;
 
 void setTextColour(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
@@ -140,7 +146,10 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* faces = new QVBoxLayout(content);
-    faces->setContentsMargins(18, 0, 18, 18);
+    // The scroll bar lies in the right inset, as an overlaid one would: beside it the faces would
+    // get less than the 304 pixels the settings pane is laid out for.
+    const int scrollBar = scroll->verticalScrollBar()->sizeHint().width();
+    faces->setContentsMargins(inset, 0, std::max(0, inset - scrollBar), inset);
     faces->setSpacing(0);
     deckFace_ = makeDeckFace(host);
     deckFace_->setParent(content);

@@ -15,8 +15,8 @@ namespace tolvane {
 namespace {
 
 constexpr int pickerHeight = 20;
-constexpr int padding = 10;
-constexpr int minimumSegment = 36;
+constexpr int padding = 8;
+constexpr int minimumSegment = 32;
 constexpr double radius = 5;
 constexpr double disabledOpacity = 0.4;
 const FontSpec labelFont{FontFace::system, 11, FontWeight::medium};
@@ -41,11 +41,15 @@ void SegmentedPicker::setSelected(std::optional<int> index) {
 
 QRect SegmentedPicker::segmentRect(int index) const {
     const QFontMetrics metrics(font());
-    // Every segment is as wide as the widest label: the picker reads as one control.
-    int segmentWidth = minimumSegment;
-    for (const auto& label : segments_)
-        segmentWidth = std::max(segmentWidth, metrics.horizontalAdvance(label) + 2 * padding);
-    return {index * segmentWidth, 0, segmentWidth, pickerHeight};
+    // Each segment is as wide as its own label, as the platform's small pickers are: a row of equal
+    // segments as wide as the widest would not fit beside its title in the settings column.
+    const auto width = [&](int segment) {
+        return std::max(minimumSegment, metrics.horizontalAdvance(segments_[segment]) + 2 * padding);
+    };
+    int left = 0;
+    for (int i = 0; i < index; ++i)
+        left += width(i);
+    return {left, 0, index < segments_.size() ? width(index) : 0, pickerHeight};
 }
 
 QSize SegmentedPicker::sizeHint() const {

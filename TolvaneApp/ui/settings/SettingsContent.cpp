@@ -1,5 +1,8 @@
 #include "ui/settings/SettingsContent.h"
 
+#include "model/MusicLibrary.h"
+#include "platform/files/XdgFolders.h"
+
 #include <algorithm>
 
 namespace tolvane {
@@ -33,6 +36,26 @@ std::optional<std::size_t> copySegment(const std::optional<ExportFormat>& copy) 
     return static_cast<std::size_t>(found - segments.begin());
 }
 
+/**
+    Where a take's AAC file goes: the AAC copy itself when the copies folder lies in the music
+    folder, else a tagged file put into the music folder; or why nothing can go.
+*/
+std::string addToMusicHelp(const AppModel& model, const SettingsInputs& inputs) {
+    const auto library = MusicLibrary::musicInboxFolder(model.musicInboxChoice());
+    if (!library) {
+        const auto missing = model.musicInboxChoice().value_or(XdgFolders::music());
+        return "Tolvane cannot find your music folder, " +
+               SettingsContent::displayPath(missing, inputs.home) +
+               ". Make it, or choose the folder your music player reads.";
+    }
+    const auto copies = model.takesFolder() / AppModel::copiesFolderName;
+    const bool copyIsHandedOver =
+        model.takeCopy() == ExportFormat::aac && MusicLibrary::holds(*library, copies);
+    return "Each take goes into " +
+           SettingsContent::displayPath(copyIsHandedOver ? copies : *library, inputs.home) +
+           " as an AAC file on the album Tolvane, where your music player finds it.";
+}
+
 SettingsSection recording(const AppModel& model, const SettingsInputs& inputs, bool records) {
     SettingsSection section{"Recording", {}};
     auto& rows = section.rows;
@@ -53,24 +76,16 @@ SettingsSection recording(const AppModel& model, const SettingsInputs& inputs, b
     copy.selected = copySegment(model.takeCopy());
     rows.push_back(copy);
 
-    const bool inbox = model.hasMusicInbox();
-    rows.push_back(
-        toggle(Item::addToMusic, "Add each take to Music",
-               inbox ? "Your mixes appear in the Music app, on the album Tolvane, and sync to your "
-                       "iPhone like any track."
-                     : "Tolvane cannot find Music's Automatically Add to Music folder in ~/Music/Music. "
-                       "Open the Music app once to make it, or choose the folder if your Music media "
-                       "folder is elsewhere.",
-               model.addToMusic()));
-    if (!inbox) {
-        SettingsRow choose{Item::chooseMusicFolder, SettingsControl::loneButton};
-        choose.buttons = {{Action::chooseMusicFolder, "Choose Music Folder…"}};
-        rows.push_back(choose);
-    }
+    rows.push_back(toggle(Item::addToMusic, "Add each take to your music folder",
+                          addToMusicHelp(model, inputs), model.addToMusic()));
+    // Shown also while a folder is found: the library may be kept elsewhere than the desktop's.
+    SettingsRow choose{Item::chooseMusicFolder, SettingsControl::loneButton};
+    choose.buttons = {{Action::chooseMusicFolder, "Choose Music Folder…"}};
+    rows.push_back(choose);
 
     SettingsRow name{Item::djName, SettingsControl::textField, "DJ name",
-                     "The artist on your copies and Music tracks. Left empty, they name nobody. Posts to "
-                     "Mixcloud carry your Mixcloud username."};
+                     "The artist on your copies and in your music player. Left empty, they name nobody. "
+                     "Posts to Mixcloud carry your Mixcloud username."};
     name.text = model.djName();
     name.placeholder = "None";
     rows.push_back(name);
@@ -142,8 +157,8 @@ SettingsSection controls(const AppModel& model, const SettingsInputs& inputs) {
                     "A click in this window asks first. The hotkey and the tray stop at once.",
                     model.confirmStop()),
              toggle(Item::urlControl, "Let links control recording",
-                    "For Shortcuts, a Stream Deck or a script: tolvane://record, stop, toggle, play. Off by "
-                    "default, because a web page can open such a link too.",
+                    "For a keyboard shortcut of your desktop, a Stream Deck or a script: tolvane://record, "
+                    "stop, toggle, play. Off by default, because a web page can open such a link too.",
                     model.allowsURLControl())}};
 }
 

@@ -109,8 +109,8 @@ struct SettingsInputs {
 
 /**
     The settings pane worked out from the model: its sections, in order, with every row's
-    visibility, texts and enabled state. Pure: it reads the model (and, through hasMusicInbox, the
-    file system) and keeps nothing, so the pane calls it again on every change.
+    visibility, texts and enabled state. Pure: it reads the model (and, to find the music folder,
+    the file system) and keeps nothing, so the pane calls it again on every change.
 */
 namespace SettingsContent {
 

@@ -2,6 +2,7 @@
 
 #include "ui/settings/PathLabel.h"
 #include "ui/settings/PlainButton.h"
+#include "ui/settings/RoundedField.h"
 #include "ui/settings/SegmentedPicker.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/style/Fonts.h"
@@ -124,13 +125,8 @@ void SettingsRowView::build(const SettingsRow& row) {
         break;
     }
     case SettingsControl::textField:
-        field_ = new QLineEdit(this);
+        field_ = new RoundedField(this);
         field_->setFixedWidth(fieldWidth);
-        // The pane lies on the inspector's ink, which is also the fields' own ground.
-        field_->setPalette([palette = field_->palette()]() mutable {
-            palette.setColor(QPalette::Base, Palette::panel());
-            return palette;
-        }());
         field_->setPlaceholderText(qt(row.placeholder));
         connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (onText)

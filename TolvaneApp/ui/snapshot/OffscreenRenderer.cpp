@@ -1,5 +1,7 @@
 #include "ui/snapshot/OffscreenRenderer.h"
 
+#include "support/OutputFile.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageWriter>
@@ -7,7 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <fstream>
+#include <stdexcept>
 
 namespace tolvane {
 namespace {
@@ -53,26 +55,18 @@ QImage OffscreenRenderer::capture(QWidget& widget, bool withBackground) {
     return image;
 }
 
-int OffscreenRenderer::writePng(const QImage& image, const std::filesystem::path& file) {
-    if (image.isNull())
-        return 1;
+void OffscreenRenderer::writePng(const QImage& image, const std::filesystem::path& file) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(image) || data.isEmpty())
-        return 1;
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return 1;
-        if (out.write(data.constData(), data.size()) && out.flush())
-            return 0;
+    if (image.isNull() || !writer.write(image) || data.isEmpty())
+        throw std::runtime_error("no PNG could be made of the picture");
+    try {
+        OutputFile::write(file, std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    } catch (const OutputFile::Error& error) {
+        throw std::runtime_error("cannot write " + file.string() + ": " + error.what());
     }
-    // A partial picture would pass for a finished one.
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    return 1;
 }
 
 } // namespace tolvane

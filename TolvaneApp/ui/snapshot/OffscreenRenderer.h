@@ -21,10 +21,13 @@ namespace OffscreenRenderer {
 QImage capture(QWidget& widget, bool withBackground = false);
 
 /**
-    Writes `image` as PNG to `file`; 0 once the whole file is written, 1 when no PNG data could be
-    made or the file could not be written, in which case no file is left behind.
+    Writes `image` as PNG to `file`, which may lie in a folder that others write to: the picture is
+    written beside it and renamed into place once whole (OutputFile), so a link at `file` is
+    replaced and never written through, and a pipe there is refused rather than waited on. Throws
+    std::runtime_error saying what failed when no PNG data could be made or the file could not be
+    written; nothing is left at `file` then.
 */
-int writePng(const QImage& image, const std::filesystem::path& file);
+void writePng(const QImage& image, const std::filesystem::path& file);
 
 } // namespace OffscreenRenderer
 } // namespace tolvane

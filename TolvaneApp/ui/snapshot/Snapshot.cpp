@@ -58,8 +58,8 @@ int runSnapshot(int argc, char** argv, const std::filesystem::path& png) {
     try {
         SnapshotScenes scenes(executor, clock);
         auto scene = scenes.build(request, takesFolder);
-        const auto image = OffscreenRenderer::capture(*scene.widget, scene.withBackground);
-        return OffscreenRenderer::writePng(image, png);
+        OffscreenRenderer::writePng(OffscreenRenderer::capture(*scene.widget, scene.withBackground), png);
+        return 0;
     } catch (const std::exception& failure) {
         std::cerr << "Tolvane: " << failure.what() << "\n";
         return 1;

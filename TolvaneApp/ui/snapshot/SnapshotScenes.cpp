@@ -43,13 +43,13 @@ QLabel* label(const QString& text, const FontSpec& font, const QColor& colour, Q
     return shown;
 }
 
-/** A widget in a fixed frame. */
 /** What keeps a scene's model and its bridge alive with the scene; the bridge goes first. */
 std::shared_ptr<void> kept(std::shared_ptr<AppModel> model, std::shared_ptr<ModelBridge> bridge) {
     return std::make_shared<std::pair<std::shared_ptr<AppModel>, std::shared_ptr<ModelBridge>>>(
         std::move(model), std::move(bridge));
 }
 
+/** A widget in a fixed frame. */
 std::unique_ptr<QWidget> framed(std::unique_ptr<QWidget> widget, QSize size) {
     widget->setFixedSize(size);
     return widget;
@@ -133,9 +133,9 @@ SnapshotScenes::Scene SnapshotScenes::build(const SnapshotRequest& request,
     case S::deck:
         return deck(request);
     case S::icon:
-        return {framed(std::make_unique<IconArt>(), {1024, 1024})};
+        return {.widget = framed(std::make_unique<IconArt>(), {1024, 1024})};
     case S::dmg:
-        return {framed(std::make_unique<DiskImageArt>(), {600, 400})};
+        return {.widget = framed(std::make_unique<DiskImageArt>(), {600, 400})};
     case S::report:
     case S::nomail:
     case S::postname:
@@ -181,7 +181,7 @@ SnapshotScenes::Scene SnapshotScenes::mainWindow(const SnapshotRequest& request,
     host.version = services.app->version();
     const QSize size = request.scene == S::first ? rigWindow : advanced ? advancedWindow : simpleWindow;
     auto window = framed(std::make_unique<MainWindow>(host), size);
-    return {std::move(window), false, kept(model, bridge)};
+    return {.keep = kept(model, bridge), .widget = std::move(window)};
 }
 
 SnapshotScenes::Scene SnapshotScenes::deck(const SnapshotRequest& request) {
@@ -237,7 +237,7 @@ SnapshotScenes::Scene SnapshotScenes::deck(const SnapshotRequest& request) {
         label(request.idle ? QStringLiteral("Ready. Play a track.") : QStringLiteral("Peaks at -6.4 dB"),
               FontSpec{FontFace::system, 12}, Palette::grey(), plate.get()));
     column->addLayout(footer);
-    return {framed(std::move(plate), simpleWindow), false, sample};
+    return {.keep = sample, .widget = framed(std::move(plate), simpleWindow)};
 }
 
 SnapshotScenes::Scene SnapshotScenes::alert(const SnapshotRequest& request) {
@@ -255,7 +255,7 @@ SnapshotScenes::Scene SnapshotScenes::alert(const SnapshotRequest& request) {
     auto* dialog = new AlertDialog(alertFor(request.scene), sheet.get());
     dialog->setWindowFlags(Qt::Widget);
     row->addWidget(dialog);
-    return {std::move(sheet), true};
+    return {.widget = std::move(sheet), .withBackground = true};
 }
 
 SnapshotScenes::Scene SnapshotScenes::menu() {
@@ -270,7 +270,7 @@ SnapshotScenes::Scene SnapshotScenes::menu() {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(
         new MenuBarPanel(*bridge, clock_, MenuBarPanel::Actions{[](const std::string&) {}, [] {}}));
-    return {std::move(page), false, kept(model, bridge)};
+    return {.keep = kept(model, bridge), .widget = std::move(page)};
 }
 
 SnapshotScenes::Scene SnapshotScenes::settingsFull() {
@@ -288,7 +288,7 @@ SnapshotScenes::Scene SnapshotScenes::settingsFull() {
     auto* column = new QVBoxLayout(page.get());
     column->setContentsMargins(18, 18, 18, 18);
     column->addWidget(new SettingsPane(*bridge, SettingsHost{desktop, [](const std::string&) {}}, version));
-    return {std::move(page), false, kept(model, bridge)};
+    return {.keep = kept(model, bridge), .widget = std::move(page)};
 }
 
 SnapshotScenes::Scene SnapshotScenes::setup(const SnapshotRequest& request) {
@@ -299,7 +299,7 @@ SnapshotScenes::Scene SnapshotScenes::setup(const SnapshotRequest& request) {
     GuideView::Options options{[] {}, guide.rig, guide.stage, true};
     auto view =
         framed(std::make_unique<GuideView>(*bridge, executor_, clock_, std::move(options)), rigWindow);
-    return {std::move(view), false, kept(model, bridge)};
+    return {.keep = kept(model, bridge), .widget = std::move(view)};
 }
 
 SnapshotScenes::Scene SnapshotScenes::rigScene(const SnapshotRequest& request) {
@@ -311,7 +311,7 @@ SnapshotScenes::Scene SnapshotScenes::rigScene(const SnapshotRequest& request) {
     column->addSpacing(52);
     if (request.name() == "pick") {
         column->addWidget(new RigPicker([](const Rig&) {}, [](int) {}, plate.get()), 1);
-        return {framed(std::move(plate), rigWindow)};
+        return {.widget = framed(std::move(plate), rigWindow)};
     }
 
     const bool plug = request.name() == "plug";
@@ -342,7 +342,7 @@ SnapshotScenes::Scene SnapshotScenes::rigScene(const SnapshotRequest& request) {
     }
     column->addLayout(below);
     column->addStretch(1);
-    return {framed(std::move(plate), rigWindow)};
+    return {.widget = framed(std::move(plate), rigWindow)};
 }
 
 } // namespace tolvane

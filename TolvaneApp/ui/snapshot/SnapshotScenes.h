@@ -24,11 +24,14 @@ public:
     SnapshotScenes(Executor& executor, Clock& clock);
 
     struct Scene {
+        /**
+            Objects the widget relies on (models, bridges). Declared first so that they outlive the
+            widget: views still reach the bridge while they are hidden and destroyed.
+        */
+        std::shared_ptr<void> keep = nullptr;
         std::unique_ptr<QWidget> widget;
         /** Alerts bring their window's own background; everything else is captured over clear. */
         bool withBackground = false;
-        /** Objects the widget relies on, kept alive with it (models, bridges). */
-        std::shared_ptr<void> keep = nullptr;
     };
 
     /** The scene for `request`; `takesFolder` is the folder the takes scene shows. */

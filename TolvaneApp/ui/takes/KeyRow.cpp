@@ -1,8 +1,10 @@
 #include "ui/takes/KeyRow.h"
 
+#include "ui/paint/FocusRing.h"
 #include "ui/style/Palette.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 #include <QWidget>
 
@@ -23,6 +25,18 @@ QRectF symbolBox(const QRectF& key) {
     return {key.center().x() - symbolSize / 2, key.center().y() - symbolSize / 2, symbolSize, symbolSize};
 }
 
+QRectF symbolOutline(const QRectF& key) {
+    return symbolBox(key).adjusted(-2, -2, 2, 2);
+}
+
+QRectF textOutline(const QRectF& key) {
+    return QRectF(key.left() - 4, key.center().y() - 8, key.width() + 8, 16);
+}
+
+double ringRoom() {
+    return (symbolOutline(key(0, 0)).width() - keySize) / 2 + FocusRing::reach;
+}
+
 QColor enabledOrDimmed(QColor colour, bool enabled) {
     if (!enabled)
         colour.setAlphaF(0.35f);
@@ -36,6 +50,12 @@ void addProgress(DrawList& list, const QRectF& track, double done) {
         list.items.push_back(
             DrawList::Box{QRectF(track.left(), track.top(), track.width() * held, track.height()),
                           track.height() / 2, Palette::lime()});
+}
+
+bool pressesKey(const QKeyEvent& event) {
+    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return plain &&
+           (event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
 }
 
 bool showHelp(QWidget& widget, QHelpEvent& event, const QString& help) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QHelpEvent;
+class QKeyEvent;
 class QWidget;
 
 namespace tolvane {
@@ -24,10 +25,19 @@ constexpr double keySize = 16;
 QRectF key(double right, double middle, double width = keySize);
 /** The box its symbol is drawn in, centred on the key. */
 QRectF symbolBox(const QRectF& key);
+/** What the focus ring goes round: the symbol with a little air, or a text key's line of text. */
+QRectF symbolOutline(const QRectF& key);
+QRectF textOutline(const QRectF& key);
+/** The corner radius of those outlines. */
+constexpr double outlineRadius = 4;
+/** How far a key's focus ring reaches beyond the key: the room to leave between a key and its view's edge. */
+double ringRoom();
 /** `colour` as a disabled key shows it. */
 QColor enabledOrDimmed(QColor colour, bool enabled);
 /** A progress bar in `track`: the track, and the done part in lime; `done` is held within 0 and 1. */
 void addProgress(DrawList& list, const QRectF& track, double done);
+/** Space, Return or Enter with no modifier: what presses the key the focus is on, as it presses a button. */
+bool pressesKey(const QKeyEvent& event);
 /** Shows `help` as the tooltip of `event`, or hides the tooltip when it is empty; what a view's event()
  * returns. */
 bool showHelp(QWidget& widget, QHelpEvent& event, const QString& help);

@@ -20,6 +20,7 @@ const FontSpec smallCaps{FontFace::alternate, 10, FontWeight::bold, 1.0};
 
 constexpr double headerRow = 26;
 constexpr double headerAscent = 20;
+constexpr double headerSpacing = 10;
 constexpr double rowGap = 12;
 constexpr double footerHeight = 18;
 constexpr double footerSpacing = 14;
@@ -31,6 +32,23 @@ const QString mixcloudKeyText = QStringLiteral("MIXCLOUD");
 
 QColor keyColour(bool enabled) {
     return KeyRow::enabledOrDimmed(Palette::chalk(), enabled);
+}
+
+/**
+    The widths two texts side by side get in `room`: what they need while both fit; else the
+    narrower keeps its width when that is at most half the room and the other is cut to the rest,
+    or each is cut to half. Texts give way so the items of fixed size beside them never overlap.
+*/
+std::pair<double, double> shared(double room, double first, double second) {
+    room = std::max(0.0, room);
+    if (first + second <= room)
+        return {first, second};
+    const double half = room / 2;
+    if (first <= half)
+        return {first, room - first};
+    if (second <= half)
+        return {room - second, second};
+    return {half, half};
 }
 
 } // namespace
@@ -59,18 +77,21 @@ TakeCardLayout TakeCardLayout::of(const TakeCardState& state, double width) {
     layout.width = width;
     const double left = padding;
     const double right = std::max(left, width - padding);
+
     layout.headerBaseline = padding + headerAscent;
+    const double lengthWidth = TextMeasure::width(state.length, lengthFont);
+    layout.length = QRectF(right - lengthWidth, padding, lengthWidth, headerRow);
+    const auto [dateWidth, timeWidth] =
+        shared(layout.length.left() - headerSpacing - left - headerSpacing,
+               TextMeasure::width(state.date, dateFont), TextMeasure::width(state.time, timeFont));
+    layout.date = QRectF(left, padding, dateWidth, headerRow);
+    layout.time = QRectF(layout.date.right() + headerSpacing, padding, timeWidth, headerRow);
+
     const double shapeTop = padding + headerRow + rowGap;
     layout.shape = QRectF(left, shapeTop, right - left, shapeHeight);
     const double footerTop = shapeTop + shapeHeight + rowGap;
     const double middle = footerTop + footerHeight / 2;
     layout.footerMiddle = middle;
-
-    layout.clipReading =
-        QRectF(left, footerTop, TextMeasure::width(state.clip.text, smallCaps), footerHeight);
-    if (state.mixcloudPage)
-        layout.mixcloudLink = QRectF(layout.clipReading.right() + footerSpacing, footerTop,
-                                     TextMeasure::width(mixcloudLinkText, smallCaps), footerHeight);
 
     double x = right;
     layout.menu = KeyRow::key(x, middle);
@@ -83,9 +104,20 @@ TakeCardLayout TakeCardLayout::of(const TakeCardState& state, double width) {
     }
     layout.play = KeyRow::key(x, middle);
     x = layout.play.left() - footerSpacing;
-    if (state.progress)
+    if (state.progress) {
         layout.progress =
             QRectF(x - progressWidth, middle - progressHeight / 2, progressWidth, progressHeight);
+        x = layout.progress.left() - footerSpacing;
+    }
+
+    // The flexible space between the texts and the keys is at least the row's spacing wide.
+    const double linkWidth = state.mixcloudPage ? TextMeasure::width(mixcloudLinkText, smallCaps) : 0;
+    const auto [clipWidth, linkShare] = shared(x - left - (state.mixcloudPage ? footerSpacing : 0),
+                                               TextMeasure::width(state.clip.text, smallCaps), linkWidth);
+    layout.clipReading = QRectF(left, footerTop, clipWidth, footerHeight);
+    if (state.mixcloudPage && linkShare > 0)
+        layout.mixcloudLink =
+            QRectF(layout.clipReading.right() + footerSpacing, footerTop, linkShare, footerHeight);
     return layout;
 }
 
@@ -132,31 +164,35 @@ KeyedPicture drawAroundShape(const TakeCardState& state, const TakeCardLayout& l
     items.push_back(DrawList::Stroke{
         border, {}, state.onDeck ? Palette::lime() : Palette::panel(), state.onDeck ? 0.5 : 1.0});
 
-    const double left = TakeCardLayout::padding;
     const double baseline = layout.headerBaseline;
-    items.push_back(DrawList::Text{state.date,
+    const auto fitted = [](const QString& text, const FontSpec& font, const QRectF& room) {
+        return TextMeasure::elided(text, font, room.width());
+    };
+    items.push_back(DrawList::Text{fitted(state.date, dateFont, layout.date),
                                    dateFont,
                                    state.headline,
-                                   {left, TextMeasure::anchorForBaseline(dateFont, baseline)},
+                                   {layout.date.left(), TextMeasure::anchorForBaseline(dateFont, baseline)},
                                    TextAnchor::leading});
-    const double timeLeft = left + TextMeasure::width(state.date, dateFont) + 10;
-    items.push_back(DrawList::Text{state.time,
+    items.push_back(DrawList::Text{fitted(state.time, timeFont, layout.time),
                                    timeFont,
                                    Palette::grey(),
-                                   {timeLeft, TextMeasure::anchorForBaseline(timeFont, baseline)},
+                                   {layout.time.left(), TextMeasure::anchorForBaseline(timeFont, baseline)},
                                    TextAnchor::leading});
-    items.push_back(DrawList::Text{
-        state.length,
-        lengthFont,
-        state.headline,
-        {layout.width - TakeCardLayout::padding, TextMeasure::anchorForBaseline(lengthFont, baseline)},
-        TextAnchor::trailing});
+    items.push_back(
+        DrawList::Text{state.length,
+                       lengthFont,
+                       state.headline,
+                       {layout.length.right(), TextMeasure::anchorForBaseline(lengthFont, baseline)},
+                       TextAnchor::trailing});
 
     const double middle = layout.footerMiddle;
-    items.push_back(
-        DrawList::Text{state.clip.text, smallCaps, state.clip.colour, {left, middle}, TextAnchor::leading});
+    items.push_back(DrawList::Text{fitted(state.clip.text, smallCaps, layout.clipReading),
+                                   smallCaps,
+                                   state.clip.colour,
+                                   {layout.clipReading.left(), middle},
+                                   TextAnchor::leading});
     if (!layout.mixcloudLink.isEmpty())
-        items.push_back(DrawList::Text{mixcloudLinkText,
+        items.push_back(DrawList::Text{fitted(mixcloudLinkText, smallCaps, layout.mixcloudLink),
                                        smallCaps,
                                        Palette::lime(),
                                        {layout.mixcloudLink.left(), middle},

@@ -33,10 +33,14 @@ enum class CardPart { none, shape, clipReading, mixcloudLink, play, mixcloudKey,
 
 /**
     Where everything sits on a take card of a given width, in the card's own pixels: 16 around
-    the content, the header row, 12, the 56 pixel set shape, 12, the footer. In the footer the
-    clip reading and the "ON MIXCLOUD" link sit on the left, the keys on the right (Play or Pause,
+    the content, the header row, 12, the 56 pixel set shape, 12, the footer. In the header the
+    date and the time of day sit on the left, the length on the right. In the footer the clip
+    reading and the "ON MIXCLOUD" link sit on the left, the keys on the right (Play or Pause,
     "MIXCLOUD", Share, the menu key, 14 apart) with the 80 pixel progress bar before them while
-    the take exports. A part that is not shown has an empty rectangle.
+    the take exports. Items on the right keep their size; the texts on the left give way, cut
+    with an ellipsis, so that at least the row's spacing stays between the two sides and nothing
+    overlaps. A part that is not shown has an empty rectangle; a text's rectangle is as wide as
+    what of it is drawn.
 */
 struct TakeCardLayout {
     static constexpr double height = 156;
@@ -46,6 +50,9 @@ struct TakeCardLayout {
     double width = 0;
     double headerBaseline = 0;
     double footerMiddle = 0;
+    QRectF date;
+    QRectF time;
+    QRectF length;
     QRectF shape;
     QRectF clipReading;
     QRectF mixcloudLink;

@@ -31,7 +31,7 @@ double playedFraction(double position, double length) {
     return fraction > 0 ? std::min(fraction, 1.0) : 0.0;
 }
 
-TakeCardState TakeCardState::of(const AppModel& model, const Take& take, const TimeZone& zone) {
+TakeCardState TakeCardState::of(const AppModel& model, const Take& take, const DateStyle& style) {
     TakeCardState state;
     state.take = take;
     state.onDeck = model.playing() && model.playing()->url == take.url;
@@ -40,8 +40,8 @@ TakeCardState TakeCardState::of(const AppModel& model, const Take& take, const T
     if (const auto found = model.overviews().find(take.url); found != model.overviews().end())
         state.overview = found->second;
 
-    state.date = TakeTexts::cardDate(take.created, zone);
-    state.time = TakeTexts::cardTime(take.created, zone);
+    state.date = TakeTexts::cardDate(take.created, style);
+    state.time = TakeTexts::cardTime(take.created, style);
     state.length = QString::fromStdString(state.onDeck ? clockText(model.playbackPosition()) + " / " +
                                                              clockText(take.seconds)
                                                        : clockText(take.seconds));

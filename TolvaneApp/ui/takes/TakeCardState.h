@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/AppModel.h"
-#include "support/TimeZone.h"
 #include "takes/Take.h"
 #include "takes/TakeOverview.h"
+#include "ui/controls/LocalDates.h"
 
 #include <QColor>
 #include <QString>
@@ -54,7 +54,7 @@ struct TakeCardState {
     bool playEnabled = true;
     QString playHelp;
 
-    static TakeCardState of(const AppModel& model, const Take& take, const TimeZone& zone);
+    static TakeCardState of(const AppModel& model, const Take& take, const DateStyle& style);
 };
 
 /** The played fraction of a take on the deck: position over length (at least 1 s), held within 0 and 1. */

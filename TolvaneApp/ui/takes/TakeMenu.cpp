@@ -66,7 +66,7 @@ std::vector<TakeMenuEntry> build(const AppModel& model, const Take& take) {
     entries.push_back(button("Play on the Deck", act(Verb::play), !model.recorder()));
     entries.push_back(button("Open in the Default Player", act(Verb::openInPlayer)));
     entries.push_back(button("Show in File Manager", act(Verb::showInFileManager)));
-    entries.push_back(submenu("Share", shareEntries(model.existingCopy(take.url))));
+    entries.push_back(submenu("Share…", shareEntries(model.existingCopy(take.url))));
     entries.push_back(button("Add to Music", act(Verb::addToMusic), model.hasMusicInbox() && !busy));
     if (liveServices.load() || model.isSample())
         entries.push_back(mixcloudEntry(model, take, busy));

@@ -1,6 +1,5 @@
 #include "ui/takes/TakeTexts.h"
 
-#include "support/DateText.h"
 #include "support/NumberFormat.h"
 
 #include <QStringList>
@@ -11,10 +10,8 @@
 namespace tolvane::TakeTexts {
 namespace {
 
-QString date(SystemTime created, const char* pattern, const TimeZone& zone) {
-    if (created == Take::distantPast)
-        return dash;
-    return QString::fromStdString(DateText::format(created, pattern, zone));
+bool undated(SystemTime created) {
+    return created == Take::distantPast;
 }
 
 /** `value` with at most `decimals` digits after the point, trailing zeros dropped: 1.20 → "1.2". */
@@ -53,16 +50,16 @@ QString duration(double seconds) {
     return parts.join(QStringLiteral(", "));
 }
 
-QString cardDate(SystemTime created, const TimeZone& zone) {
-    return date(created, "EEE d MMM", zone).toUpper();
+QString cardDate(SystemTime created, const DateStyle& style) {
+    return undated(created) ? dash : LocalDates::withFields(created, "EEEdMMM", style).toUpper();
 }
 
-QString cardTime(SystemTime created, const TimeZone& zone) {
-    return date(created, "HH:mm", zone);
+QString cardTime(SystemTime created, const DateStyle& style) {
+    return undated(created) ? dash : LocalDates::timeOfDay(created, style);
 }
 
-QString listTitle(SystemTime created, const TimeZone& zone) {
-    return date(created, "d MMM, HH:mm", zone);
+QString listTitle(SystemTime created, const DateStyle& style) {
+    return undated(created) ? dash : LocalDates::withFields(created, "MMMdjm", style);
 }
 
 QString byteCount(std::int64_t bytes) {

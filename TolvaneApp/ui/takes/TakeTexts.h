@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/TimeZone.h"
 #include "takes/Take.h"
+#include "ui/controls/LocalDates.h"
 
 #include <QString>
 
@@ -11,10 +11,11 @@
 namespace tolvane {
 
 /**
-    The texts the takes page and the takes list write about takes, in one fixed form whatever the
-    process locale: English words, day before month and the 24-hour clock, as the take's tags
-    write dates. A date the file system could not give (Take::distantPast) and a sample rate that
-    is no number of hertz show as a dash. Pure.
+    The texts the takes page and the takes list write about takes. Dates and times follow the
+    user's locale (see LocalDates), so the cards, the list and the playback bar show one clock;
+    counts, sizes and durations keep one English form whatever the process locale. A date the
+    file system could not give (Take::distantPast) and a sample rate that is no number of hertz
+    show as a dash. Pure.
 */
 namespace TakeTexts {
 
@@ -25,12 +26,12 @@ inline const QString dash = QStringLiteral("—");
 QString summary(const std::vector<Take>& takes);
 /** Whole minutes to the nearest, in hours and minutes with zero parts left out: "1 hr, 5 min", "0 min". */
 QString duration(double seconds);
-/** The card's date: weekday, day and month, "SAT 19 SEP". */
-QString cardDate(SystemTime created, const TimeZone& zone);
-/** The card's time of day, "21:04". */
-QString cardTime(SystemTime created, const TimeZone& zone);
-/** The list's title line: day, month and time without year or seconds, "19 Sep, 21:04". */
-QString listTitle(SystemTime created, const TimeZone& zone);
+/** The card's date: weekday, day and month, upper-cased, "SAT, SEP 19" in English (United States). */
+QString cardDate(SystemTime created, const DateStyle& style);
+/** The card's time of day in the locale's short form, "9:04 PM" or "21:04". */
+QString cardTime(SystemTime created, const DateStyle& style);
+/** The list's title line: day, month and time without year or seconds, "Sep 19, 9:04 PM". */
+QString listTitle(SystemTime created, const DateStyle& style);
 /**
     A file size in decimal units as file managers write it: "Zero KB", "1 byte", "512 bytes",
     "12 KB", "1.2 MB", "1.23 GB"; a negative size counts as zero.

@@ -22,10 +22,10 @@ constexpr std::size_t maxCachedShapes = 24;
 
 } // namespace
 
-TakesColumn::TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+TakesColumn::TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, DateStyle dates,
                          QWidget* parent)
-    : QWidget(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
-      zone_(std::move(zone)) {
+    : KeyedView(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
+      dates_(std::move(dates)) {
     using Field = AppModel::Field;
     bridge.watch(this,
                  {Field::takes, Field::playing, Field::playbackLength, Field::playbackPaused, Field::recorder,
@@ -35,6 +35,7 @@ TakesColumn::TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> d
     bridge.watch(this, {Field::playbackPosition}, [this] { updateCardOnDeck(); });
     setAccessibleName(QStringLiteral("Takes"));
     setMinimumHeight(static_cast<int>(std::ceil(columnHeight())));
+    keysChanged();
 }
 
 double TakesColumn::columnHeight() const {
@@ -61,6 +62,7 @@ int TakesColumn::cardAt(QPointF point) const {
 
 void TakesColumn::refresh() {
     setMinimumHeight(static_cast<int>(std::ceil(columnHeight())));
+    keysChanged();
     update();
     checkVisible();
 }
@@ -122,7 +124,7 @@ void TakesColumn::paintEvent(QPaintEvent* event) {
         const QRectF card = cardRect(index);
         const Take& take = takes[static_cast<std::size_t>(index)];
         unseen = unseen || !onScreen_.contains(take.url);
-        const auto state = TakeCardState::of(*model_, take, zone_);
+        const auto state = TakeCardState::of(*model_, take, dates_);
         painter.save();
         painter.translate(card.topLeft());
         const auto layout = TakeCardLayout::of(state, card.width());
@@ -130,6 +132,7 @@ void TakesColumn::paintEvent(QPaintEvent* event) {
         paintShape(painter, state, layout);
         painter.restore();
     }
+    paintFocus(painter);
     // Painting a card not yet counted on screen may be the first sign of it (a first show, a
     // scroll); repainting counted ones, as the playback tick does, has nothing to find.
     if (unseen)
@@ -162,17 +165,69 @@ void TakesColumn::paintShape(QPainter& painter, const TakeCardState& state, cons
     painter.drawPixmap(layout.shape.topLeft(), found->second.pixmap);
 }
 
-TakesColumn::Hit TakesColumn::hitAt(QPointF point) const {
+TakesColumn::Hit TakesColumn::hitOn(int index) const {
     Hit hit;
-    hit.index = cardAt(point);
-    if (hit.index < 0)
-        return hit;
-    const QRectF card = cardRect(hit.index);
-    hit.state = TakeCardState::of(*model_, model_->takes()[static_cast<std::size_t>(hit.index)], zone_);
-    hit.layout = TakeCardLayout::of(hit.state, card.width());
-    hit.local = point - card.topLeft();
+    hit.index = index;
+    hit.state = TakeCardState::of(*model_, model_->takes()[static_cast<std::size_t>(index)], dates_);
+    hit.layout = TakeCardLayout::of(hit.state, cardRect(index).width());
+    return hit;
+}
+
+TakesColumn::Hit TakesColumn::hitAt(QPointF point) const {
+    const int index = cardAt(point);
+    if (index < 0)
+        return {};
+    Hit hit = hitOn(index);
+    hit.local = point - cardRect(index).topLeft();
     hit.part = hit.layout.partAt(hit.local);
     return hit;
+}
+
+int TakesColumn::itemCount() const {
+    return static_cast<int>(model_->takes().size());
+}
+
+std::string TakesColumn::itemId(int index) const {
+    return model_->takes()[static_cast<std::size_t>(index)].url.string();
+}
+
+PaintedItem TakesColumn::item(int index) const {
+    const Hit hit = hitOn(index);
+    const auto& state = hit.state;
+    const auto& layout = hit.layout;
+    const QPointF card = cardRect(index).topLeft();
+    PaintedItem item{itemId(index),
+                     state.date + QStringLiteral(", ") + state.time,
+                     state.length + QStringLiteral(", ") + state.clip.text,
+                     cardRect(index),
+                     {}};
+    const auto add = [&](CardPart part, const QRectF& rect, const QRectF& outline, QString name, QString help,
+                         QAccessible::Role role, bool enabled) {
+        item.keys.push_back({static_cast<int>(part), rect.translated(card), outline.translated(card),
+                             KeyRow::outlineRadius, std::move(name), std::move(help), role, enabled});
+    };
+    if (!layout.mixcloudLink.isEmpty())
+        add(CardPart::mixcloudLink, layout.mixcloudLink, KeyRow::textOutline(layout.mixcloudLink),
+            QStringLiteral("ON MIXCLOUD"), {}, QAccessible::Link, true);
+    add(CardPart::play, layout.play, KeyRow::symbolOutline(layout.play),
+        state.pauses ? QStringLiteral("Pause") : QStringLiteral("Play"), state.playHelp, QAccessible::Button,
+        state.playEnabled);
+    if (!layout.mixcloudKey.isEmpty())
+        add(CardPart::mixcloudKey, layout.mixcloudKey, KeyRow::textOutline(layout.mixcloudKey),
+            QStringLiteral("MIXCLOUD"), state.mixcloudHelp, QAccessible::Button, state.mixcloudEnabled);
+    add(CardPart::share, layout.share, KeyRow::symbolOutline(layout.share), QStringLiteral("Share"),
+        TakeCardDrawing::help(state, CardPart::share), QAccessible::ButtonMenu, true);
+    add(CardPart::menu, layout.menu, KeyRow::symbolOutline(layout.menu), QStringLiteral("More"), {},
+        QAccessible::ButtonMenu, true);
+    return item;
+}
+
+void TakesColumn::press(int index, int part) {
+    if (index < 0 || index >= itemCount())
+        return;
+    Hit hit = hitOn(index);
+    hit.part = static_cast<CardPart>(part);
+    act(hit);
 }
 
 void TakesColumn::mousePressEvent(QMouseEvent* event) {
@@ -220,9 +275,7 @@ void TakesColumn::act(const Hit& hit) {
             [this, take](const TakeAction& action) { performMenu(take, action); }, below(hit.layout.share));
         break;
     case CardPart::menu:
-        TakeMenuView::popUp(
-            this, TakeMenu::build(*model_, take),
-            [this, take](const TakeAction& action) { performMenu(take, action); }, below(hit.layout.menu));
+        openMenu(hit.index, below(hit.layout.menu));
         break;
     case CardPart::clipReading:
     case CardPart::none:
@@ -235,18 +288,26 @@ void TakesColumn::performMenu(const Take& take, const TakeAction& action) {
 }
 
 void TakesColumn::contextMenuEvent(QContextMenuEvent* event) {
-    const int index = cardAt(event->pos());
-    if (index < 0)
+    // From the keyboard, the menu belongs to the card the focus is in.
+    if (const auto key = focusedOutline(); key && event->reason() == QContextMenuEvent::Keyboard) {
+        openMenu(focusedIndex(), mapToGlobal(key->bottomLeft()).toPoint());
         return;
+    }
+    const int index = cardAt(event->pos());
+    if (index >= 0)
+        openMenu(index, event->globalPos());
+}
+
+void TakesColumn::openMenu(int index, QPoint globalPosition) {
     const Take take = model_->takes()[static_cast<std::size_t>(index)];
     TakeMenuView::popUp(
         this, TakeMenu::build(*model_, take),
-        [this, take](const TakeAction& action) { performMenu(take, action); }, event->globalPos());
+        [this, take](const TakeAction& action) { performMenu(take, action); }, globalPosition);
 }
 
 bool TakesColumn::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
-        return QWidget::event(event);
+        return KeyedView::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const Hit hit = hitAt(help->pos());
     const QString text = hit.index >= 0 ? TakeCardDrawing::help(hit.state, hit.part) : QString();

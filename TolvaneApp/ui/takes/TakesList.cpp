@@ -17,10 +17,10 @@ constexpr double pitch = TakesListRowLayout::height + TakesListRowLayout::spacin
 
 } // namespace
 
-TakesList::TakesList(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+TakesList::TakesList(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, DateStyle dates,
                      QWidget* parent)
-    : QWidget(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
-      zone_(std::move(zone)) {
+    : KeyedView(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
+      dates_(std::move(dates)) {
     bridge.watch(this,
                  {AppModel::Field::takes, AppModel::Field::playing, AppModel::Field::playbackPaused,
                   AppModel::Field::recorder, AppModel::Field::exporting},
@@ -51,6 +51,7 @@ void TakesList::resizeEvent(QResizeEvent*) {
 
 void TakesList::refresh() {
     setFixedHeight(static_cast<int>(std::ceil(listHeight())));
+    keysChanged();
     update();
 }
 
@@ -63,27 +64,70 @@ void TakesList::paintEvent(QPaintEvent*) {
     }
     for (std::size_t index = 0; index < takes.size(); ++index) {
         const QRectF rect = rowRect(static_cast<int>(index));
-        const auto row = TakesListRow::of(*model_, takes[index], zone_);
+        const auto row = TakesListRow::of(*model_, takes[index], dates_);
         painter.save();
         painter.translate(rect.topLeft());
         TakesListDrawing::row(row, TakesListRowLayout::of(row, rect.width())).paint(painter);
         painter.restore();
     }
+    paintFocus(painter);
+}
+
+TakesList::Hit TakesList::hitOn(int index) const {
+    Hit hit;
+    hit.index = index;
+    hit.row = TakesListRow::of(*model_, model_->takes()[static_cast<std::size_t>(index)], dates_);
+    hit.layout = TakesListRowLayout::of(hit.row, width());
+    return hit;
 }
 
 TakesList::Hit TakesList::hitAt(QPointF point) const {
-    Hit hit;
-    const auto& takes = model_->takes();
     if (point.y() < 0)
-        return hit;
+        return {};
     const auto index = static_cast<int>(point.y() / pitch);
-    if (index >= static_cast<int>(takes.size()) || !rowRect(index).contains(point))
-        return hit;
-    hit.index = index;
-    hit.row = TakesListRow::of(*model_, takes[static_cast<std::size_t>(index)], zone_);
-    hit.layout = TakesListRowLayout::of(hit.row, width());
+    if (index >= itemCount() || !rowRect(index).contains(point))
+        return {};
+    Hit hit = hitOn(index);
     hit.part = hit.layout.partAt(point - rowRect(index).topLeft());
     return hit;
+}
+
+int TakesList::itemCount() const {
+    return static_cast<int>(model_->takes().size());
+}
+
+std::string TakesList::itemId(int index) const {
+    return model_->takes()[static_cast<std::size_t>(index)].url.string();
+}
+
+PaintedItem TakesList::item(int index) const {
+    const Hit hit = hitOn(index);
+    const auto& row = hit.row;
+    const auto& layout = hit.layout;
+    const QPointF at = rowRect(index).topLeft();
+    PaintedItem item{
+        itemId(index), row.title, row.detail + QStringLiteral(", ") + row.duration, rowRect(index), {}};
+    const auto add = [&](RowPart part, const QRectF& rect, QString name, QAccessible::Role role,
+                         bool enabled) {
+        item.keys.push_back({static_cast<int>(part), rect.translated(at),
+                             KeyRow::symbolOutline(rect).translated(at), KeyRow::outlineRadius,
+                             std::move(name), TakesListDrawing::help(row, part), role, enabled});
+    };
+    add(RowPart::play, layout.play, row.pauses ? QStringLiteral("Pause") : QStringLiteral("Play"),
+        QAccessible::Button, row.playEnabled);
+    add(RowPart::exportMenu, layout.exportMenu, QStringLiteral("Export"), QAccessible::ButtonMenu,
+        row.exportEnabled);
+    add(RowPart::showInFileManager, layout.showInFileManager, QStringLiteral("Show in File Manager"),
+        QAccessible::Button, true);
+    return item;
+}
+
+void TakesList::press(int index, int part) {
+    if (index < 0 || index >= itemCount())
+        return;
+    Hit hit = hitOn(index);
+    hit.part = static_cast<RowPart>(part);
+    act(hit);
 }
 
 void TakesList::mousePressEvent(QMouseEvent* event) {
@@ -127,19 +171,27 @@ void TakesList::act(const Hit& hit) {
 }
 
 void TakesList::contextMenuEvent(QContextMenuEvent* event) {
-    const Hit hit = hitAt(event->pos());
-    if (hit.index < 0)
+    // From the keyboard, the menu belongs to the row the focus is in.
+    if (const auto key = focusedOutline(); key && event->reason() == QContextMenuEvent::Keyboard) {
+        openMenu(focusedIndex(), mapToGlobal(key->bottomLeft()).toPoint());
         return;
-    const Take take = hit.row.take;
+    }
+    const Hit hit = hitAt(event->pos());
+    if (hit.index >= 0)
+        openMenu(hit.index, event->globalPos());
+}
+
+void TakesList::openMenu(int index, QPoint globalPosition) {
+    const Take take = model_->takes()[static_cast<std::size_t>(index)];
     TakeMenuView::popUp(
         this, TakeMenu::build(*model_, take),
         [this, take](const TakeAction& action) { TakeActions::perform(action, take, *model_, *desktop_); },
-        event->globalPos());
+        globalPosition);
 }
 
 bool TakesList::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
-        return QWidget::event(event);
+        return KeyedView::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const Hit hit = hitAt(help->pos());
     const QString text = hit.index >= 0 ? TakesListDrawing::help(hit.row, hit.part) : QString();

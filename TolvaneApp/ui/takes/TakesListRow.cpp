@@ -29,10 +29,10 @@ QColor secondary() {
 
 } // namespace
 
-TakesListRow TakesListRow::of(const AppModel& model, const Take& take, const TimeZone& zone) {
+TakesListRow TakesListRow::of(const AppModel& model, const Take& take, const DateStyle& style) {
     TakesListRow row;
     row.take = take;
-    row.title = TakeTexts::listTitle(take.created, zone);
+    row.title = TakeTexts::listTitle(take.created, style);
     row.detail = TakeTexts::detailLine(take);
     row.duration = QString::fromStdString(clockText(take.seconds));
     row.onDeck = model.playing() && model.playing()->url == take.url;
@@ -50,7 +50,8 @@ TakesListRowLayout TakesListRowLayout::of(const TakesListRow& row, double width)
     TakesListRowLayout layout;
     layout.width = width;
     const double middle = height / 2;
-    double x = width;
+    // The keys keep clear of the edge, where their focus ring would be cut off.
+    double x = width - KeyRow::ringRoom();
     layout.showInFileManager = KeyRow::key(x, middle);
     x = layout.showInFileManager.left() - spacing;
     layout.exportMenu = KeyRow::key(x, middle);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/AppModel.h"
-#include "support/TimeZone.h"
 #include "takes/Take.h"
+#include "ui/controls/LocalDates.h"
 #include "ui/paint/DrawList.h"
 #include "ui/takes/TakeCardDrawing.h"
 
@@ -28,7 +28,7 @@ struct TakesListRow {
     QString playHelp;
     bool exportEnabled = true;
 
-    static TakesListRow of(const AppModel& model, const Take& take, const TimeZone& zone);
+    static TakesListRow of(const AppModel& model, const Take& take, const DateStyle& style);
 };
 
 /** The parts of a list row a pointer can hit. */
@@ -36,7 +36,8 @@ enum class RowPart { none, progress, play, exportMenu, showInFileManager };
 
 /**
     Where a row's items sit in a row of a given width: the two lines of text on the left, then,
-    from the right edge, the file-manager key, the export menu key and the play key, 12 apart, the
+    from near the right edge (leaving room for a key's focus ring), the file-manager key, the
+    export menu key and the play key, 12 apart, the
     duration before them and the 70 pixel progress bar while the take exports. Rows are 36 high,
     10 apart.
 */

@@ -5,12 +5,14 @@
 #include "ui/style/Palette.h"
 #include "ui/takes/TakeTexts.h"
 #include "ui/takes/TakesColumn.h"
+#include "ui/takes/TextKey.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvane {
 namespace {
@@ -32,28 +34,30 @@ QLabel* label(const QString& text, const FontSpec& font, const QColor& textColou
 
 } // namespace
 
-TakesPage::TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, TimeZone zone,
+TakesPage::TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, DateStyle dates,
                      QWidget* parent)
     : QWidget(parent), model_(bridge.model().shared_from_this()),
       summary_(label({}, {FontFace::alternate, 11, FontWeight::bold, 1.0}, Palette::grey(), this)),
-      fileManagerKey_(new QToolButton(this)), scroll_(new QScrollArea(this)),
-      column_(new TakesColumn(bridge, std::move(desktop), std::move(zone))), empty_(new QWidget(this)) {
-    fileManagerKey_->setText(QStringLiteral("FILE MANAGER"));
-    fileManagerKey_->setFont(Fonts::font({FontFace::alternate, 11, FontWeight::bold, 1.2}));
-    fileManagerKey_->setAutoRaise(true);
-    fileManagerKey_->setCursor(Qt::PointingHandCursor);
+      fileManagerKey_(new TextKey(QStringLiteral("FILE MANAGER"),
+                                  {FontFace::alternate, 11, FontWeight::bold, 1.2}, Palette::grey(), this)),
+      scroll_(new QScrollArea(this)), column_(new TakesColumn(bridge, std::move(desktop), std::move(dates))),
+      empty_(new QWidget(this)) {
     fileManagerKey_->setToolTip(QStringLiteral("Show the takes folder in the file manager"));
-    colour(*fileManagerKey_, Palette::grey());
-    QObject::connect(fileManagerKey_, &QToolButton::clicked, this, [this] { model_->showTakesFolder(); });
+    QObject::connect(fileManagerKey_, &QAbstractButton::clicked, this, [this] { model_->showTakesFolder(); });
 
+    // The key's frame holds the room for its focus ring; the margins leave its text where it belongs.
+    const QMarginsF room = TextKey::ringRoom();
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    header->setContentsMargins(22, 0, 22, 12);
+    header->setContentsMargins(22, 0, static_cast<int>(22 - room.right()),
+                               std::max(0, static_cast<int>(12 - room.bottom())));
     header->addWidget(summary_, 0, Qt::AlignBaseline);
     header->addStretch(1);
     header->addWidget(fileManagerKey_, 0, Qt::AlignBaseline);
 
     scroll_->setWidget(column_);
+    // Tab goes from the header's key straight to the cards' keys.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -2,7 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/ports/DesktopServices.h"
-#include "support/TimeZone.h"
+#include "ui/controls/LocalDates.h"
 
 #include <QWidget>
 
@@ -10,12 +10,12 @@
 
 class QLabel;
 class QScrollArea;
-class QToolButton;
 
 namespace tolvane {
 
 class ModelBridge;
 class TakesColumn;
+class TextKey;
 
 /**
     The main window's page of finished takes: a header with the number of takes and their total
@@ -28,10 +28,10 @@ class TakesColumn;
 class TakesPage : public QWidget {
 public:
     TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop,
-              TimeZone zone = TimeZone::current(), QWidget* parent = nullptr);
+              DateStyle dates = TimeZone::current(), QWidget* parent = nullptr);
 
     QLabel* summary() const { return summary_; }
-    QToolButton* fileManagerKey() const { return fileManagerKey_; }
+    TextKey* fileManagerKey() const { return fileManagerKey_; }
     QScrollArea* scrollArea() const { return scroll_; }
     TakesColumn* column() const { return column_; }
     QWidget* emptyState() const { return empty_; }
@@ -44,7 +44,7 @@ private:
 
     std::shared_ptr<AppModel> model_;
     QLabel* summary_;
-    QToolButton* fileManagerKey_;
+    TextKey* fileManagerKey_;
     QScrollArea* scroll_;
     TakesColumn* column_;
     QWidget* empty_;

@@ -3,6 +3,8 @@
 
 #include "ui/inspector/Inspector.h"
 
+#include "ui/fixtures/Offscreen.h"
+#include "ui/settings/SettingsFit.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/window/ModeKey.h"
 #include "ui/window/WindowRig.h"
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,24 @@ TEST(Inspector, ShowsThisTakeOnlyWhileTheRecorderReportsStatistics) {
     rig.model->setRecorder(std::nullopt);
     WindowRig::settle();
     EXPECT_FALSE(inspector.thisTake()->isVisible());
+}
+
+TEST(Inspector, TheSettingsFaceIsDrawnWholeBesideTheScrollBar) {
+    for (const auto& state : test::musicRowStates()) {
+        SCOPED_TRACE(state.name);
+        WindowRig rig;
+        state.arrange(*rig.model);
+        rig.model->setShowsSettings(true);
+        Inspector inspector(rig.host());
+        // As high as in the advanced layout of the window's default size.
+        inspector.resize(340, 560);
+        inspector.show();
+        WindowRig::settle();
+        const auto& viewport = *inspector.findChild<QScrollArea*>()->viewport();
+        EXPECT_EQ(test::misfits(*inspector.settingsFace(), viewport), std::vector<std::string>{});
+        test::saveArtifact(test::renderWidget(inspector, inspector.size()),
+                           std::string("inspector-settings-") + state.name);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsContent.h"
 
+#include "fixtures/TestEnvironment.h"
 #include "fixtures/model/ModelRig.h"
 #include "platform/files/XdgFolders.h"
 #include "recorder/TolvanePaths.h"
@@ -144,25 +145,54 @@ TEST(SettingsContent, RowsShowAndEnableByTheModelsState) {
     }
 }
 
-TEST(SettingsContent, TheMusicFolderButtonShowsOnlyWhileNoImportFolderIsFound) {
-    ModelRig rig;
-    const auto model = rig.make();
-    auto sections = SettingsContent::of(*model, inputs());
-    EXPECT_NE(find(sections, Item::chooseMusicFolder), nullptr);
-    EXPECT_EQ(
-        row(sections, Item::addToMusic).help,
-        "Tolvane cannot find Music's Automatically Add to Music folder in ~/Music/Music. Open the Music app "
-        "once to make it, or choose the folder if your Music media folder is elsewhere.");
-    EXPECT_TRUE(row(sections, Item::addToMusic).enabled);
-
-    const auto inbox = XdgFolders::home() / "Media" / "Automatically Add to Music";
-    std::filesystem::create_directories(inbox);
-    model->setMusicInboxChoice(inbox);
-    sections = SettingsContent::of(*model, inputs());
-    EXPECT_EQ(find(sections, Item::chooseMusicFolder), nullptr);
-    EXPECT_EQ(
-        row(sections, Item::addToMusic).help,
-        "Your mixes appear in the Music app, on the album Tolvane, and sync to your iPhone like any track.");
+TEST(SettingsContent, TheMusicRowSaysWhereEachTakesAacFileGoes) {
+    const auto music = XdgFolders::music();
+    const auto elsewhere = freshFolder("elsewhere") / "Library";
+    const std::string goes = " as an AAC file on the album Tolvane, where your music player finds it.";
+    struct Case {
+        const char* what;
+        std::function<void(AppModel&)> arrange;
+        std::string help;
+    };
+    const Case cases[] = {
+        {"no music folder yet", [](AppModel&) {},
+         "Tolvane cannot find your music folder, ~/Music. Make it, or choose the folder your music player "
+         "reads."},
+        {"the chosen folder is gone", [&](AppModel& model) { model.setMusicInboxChoice(elsewhere / "Gone"); },
+         "Tolvane cannot find your music folder, " + (elsewhere / "Gone").string() +
+             ". Make it, or choose the folder your music player reads."},
+        {"the AAC copy lies in the music folder",
+         [&](AppModel&) { std::filesystem::create_directories(music); },
+         "Each take goes into ~/Music/Tolvane/Copies" + goes},
+        {"a FLAC copy: the AAC file goes into the music folder",
+         [&](AppModel& model) {
+             std::filesystem::create_directories(music);
+             model.setTakeCopy(ExportFormat::flac);
+         },
+         "Each take goes into ~/Music" + goes},
+        {"a music folder kept elsewhere",
+         [&](AppModel& model) {
+             std::filesystem::create_directories(music);
+             std::filesystem::create_directories(elsewhere);
+             model.setMusicInboxChoice(elsewhere);
+         },
+         "Each take goes into " + elsewhere.string() + goes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(music);
+        std::filesystem::remove_all(elsewhere);
+        ModelRig rig;
+        const auto model = rig.make();
+        c.arrange(*model);
+        const auto sections = SettingsContent::of(*model, inputs());
+        EXPECT_EQ(row(sections, Item::addToMusic).title, "Add each take to your music folder");
+        EXPECT_EQ(row(sections, Item::addToMusic).help, c.help);
+        EXPECT_TRUE(row(sections, Item::addToMusic).enabled);
+        EXPECT_EQ(buttonsOf(row(sections, Item::chooseMusicFolder)),
+                  std::vector<Action>{Action::chooseMusicFolder})
+            << "a folder may be chosen in every state";
+    }
 }
 
 TEST(SettingsContent, TheCopyPickerShowsEachStoredFormatAndNoneForAppleLossless) {
@@ -289,4 +319,34 @@ TEST(SettingsContent, TextsThatFollowTheModelAndTheDesktop) {
     EXPECT_EQ(row(sections, Item::version).title, "Tolvane dev");
     in.version = "";
     EXPECT_EQ(row(SettingsContent::of(*model, in), Item::version).title, "Tolvane dev");
+}
+
+TEST(SettingsContent, NoTextNamesThingsOfAnotherPlatform) {
+    const char* foreign[] = {"Mac",     "Finder",           "Dock",   "menu bar",  "System Settings",
+                             "Command", "Option",           "iPhone", "Shortcuts", "Music app",
+                             "Music's", "Automatically Add"};
+    const std::function<void(AppModel&, SettingsInputs&)> states[] = {
+        [](AppModel&, SettingsInputs&) {},
+        [](AppModel& model, SettingsInputs& in) {
+            std::filesystem::create_directories(XdgFolders::music());
+            model.setMixcloudUser("dj-one");
+            model.setMicrophoneAllowed(false);
+            in.hotkeyAvailable = false;
+        },
+    };
+    for (const auto& arrange : states) {
+        ModelRig rig;
+        const auto model = rig.make();
+        auto in = inputs();
+        arrange(*model, in);
+        for (const auto& section : SettingsContent::of(*model, in))
+            for (const auto& shown : section.rows) {
+                std::vector<std::string> texts{shown.title, shown.help, shown.placeholder};
+                for (const auto& button : shown.buttons)
+                    texts.push_back(button.label);
+                for (const auto& text : texts)
+                    for (const char* word : foreign)
+                        EXPECT_EQ(text.find(word), std::string::npos) << word << " in: " << text;
+            }
+    }
 }

@@ -10,6 +10,7 @@
 #include "ui/settings/PathLabel.h"
 #include "ui/settings/PlainButton.h"
 #include "ui/settings/SegmentedPicker.h"
+#include "ui/settings/SettingsFit.h"
 #include "ui/settings/SettingsRowView.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/style/Palette.h"
@@ -29,10 +30,12 @@ namespace {
 
 using Item = SettingsItem;
 
-constexpr int paneWidth = 320;
+/** The settings scene's page: the pane 18 pixels in from each side, as wide as the inspector. */
+constexpr int pageWidth = 340;
+constexpr int inset = 18;
 const std::string accountService(Mixcloud::accountService);
 
-/** The pane as the inspector holds it: on the ink background, inset, at the inspector's width. */
+/** The pane as the settings scene draws it: on the ink background, inset, at the inspector's width. */
 struct PaneOnInk {
     ModelBridge bridge;
     QWidget frame;
@@ -45,7 +48,7 @@ struct PaneOnInk {
         palette.setColor(QPalette::Window, Palette::ink());
         frame.setPalette(palette);
         auto* layout = new QVBoxLayout(&frame);
-        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setContentsMargins(inset, inset, inset, inset);
         pane = new SettingsPane(bridge, std::move(host), std::move(version), &frame);
         layout->addWidget(pane);
     }
@@ -53,7 +56,7 @@ struct PaneOnInk {
     /** Lets the pane catch up with the model, then draws it at its full height. */
     QImage render(const std::string& artifact) {
         QApplication::processEvents();
-        const int width = paneWidth + 32;
+        const int width = pageWidth;
         frame.layout()->activate();
         const QImage image = renderWidget(frame, QSize(width, frame.heightForWidth(width)));
         saveArtifact(image, artifact);
@@ -250,4 +253,26 @@ TEST(SettingsPane, PickingASegmentWritesTheModelAndShowsWhatItKept) {
     QApplication::processEvents();
     EXPECT_EQ(model->takeCopy(), ExportFormat::flac);
     EXPECT_EQ(copy->selected(), 3);
+}
+
+TEST(SettingsPane, EveryControlIsDrawnWholeInTheColumnInEachStateOfTheMusicRow) {
+    for (const auto& state : musicRowStates()) {
+        SCOPED_TRACE(state.name);
+        ModelRig rig;
+        const auto model = rig.make();
+        state.arrange(*model);
+        PaneOnInk shown(*model, {rig.desktop, {}});
+        const QImage image = shown.render(std::string("settings-scene-") + state.name);
+        EXPECT_EQ(shown.pane->width(), pageWidth - 2 * inset);
+        EXPECT_EQ(misfits(*shown.pane, *shown.pane), std::vector<std::string>{});
+
+        // The name field's border: grey along its top edge, rounded off at its corners.
+        const QLineEdit& field = *shown.pane->row(Item::djName)->field();
+        const QPoint corner = field.mapTo(&shown.frame, QPoint(0, 0));
+        EXPECT_TRUE(
+            sameColour(pixelAt(image, corner.x() + field.width() / 2, corner.y()), Palette::grey(), 40))
+            << pixelAt(image, corner.x() + field.width() / 2, corner.y()).name().toStdString();
+        EXPECT_TRUE(sameColour(pixelAt(image, corner.x(), corner.y()), Palette::ink(), 8))
+            << pixelAt(image, corner.x(), corner.y()).name().toStdString();
+    }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace tolvane {
@@ -155,11 +156,44 @@ TEST(SnapshotRun, TheSettingsPaneAloneIsAsTallAsItsContent) {
     EXPECT_GT(QImage(QString::fromStdString(run.png.string())).height(), 600);
 }
 
-TEST(SnapshotRun, ExitsOneAndLeavesNoFileWhenThePictureCannotBeWritten) {
-    const auto missing = test::freshFolder("snapshot") / "no-such-folder" / "icon.png";
-    const auto run = snapshot({"--scene", "icon"}, missing);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_FALSE(fs::exists(missing));
+// The picture may go to a folder that others write to, where its name can hold someone's link to a
+// file of the user's, or a pipe.
+TEST(SnapshotRun, ReplacesAFileOrALinkAtThePictureButNeverWritesThroughTheLink) {
+    const auto folder = test::freshFolder("shared");
+    const auto own = test::fileWith("the user's own file");
+    fs::create_symlink(own, folder / "linked.png");
+    FileIO::writeAtomically(folder / "plain.png", "an older picture");
+    for (const char* name : {"linked.png", "plain.png"}) {
+        SCOPED_TRACE(name);
+        const auto run = snapshot({"--scene", "dmg"}, folder / name);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / name)));
+        EXPECT_EQ(QImage(QString::fromStdString((folder / name).string())).size(), QSize(600, 400));
+    }
+    EXPECT_TRUE(FileIO::readAll(own) == "the user's own file") << "the link was written through";
+}
+
+TEST(SnapshotRun, ExitsOneSayingWhyAndLeavesNoFileWhenThePictureCannotBeWritten) {
+    const auto folder = test::freshFolder("snapshot");
+    const auto pipe = folder / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        fs::path png;
+        std::string why;
+    } cases[] = {
+        {folder / "no-such-folder" / "icon.png", "No such file or directory"},
+        {pipe, "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.png);
+        const auto run = snapshot({"--scene", "dmg"}, c.png);
+        EXPECT_EQ(run.status, 1);
+        const auto said = "Tolvane: cannot write " + c.png.string() + ": " + c.why + "\n";
+        EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+    }
+    EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 } // namespace

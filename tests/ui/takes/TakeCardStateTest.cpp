@@ -112,8 +112,8 @@ TEST(TakeCardState, StatesShowWhatTheModelHolds) {
             off.emplace();
         const auto state = TakeCardState::of(*model, take, utc());
         const Expected& e = c.expected;
-        EXPECT_EQ(state.date.toStdString(), "SAT 19 SEP");
-        EXPECT_EQ(state.time.toStdString(), "21:04");
+        EXPECT_EQ(state.date.toStdString(), "SAT, SEP 19");
+        EXPECT_EQ(state.time.toStdString(), "9:04\u202fPM");
         EXPECT_EQ(state.onDeck, e.onDeck);
         EXPECT_EQ(state.length.toStdString(), e.length);
         EXPECT_EQ(state.headline, e.headline);

@@ -40,15 +40,15 @@ TEST(TakeMenu, EntriesAndEnabledStatesFollowTheModel) {
     } cases[] = {
         {"nothing runs, no music folder, no account",
          [](MenuRig&) {},
-         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share", "(Add to Music)",
-          "Connect Mixcloud…", "Export As", "---", "Move to Trash"}},
+         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share…",
+          "(Add to Music)", "Connect Mixcloud…", "Export As", "---", "Move to Trash"}},
         {"a take records",
          [](MenuRig& m) {
              RecorderState state;
              state.pid = 7;
              m.model->setRecorder(state);
          },
-         {"(Play on the Deck)", "Open in the Default Player", "Show in File Manager", "Share",
+         {"(Play on the Deck)", "Open in the Default Player", "Show in File Manager", "Share…",
           "(Add to Music)", "Connect Mixcloud…", "Export As", "---", "Move to Trash"}},
         {"music folder and account",
          [](MenuRig& m) {
@@ -57,7 +57,7 @@ TEST(TakeMenu, EntriesAndEnabledStatesFollowTheModel) {
              m.model->setMusicInboxChoice(inbox);
              m.model->setMixcloudUser("kay");
          },
-         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share", "Add to Music",
+         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share…", "Add to Music",
           "Post to Mixcloud…", "Export As", "---", "Move to Trash"}},
         {"the take exports",
          [](MenuRig& m) {
@@ -66,27 +66,27 @@ TEST(TakeMenu, EntriesAndEnabledStatesFollowTheModel) {
              m.model->setMusicInboxChoice(inbox);
              m.model->setExporting({{m.take.url, 0.3}});
          },
-         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share", "(Add to Music)",
-          "(Connect Mixcloud…)", "(Export As)", "---", "Move to Trash"}},
+         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share…",
+          "(Add to Music)", "(Connect Mixcloud…)", "(Export As)", "---", "Move to Trash"}},
         {"another take exports",
          [](MenuRig& m) {
              m.model->setExporting({{"/m/mix-2.caf", 0.3}});
          },
-         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share", "(Add to Music)",
-          "Connect Mixcloud…", "Export As", "---", "Move to Trash"}},
+         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share…",
+          "(Add to Music)", "Connect Mixcloud…", "Export As", "---", "Move to Trash"}},
         {"posted, exporting, no account",
          [](MenuRig& m) {
              m.model->setMixcloudPages({{"mix-1.caf", "https://www.mixcloud.com/kay/mix-1/"}});
              m.model->setExporting({{m.take.url, 0.3}});
          },
-         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share", "(Add to Music)",
-          "Open on Mixcloud", "(Export As)", "---", "Move to Trash"}},
+         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share…",
+          "(Add to Music)", "Open on Mixcloud", "(Export As)", "---", "Move to Trash"}},
         {"a stored page that is no show page",
          [](MenuRig& m) {
              m.model->setMixcloudPages({{"mix-1.caf", "file:///usr/bin/xterm"}});
          },
-         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share", "(Add to Music)",
-          "Connect Mixcloud…", "Export As", "---", "Move to Trash"}},
+         {"Play on the Deck", "Open in the Default Player", "Show in File Manager", "Share…",
+          "(Add to Music)", "Connect Mixcloud…", "Export As", "---", "Move to Trash"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,17 +32,32 @@ TEST(TakeTexts, SummaryCountsTakesAndTheirRunningTime) {
     EXPECT_EQ(TakeTexts::duration(1e300).toStdString(), "16666666666666 hr, 40 min");
 }
 
-TEST(TakeTexts, DatesAreFixedFormsAndTheDistantPastIsADash) {
+TEST(TakeTexts, DatesFollowTheLocaleAndTheDistantPastIsADash) {
     const auto created = *Iso8601::parse("2026-03-05T21:41:09Z");
     const auto utc = TimeZone::utc();
-    EXPECT_EQ(TakeTexts::cardDate(created, utc).toStdString(), "THU 5 MAR");
-    EXPECT_EQ(TakeTexts::cardTime(created, utc).toStdString(), "21:41");
-    EXPECT_EQ(TakeTexts::listTitle(created, utc).toStdString(), "5 Mar, 21:41");
-    EXPECT_EQ(TakeTexts::listTitle(created, *TimeZone::named("Asia/Tokyo")).toStdString(), "6 Mar, 06:41");
-    for (const QString& text :
-         {TakeTexts::cardDate(Take::distantPast, utc), TakeTexts::cardTime(Take::distantPast, utc),
-          TakeTexts::listTitle(Take::distantPast, utc)})
-        EXPECT_EQ(text, TakeTexts::dash);
+    const struct {
+        const char* locale;
+        TimeZone zone;
+        const char* date;
+        const char* time;
+        const char* title;
+    } cases[] = {
+        {"en_US", utc, "THU, MAR 5", "9:41\u202fPM", "Mar 5, 9:41\u202fPM"},
+        {"en_GB", utc, "THU, 5 MAR", "21:41", "5 Mar, 21:41"},
+        {"de_DE.UTF-8", utc, "DO., 5. MÄRZ", "21:41", "5. März, 21:41"},
+        {"en_US", *TimeZone::named("Asia/Tokyo"), "FRI, MAR 6", "6:41\u202fAM", "Mar 6, 6:41\u202fAM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const DateStyle style{c.zone, DateLocale::named(c.locale)};
+        EXPECT_EQ(TakeTexts::cardDate(created, style).toStdString(), c.date);
+        EXPECT_EQ(TakeTexts::cardTime(created, style).toStdString(), c.time);
+        EXPECT_EQ(TakeTexts::listTitle(created, style).toStdString(), c.title);
+        for (const QString& text :
+             {TakeTexts::cardDate(Take::distantPast, style), TakeTexts::cardTime(Take::distantPast, style),
+              TakeTexts::listTitle(Take::distantPast, style)})
+            EXPECT_EQ(text, TakeTexts::dash);
+    }
 }
 
 TEST(TakeTexts, ByteCountsInDecimalUnits) {

@@ -39,15 +39,15 @@ TEST(TakesListRow, RowTextsFromTheTake) {
         const char* detail;
         const char* duration;
     } cases[] = {
-        {arrangedTake(rig, "/m/a.caf", "2026-03-05T21:41:09Z", 3725.9), "5 Mar, 21:41", "562 MB, 48000 Hz",
-         "1:02:05"},
+        {arrangedTake(rig, "/m/a.caf", "2026-03-05T21:41:09Z", 3725.9), "Mar 5, 9:41\u202fPM",
+         "562 MB, 48000 Hz", "1:02:05"},
         {[&] {
              auto take = arrangedTake(rig, "/m/b.wav", "2026-12-31T23:59:59Z", 59.99);
              take.bytes = 1234567;
              take.sampleRate = 44100;
              return take;
          }(),
-         "31 Dec, 23:59", "1.2 MB, 44100 Hz", "0:00:59"},
+         "Dec 31, 11:59\u202fPM", "1.2 MB, 44100 Hz", "0:00:59"},
         {[&] {
              auto take = arrangedTake(rig, "/m/c.caf");
              take.created = Take::distantPast;

@@ -12,13 +12,13 @@
 #include "ui/takes/TakesColumn.h"
 #include "ui/takes/TakesList.h"
 #include "ui/takes/TakesRig.h"
+#include "ui/takes/TextKey.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ struct FolderRig : test::BridgeRig {
               services.takes = std::make_shared<SystemTakesLibrary>(rig.preferences);
               return AppModel::make(std::move(services), rig.executor, rig.executor);
           }) {
-        files = SampleTakes::write(SampleTakes::standard(), folder, utc());
+        files = SampleTakes::write(SampleTakes::standard(), folder, utc().zone);
         for (const auto& file : files)
             rig.players->files[file] = {60};
         model->setTakesFolder(folder);

@@ -5,12 +5,14 @@
 #include "ui/fixtures/Offscreen.h"
 #include "ui/style/Palette.h"
 #include "ui/takes/TakeCardDrawing.h"
+#include "ui/takes/TakeMenuView.h"
 #include "ui/takes/TakesList.h"
 #include "ui/takes/TakesPage.h"
 #include "ui/takes/TakesRig.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -30,7 +32,8 @@ using test::pixelAt;
 using test::sameColour;
 using test::utc;
 
-constexpr int cardWidth = 596;
+/** A card's width in the main window at its default size. */
+constexpr int cardWidth = 377;
 
 QImage renderCard(const TakeCardState& state) {
     const auto layout = TakeCardLayout::of(state, cardWidth);
@@ -76,10 +79,21 @@ TEST(TakesRenders, CardInEachState) {
              model.setOverviews({{take.url, overviewWith()}});
              model.setExporting({{take.url, 0.6}});
          }},
+        {"exporting-clipped",
+         [](ModelRig&, AppModel& model, const Take& take) {
+             model.setOverviews({{take.url, overviewWith({80, 81, 402}, 57)}});
+             model.setExporting({{take.url, 0.6}});
+         }},
         {"posted",
          [](ModelRig&, AppModel& model, const Take& take) {
              model.setOverviews({{take.url, overviewWith({30}, 1)}});
              model.setMixcloudPages({{"mix-1.caf", "https://www.mixcloud.com/kay/mix-1/"}});
+         }},
+        {"posted-exporting",
+         [](ModelRig&, AppModel& model, const Take& take) {
+             model.setOverviews({{take.url, overviewWith({30}, 1)}});
+             model.setMixcloudPages({{"mix-1.caf", "https://www.mixcloud.com/kay/mix-1/"}});
+             model.setExporting({{take.url, 0.35}});
          }},
         {"sample",
          [](ModelRig&, AppModel& model, const Take& take) {
@@ -135,6 +149,9 @@ QImage renderOnPlate(QWidget& widget, QSize size) {
     widget.resize(size);
     widget.show();
     test::settleEvents();
+    // Shown alone, the view is its window's first stop for the focus; these renders are of it unfocused.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Palette::plate());
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -176,6 +193,40 @@ TEST(TakesRenders, ListWithTakesAndEmpty) {
     test::BridgeRig none;
     TakesList empty(none.bridge, none.rig.desktop, utc());
     test::saveArtifact(renderOnPlate(empty, QSize(340, 30)), "takes-list-empty");
+}
+
+/** How many pixels of `rect` in `image` are close to `colour`. */
+int pixelsLike(const QImage& image, const QRect& rect, const QColor& colour) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += sameColour(pixelAt(image, x, y), colour, 40) ? 1 : 0;
+    return count;
+}
+
+TEST(TakesRenders, TheTakeMenuDrawsMoveToTrashInRed) {
+    ModelRig rig;
+    const auto model = rig.make();
+    const Take take = arrangedTake(rig, "/m/mix-1.caf");
+    QMenu menu;
+    TakeMenuView::fill(menu, TakeMenu::build(*model, take), [](const TakeAction&) {});
+    const QImage image = test::renderWidget(menu, menu.sizeHint());
+    test::saveArtifact(image, "takes-menu");
+    const auto rectOf = [&](const QString& title) {
+        for (QAction* action : menu.actions())
+            if (action->text() == title)
+                return menu.actionGeometry(action);
+        ADD_FAILURE() << "no entry " << title.toStdString();
+        return QRect();
+    };
+    EXPECT_GT(pixelsLike(image, rectOf(QStringLiteral("Move to Trash")), Palette::red()), 20);
+    EXPECT_EQ(pixelsLike(image, rectOf(QStringLiteral("Open in the Default Player")), Palette::red()), 0);
+    EXPECT_NE(rectOf(QString::fromUtf8("Share…")), QRect());
+
+    for (QAction* action : menu.actions())
+        if (action->text() == QStringLiteral("Move to Trash"))
+            menu.setActiveAction(action);
+    test::saveArtifact(test::renderWidget(menu, menu.sizeHint()), "takes-menu-trash-chosen");
 }
 
 } // namespace

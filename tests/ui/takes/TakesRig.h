@@ -4,6 +4,7 @@
 #include "support/Iso8601.h"
 #include "support/TimeZone.h"
 #include "takes/Take.h"
+#include "ui/controls/LocalDates.h"
 
 #include <QCoreApplication>
 
@@ -41,9 +42,10 @@ inline void settleEvents() {
         QCoreApplication::processEvents();
 }
 
-inline const TimeZone& utc() {
-    static const TimeZone zone = TimeZone::utc();
-    return zone;
+/** UTC in English (United States), whatever the environment's locale. */
+inline const DateStyle& utc() {
+    static const DateStyle style{TimeZone::utc(), DateLocale::named("en_US")};
+    return style;
 }
 
 } // namespace tolvane::test

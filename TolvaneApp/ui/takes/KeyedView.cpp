@@ -1,0 +1,201 @@
+#include "ui/takes/KeyedView.h"
+
+#include "ui/paint/FocusRing.h"
+#include "ui/takes/KeyRow.h"
+#include "ui/takes/KeyedViewAccessible.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <climits>
+
+namespace tolvane {
+
+KeyedView::KeyedView(QWidget* parent) : QWidget(parent) {
+    KeyedViewAccessible::install();
+    setFocusPolicy(Qt::NoFocus);
+}
+
+std::optional<KeyedView::Focus> KeyedView::focusedKey() const {
+    if (!hasFocus())
+        return std::nullopt;
+    const auto stop = current();
+    return stop ? std::optional(stop->focus) : std::nullopt;
+}
+
+int KeyedView::focusedIndex() const {
+    const auto stop = hasFocus() ? current() : std::nullopt;
+    return stop ? stop->index : -1;
+}
+
+std::optional<QRectF> KeyedView::focusedOutline() const {
+    const auto stop = hasFocus() ? current() : std::nullopt;
+    return stop ? std::optional(stop->painted().outline) : std::nullopt;
+}
+
+int KeyedView::indexOf(const std::string& id) const {
+    const int count = itemCount();
+    // The item is mostly where it was last time.
+    if (lastIndex_ < count && itemId(lastIndex_) == id)
+        return lastIndex_;
+    for (int index = 0; index < count; ++index)
+        if (itemId(index) == id)
+            return index;
+    return -1;
+}
+
+std::optional<KeyedView::Stop> KeyedView::current() const {
+    if (!focus_)
+        return std::nullopt;
+    const int index = indexOf(focus_->item);
+    if (index < 0)
+        return std::nullopt;
+    PaintedItem painted = item(index);
+    for (std::size_t key = 0; key < painted.keys.size(); ++key)
+        if (painted.keys[key].part == focus_->part && painted.keys[key].enabled)
+            return Stop{index, *focus_, std::move(painted), key};
+    return std::nullopt;
+}
+
+std::optional<KeyedView::Stop> KeyedView::stopFrom(int index, int from, bool forward) const {
+    const int step = forward ? 1 : -1;
+    for (int at = index; at >= 0 && at < itemCount(); at += step) {
+        PaintedItem painted = item(at);
+        const int size = static_cast<int>(painted.keys.size());
+        const int first = forward ? 0 : size - 1;
+        int key = at != index ? first : forward ? std::max(from, first) : std::min(from, first);
+        for (; key >= 0 && key < size; key += step) {
+            const auto& found = painted.keys[static_cast<std::size_t>(key)];
+            if (found.enabled)
+                return Stop{at, {painted.id, found.part}, std::move(painted), static_cast<std::size_t>(key)};
+        }
+    }
+    return std::nullopt;
+}
+
+void KeyedView::keysChanged() {
+    setFocusPolicy(itemCount() > 0 ? Qt::TabFocus : Qt::NoFocus);
+    if (!focus_ || current())
+        return;
+    // The key went away or was disabled: the nearest key of its item, else of the item now in its place.
+    const int found = indexOf(focus_->item);
+    const int index = found >= 0 ? found : std::min(lastIndex_, itemCount() - 1);
+    auto stop = stopFrom(index, found >= 0 ? lastKey_ : 0, true);
+    if (!stop)
+        stop = stopFrom(index, found >= 0 ? lastKey_ : INT_MAX, false);
+    focusOn(stop);
+}
+
+void KeyedView::focusOn(const std::optional<Stop>& stop) {
+    repaintRing(current());
+    if (!stop) {
+        focus_.reset();
+        return;
+    }
+    focus_ = stop->focus;
+    lastIndex_ = stop->index;
+    lastKey_ = static_cast<int>(stop->key);
+    repaintRing(stop);
+    if (hasFocus()) {
+        scrollTo(*stop);
+        announce(*stop);
+    }
+}
+
+void KeyedView::repaintRing(const std::optional<Stop>& stop) {
+    if (!stop)
+        return;
+    const double reach = FocusRing::reach + 1;
+    update(stop->painted().outline.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+}
+
+void KeyedView::scrollTo(const Stop& stop) {
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            QWidget* content = area->widget();
+            if (!content || (content != this && !content->isAncestorOf(this)))
+                return;
+            const QRectF& rect = stop.item.rect;
+            const QPoint centre = mapTo(content, rect.center().toPoint());
+            area->ensureVisible(centre.x(), centre.y(), 0,
+                                static_cast<int>(rect.height() / 2 + FocusRing::reach));
+            return;
+        }
+}
+
+void KeyedView::announce(const Stop& stop) const {
+    if (!QAccessible::isActive())
+        return;
+    if (QAccessibleInterface* key = KeyedViewAccessible::keyOf(*this, stop.index, stop.focus.part)) {
+        QAccessibleEvent event(key, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool KeyedView::pressCurrent() {
+    const auto stop = current();
+    if (!stop)
+        return false;
+    press(stop->index, stop->focus.part);
+    return true;
+}
+
+void KeyedView::paintFocus(QPainter& painter) const {
+    if (!hasFocus())
+        return;
+    if (const auto stop = current())
+        FocusRing::paint(painter, stop->painted().outline, stop->painted().radius);
+}
+
+bool KeyedView::event(QEvent* event) {
+    // The window's Space shortcut (play and pause) must not take the key from the focused key.
+    if (event->type() == QEvent::ShortcutOverride && KeyRow::pressesKey(*static_cast<QKeyEvent*>(event)) &&
+        current()) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void KeyedView::keyPressEvent(QKeyEvent* event) {
+    if (KeyRow::pressesKey(*event) && current()) {
+        // A held key presses once, as a button's does.
+        if (!event->isAutoRepeat())
+            pressCurrent();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KeyedView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    std::optional<Stop> stop;
+    if (event->reason() == Qt::TabFocusReason)
+        stop = stopFrom(0, 0, true);
+    else if (event->reason() == Qt::BacktabFocusReason)
+        stop = stopFrom(itemCount() - 1, INT_MAX, false);
+    else if (!(stop = current()))
+        stop = stopFrom(0, 0, true);
+    focusOn(stop);
+}
+
+void KeyedView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    repaintRing(current());
+}
+
+bool KeyedView::focusNextPrevChild(bool next) {
+    if (hasFocus())
+        if (const auto now = current())
+            if (const auto to = stopFrom(now->index, static_cast<int>(now->key) + (next ? 1 : -1), next)) {
+                focusOn(to);
+                return true;
+            }
+    return QWidget::focusNextPrevChild(next);
+}
+
+} // namespace tolvane
