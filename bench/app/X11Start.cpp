@@ -320,16 +320,21 @@ struct Program {
 
 int x11Start(int pairs) {
     const fs::path home = scratchFolder("app-x11");
-    OwnServer xvfb;
+    std::optional<OwnServer> xvfb;
     const char* given = std::getenv("DISPLAY");
     std::string display = given != nullptr ? given : "";
+    // Numbers above 100, clear of the displays of desktops and of other people's test servers.
+    for (int number = 101; display.empty() && number < 200; ++number) {
+        xvfb.emplace();
+        if (xvfb->start({"Xvfb", ":" + std::to_string(number), "-displayfd", "3", "-screen", "0",
+                         "1920x1080x24", "-nolisten", "tcp"}))
+            display = ":" + xvfb->printed();
+        else
+            xvfb.reset();
+    }
     if (display.empty()) {
-        if (!xvfb.start({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"})) {
-            std::printf(
-                "no X server: DISPLAY is not set and Xvfb did not start (scripts/deps installs it)\n");
-            return 1;
-        }
-        display = ":" + xvfb.printed();
+        std::printf("no X server: DISPLAY is not set and Xvfb did not start (scripts/deps installs it)\n");
+        return 1;
     }
     OwnServer dbus;
     const char* givenBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -354,8 +359,8 @@ int x11Start(int pairs) {
                           {"Tolvane", {(here / "Tolvane").string()}, {}}};
 
     std::printf("X11 start on %s%s with %s session bus, %d pairs in turns after a warm-up; load average %s\n",
-                display.c_str(), xvfb.printed().empty() ? "" : " (Xvfb)",
-                dbus.printed().empty() ? "the given" : "a private", pairs, loadAverage().c_str());
+                display.c_str(), xvfb ? " (Xvfb)" : "", dbus.printed().empty() ? "the given" : "a private",
+                pairs, loadAverage().c_str());
     if (!screen.seesDrawing())
         std::printf(
             "  (the X server offers no Damage extension: the first drawing is timed as the mapping)\n");
