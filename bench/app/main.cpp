@@ -1,9 +1,13 @@
-// Usage: bench-app [seconds of each idle span, default 30]
-// Starts the application's shell as the program does, with its running services, on a simulated
-// quiet controller (or the machine TOLVANE_SIM_AUDIO names) in a scratch home, offscreen, and
-// prints: the time from the process's start and from main() to the first painted main window;
-// the processor time over an idle span with the window open and its meter running, then with no
-// window open; and the resident memory. Prints figures only; it asserts nothing.
+// Usage: bench-app [SECONDS | --x11 [PAIRS]]
+// With SECONDS (the length of each idle span), offscreen: starts the application's shell as the
+// program does, with its running services, on a simulated quiet controller (or the machine
+// TOLVANE_SIM_AUDIO names) in a scratch home, and prints: the time from the process's start and
+// from main() to the first painted main window; the processor time over an idle span with the
+// window open and its meter running, then with no window open; and the resident memory.
+// With --x11: the program Tolvane itself and an empty Qt window started in turns on an X server,
+// PAIRS times each (default 10), timed to their first window (see X11Start.h).
+// Without arguments: the offscreen figures with spans of 30 s, in a process of their own, then the
+// X11 start. Prints figures only; it asserts nothing.
 
 #include "model/adapters/RunningServices.h"
 #include "ui/platform/QtExecutor.h"
@@ -12,12 +16,14 @@
 #include "ui/style/AppStyle.h"
 
 #include "Measure.h"
+#include "X11Start.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -156,12 +163,21 @@ void printIdle(const char* what, double seconds) {
     }
 }
 
-} // namespace
+/** Runs this program again with `argument`, its output going where this one's goes. */
+void runSelf(const char* argument) {
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/proc/self/exe", "bench-app", argument, nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
 
-int main(int argc, char** argv) {
+int offscreen(int argc, char** argv, double span) {
     FirstPaint paint;
     paint.mainEntered = clockSeconds(CLOCK_MONOTONIC);
-    const double span = argc > 1 ? std::atof(argv[1]) : 30;
     isolate();
     std::filesystem::create_directories(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Tolvane");
     std::ofstream(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Tolvane/preferences.json")
@@ -195,4 +211,18 @@ int main(int argc, char** argv) {
     std::printf("resident memory without a window: %.1f MB\n", residentKiB() / 1024.0);
     std::printf("load average: %s\n", bench::loadAverage().c_str());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--x11")
+        return bench::x11Start(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 10);
+    if (!mode.empty())
+        return offscreen(argc, argv, std::atof(argv[1]));
+    // The offscreen start counts from its own process's start, so it gets a fresh one.
+    runSelf("30");
+    std::printf("\n");
+    return bench::x11Start(10);
 }

@@ -19,7 +19,9 @@ namespace tolvane {
     same grid of codec frames belong to the same places of the stream, which is what lets a long AAC
     copy be encoded in independent segments.
 
-    One thread at a time; not copyable. Errors are AudioWriteError.
+    The work is done by FFmpeg in the media module, loaded on the first encoder (MediaModule); a
+    missing module throws ModuleError. One thread at a time; not copyable. Errors are
+    AudioWriteError.
 */
 class M4aEncoder {
 public:
@@ -34,6 +36,17 @@ public:
     };
 
     static constexpr std::int64_t aacBitRate = 256000;
+
+    /** What the media module does behind an encoder; the members below say what each does. */
+    class Engine {
+    public:
+        virtual ~Engine() = default;
+        virtual std::int64_t frameSize() const = 0;
+        virtual void encode(const float* const* channels, std::int64_t frames,
+                            std::vector<Packet>& packets) = 0;
+        virtual void flush(std::vector<Packet>& packets) = 0;
+        virtual const AVCodecContext& stream() const = 0;
+    };
 
     /** Throws AudioWriteError (`format`) when the codec cannot take the rate or channel count. */
     M4aEncoder(Codec codec, int channels, double sampleRate);
@@ -52,11 +65,7 @@ public:
     const AVCodecContext& stream() const;
 
 private:
-    struct State;
-    void send(std::int64_t frames, std::vector<Packet>& packets);
-    void receive(std::vector<Packet>& packets);
-
-    std::unique_ptr<State> state_;
+    std::unique_ptr<Engine> engine_;
 };
 
 } // namespace tolvane

@@ -2,28 +2,31 @@
 
 #include "platform/files/AudioWriteError.h"
 #include "platform/media/M4aEncoder.h"
-#include "support/UniqueFd.h"
 
 #include <filesystem>
 #include <memory>
 
-struct AVFormatContext;
-struct AVPacket;
-
 namespace tolvane {
-
-class AvFileIo;
 
 /**
     Writes the packets of one M4aEncoder stream into an MPEG-4 audio file (.m4a), through FFmpeg's
     `ipod` muxer: the sample table and, for AAC, the edit list that hides the encoder's priming go
     into the header at the end.
 
-    Packets must come in order of their times. One thread at a time; not copyable. Errors are
-    AudioWriteError.
+    Packets must come in order of their times. FFmpeg does the work in the media module, loaded on
+    first use (MediaModule); a missing module throws ModuleError. One thread at a time; not
+    copyable. Errors are AudioWriteError.
 */
 class M4aMuxer {
 public:
+    /** What the media module does behind a muxer; the members below say what each does. */
+    class Engine {
+    public:
+        virtual ~Engine() = default;
+        virtual void write(const M4aEncoder::Packet& packet) = 0;
+        virtual void finish() = 0;
+    };
+
     /**
         Creates the file at `path`, which must not exist yet, for the stream `encoder` makes.
         Throws AudioWriteError (`create`, or `format` when the muxer refuses the stream).
@@ -39,13 +42,7 @@ public:
     void finish();
 
 private:
-    [[noreturn]] void fail(AudioWriteError::Step step, int status) const;
-
-    UniqueFd fd_;
-    std::unique_ptr<AvFileIo> io_;
-    AVFormatContext* format_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    int timeBaseRate_ = 0; ///< the encoder's frames per second, the unit of packet times
+    std::unique_ptr<Engine> engine_;
 };
 
 } // namespace tolvane

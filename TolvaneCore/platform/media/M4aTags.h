@@ -22,7 +22,9 @@ struct M4aItem {
     replaceItems() swaps the file's whole list of items for the given ones and keeps the audio data
     and every other atom as they are; TagLib keeps the list sorted by the items' names, so the order
     on disk is TagLib's, not the caller's. It changes the file in place: a caller that must leave the
-    file untouched on failure hands it a copy. Blocks; any thread, one call per file at a time.
+    file untouched on failure hands it a copy. TagLib is in the media module, loaded on first use
+    (MediaModule); both functions throw ModuleError when it is missing. Blocks; any thread, one
+    call per file at a time.
 */
 namespace M4aTags {
 

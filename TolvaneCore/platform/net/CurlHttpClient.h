@@ -11,7 +11,8 @@ namespace tolvane {
     The real HTTP client, on libcurl. Each send() runs its own transfer on the calling thread, so
     one client may serve several threads at once; the client holds only its options. Redirects
     are followed here, hop by hop, so that each hop passes the same address rules as the request
-    itself.
+    itself. libcurl is in the network module, loaded on the first send (NetModule); without the
+    module a send throws HttpError.
 */
 class CurlHttpClient final : public HttpClient {
 public:

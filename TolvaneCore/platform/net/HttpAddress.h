@@ -22,7 +22,10 @@ struct HttpAddress {
     /** The scheme's default port when the address names none. */
     int port = 0;
 
-    /** The address of `url` as libcurl reads it, or nothing when it is no URL. */
+    /**
+        The address of `url` as libcurl reads it, or nothing when it is no URL. libcurl is in the
+        network module (NetModule), loaded on first use: without it this throws HttpError.
+    */
     static std::optional<HttpAddress> parse(const std::string& url);
 
     /**

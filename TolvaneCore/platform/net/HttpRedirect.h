@@ -12,7 +12,8 @@ namespace tolvane {
     browsers do: 303 turns any request but HEAD into a GET without a body, 301 and 302 turn a POST
     into one, 307 and 308 repeat the request as it was. A hop that leaves the origin (scheme, host
     or port) goes without the headers that carry credentials, so a token meant for one server never
-    reaches another. Pure; any thread.
+    reaches another. next() reads the location with libcurl, in the network module (NetModule).
+    Pure; any thread.
 */
 struct HttpRedirect {
     static constexpr int maxRedirects = 16;

@@ -1,5 +1,6 @@
 // The application as programs: installed into a prefix, started, handed links and plain starts by
-// second processes, recording through the installed recorder tool on a simulated machine.
+// second processes, recording through the installed recorder tool on a simulated machine and
+// copying the take through the installed media module.
 
 #include "fixtures/ChildProcess.h"
 #include "fixtures/Eventually.h"
@@ -7,7 +8,10 @@
 #include "fixtures/TestEnvironment.h"
 #include "model/StandardPreferences.h"
 #include "platform/desktop/DetachedProcess.h"
+#include "platform/media/AacProbe.h"
+#include "platform/media/MediaModule.h"
 #include "platform/net/LinkHandover.h"
+#include "platform/net/NetModule.h"
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
@@ -72,10 +76,15 @@ std::uintmax_t sizeOf(const std::filesystem::path& file) {
     return error ? 0 : size;
 }
 
-TEST(InstalledApplication, HoldsTheProgramTheToolAValidEntryAndTheIcon) {
+TEST(InstalledApplication, HoldsTheProgramTheToolTheModulesAValidEntryAndTheIcon) {
     const auto& prefix = installedPrefix();
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "bin/Tolvane"));
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "libexec/tolvane/tolvane"));
+    for (const auto& module : {MediaModule::module, NetModule::module}) {
+        const auto file = prefix / "lib/tolvane" / module.fileName;
+        EXPECT_EQ(ModuleLoader::location(prefix / "bin/Tolvane", module.fileName), file);
+        EXPECT_NO_THROW(ModuleLoader::open(module, file)) << file;
+    }
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/icons/hicolor/256x256/apps/tolvane.png"));
     const auto entry = prefix / "share/applications/tolvane.desktop";
     ASSERT_TRUE(std::filesystem::is_regular_file(entry));
@@ -92,7 +101,7 @@ TEST(InstalledApplication, HoldsTheProgramTheToolAValidEntryAndTheIcon) {
     EXPECT_TRUE(endedWith(validate.wait(), 0)) << complaints;
 }
 
-TEST(InstalledApplication, RecordsThroughTheInstalledToolWhenSecondStartsHandItLinks) {
+TEST(InstalledApplication, RecordsThroughTheInstalledToolWhenSecondStartsHandItLinksAndCopiesTheTake) {
     const auto program = installedPrefix() / "bin/Tolvane";
     arrangeSetUpMachine();
     RunningApplication application(program);
@@ -109,6 +118,11 @@ TEST(InstalledApplication, RecordsThroughTheInstalledToolWhenSecondStartsHandItL
     ASSERT_TRUE(endedWith(RunningApplication::startAgain(program, {"tolvane://stop"}), 0));
     ASSERT_TRUE(test::eventually([] { return !RecorderStateStore::running(); }, 30));
     EXPECT_TRUE(std::filesystem::exists(take->path));
+    // The copy after a take, AAC unless the settings say otherwise, is made by the media module.
+    const std::filesystem::path taken(take->path);
+    const auto copy = taken.parent_path() / "Copies" / taken.stem().concat(".m4a");
+    EXPECT_TRUE(test::eventually([&] { return AacProbe::isAAC(copy); }, 60))
+        << FileIO::readAll(application.log).value_or("");
     EXPECT_FALSE(application.process.wait(0)) << "the first run goes on";
 }
 

@@ -1,4 +1,4 @@
-#include "platform/media/AvFileIo.h"
+#include "platform/media/module/AvFileIo.h"
 
 extern "C" {
 #include <libavformat/avio.h>

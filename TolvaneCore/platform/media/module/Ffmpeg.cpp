@@ -1,4 +1,4 @@
-#include "platform/media/Ffmpeg.h"
+#include "platform/media/module/Ffmpeg.h"
 
 #include "support/ErrnoText.h"
 

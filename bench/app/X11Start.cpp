@@ -1,0 +1,410 @@
+#include "X11Start.h"
+
+#include "Measure.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/damagewire.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tolvane::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+double now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+/** A program started with `environment`, its output thrown away, in a process group of its own. */
+pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            int keepFd = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (keepFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    auto texts = arguments;
+    auto variables = environment;
+    std::vector<char*> argv, envp;
+    for (auto& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0 ? child : -1;
+}
+
+void end(pid_t child) {
+    ::kill(-child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+/** A server of our own (an X server, a session bus), started with what it prints first; ended with this. */
+class OwnServer {
+public:
+    /** Starts `arguments`, which print a line on descriptor 3 once they serve; false when none came. */
+    bool start(const std::vector<std::string>& arguments) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            environment.emplace_back(*variable);
+        pid_ = spawn(arguments, environment, fds[1]);
+        ::close(fds[1]);
+        char c = 0;
+        pollfd wait{fds[0], POLLIN, 0};
+        while (pid_ > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            printed_ += c;
+        ::close(fds[0]);
+        return !printed_.empty();
+    }
+    ~OwnServer() {
+        if (pid_ > 0)
+            end(pid_);
+    }
+    const std::string& printed() const { return printed_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string printed_;
+};
+
+/** A session bus with no services to start: a desktop session has one, and Qt and GLib without one try to
+ * start one. */
+bool startSessionBus(OwnServer& bus, const fs::path& folder) {
+    const auto config = folder / "session.conf";
+    std::ofstream(config)
+        << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=)"
+        << (folder / "bus").string() << R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+    return bus.start(
+        {"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile", "--print-address=3"});
+}
+
+/**
+    The X server's Damage extension, through libXdamage loaded here: it tells when a client draws
+    into a window, the moment a window shows more than its frame. Absent, only mapping is timed.
+*/
+struct Damage {
+    using QueryExtension = int (*)(Display*, int*, int*);
+    using Create = XID (*)(Display*, Drawable, int);
+
+    Create create = nullptr;
+    int eventBase = -1;
+
+    explicit Damage(Display* display) {
+        void* library = ::dlopen("libXdamage.so.1", RTLD_NOW);
+        if (library == nullptr)
+            return;
+        const auto query = reinterpret_cast<QueryExtension>(::dlsym(library, "XDamageQueryExtension"));
+        create = reinterpret_cast<Create>(::dlsym(library, "XDamageCreate"));
+        int errorBase = 0;
+        if (query == nullptr || create == nullptr || !query(display, &eventBase, &errorBase))
+            eventBase = -1;
+    }
+    bool available() const { return eventBase >= 0; }
+    bool isNotify(const XEvent& event) const {
+        return available() && event.type == eventBase + XDamageNotify;
+    }
+};
+
+/** One run of a program to its first window. */
+struct Run {
+    double mapped = 0; ///< seconds from the start to the first window mapped
+    double drawn = 0;  ///< to the first drawing into it
+    double residentMB = 0;
+    int libraries = 0;
+};
+
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+/** The shared objects mapped into the process, the dynamic loader and Qt's plugins included. */
+int sharedLibraries(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> files;
+    for (std::string line; std::getline(maps, line);) {
+        const auto path = line.find('/');
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos)
+            files.insert(line.substr(path));
+    }
+    return static_cast<int>(files.size());
+}
+
+class Screen {
+public:
+    explicit Screen(Display* display)
+        : display_(display), root_(DefaultRootWindow(display)), damage_(display),
+          pidAtom_(XInternAtom(display, "_NET_WM_PID", False)) {
+        XSelectInput(display_, root_, SubstructureNotifyMask);
+        XSync(display_, False);
+    }
+
+    bool seesDrawing() const { return damage_.available(); }
+
+    /** Starts the program and waits for its first window; nothing when none came within a minute. */
+    std::optional<Run> run(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment) {
+        drain();
+        const double start = now();
+        const pid_t child = spawn(arguments, environment);
+        if (child < 0)
+            return std::nullopt;
+        Run run;
+        Window shown = 0;
+        bool done = false;
+        while (!done && now() - start < 60) {
+            if (XPending(display_) == 0) {
+                pollfd wait{ConnectionNumber(display_), POLLIN, 0};
+                ::poll(&wait, 1, 100);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(display_, &event);
+            const double at = now() - start;
+            if (event.type == CreateNotify && event.xcreatewindow.parent == root_ && damage_.available()) {
+                // Watched from its creation: the first drawing may follow the mapping at once.
+                damage_.create(display_, event.xcreatewindow.window, XDamageReportRawRectangles);
+            } else if (event.type == MapNotify && event.xmap.event == root_ && shown == 0 &&
+                       pidOf(event.xmap.window) == child) {
+                shown = event.xmap.window;
+                run.mapped = at;
+                done = !damage_.available();
+            } else if (damage_.isNotify(event) && shown != 0 && event.xany.window == shown) {
+                run.drawn = at;
+                done = true;
+            }
+        }
+        if (done) {
+            ::kill(child, SIGSTOP);
+            if (!damage_.available())
+                run.drawn = run.mapped;
+            run.residentMB = static_cast<double>(residentKiB(child)) / 1024.0;
+            run.libraries = sharedLibraries(child);
+        }
+        end(child);
+        return done ? std::optional(run) : std::nullopt;
+    }
+
+private:
+    void drain() {
+        XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+    }
+
+    long pidOf(Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(display_, window, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == Success &&
+            data != nullptr && format == 32 && count == 1)
+            pid = *reinterpret_cast<long*>(data);
+        if (data != nullptr)
+            XFree(data);
+        return pid;
+    }
+
+    Display* display_;
+    Window root_;
+    Damage damage_;
+    Atom pidAtom_;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const auto n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/**
+    The environment of both programs: a scratch `home` with a settled setup, a quiet controller, Qt's
+    X11 platform on `display`, the session bus at `bus`.
+*/
+std::vector<std::string> environmentFor(const fs::path& home, const std::string& display,
+                                        const std::string& bus) {
+    const fs::path runtime = home / "runtime";
+    for (const auto& folder : {home / ".config/Tolvane", home / ".local/share", home / ".cache", runtime})
+        fs::create_directories(folder);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::ofstream(home / ".config/Tolvane/preferences.json") << R"({"didSetup": true})";
+    std::ofstream(home / "machine.json") << R"({"devices": [{"uid": "usb-ddj", "name": "DDJ-400",
+        "sampleRate": 48000, "inputs": [{"channels": 2, "terminal": "line"}]}]})";
+
+    const std::set<std::string> replaced{
+        "HOME",    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_CACHE_HOME",    "XDG_RUNTIME_DIR",
+        "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TOLVANE_SIM_AUDIO", "DBUS_SESSION_BUS_ADDRESS"};
+    std::vector<std::string> environment;
+    const char* machine = std::getenv("TOLVANE_SIM_AUDIO");
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        if (replaced.count(text.substr(0, text.find('='))) == 0)
+            environment.push_back(text);
+    }
+    environment.insert(environment.end(),
+                       {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                        "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                        "XDG_CACHE_HOME=" + (home / ".cache").string(), "XDG_RUNTIME_DIR=" + runtime.string(),
+                        "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + bus,
+                        "TOLVANE_SIM_AUDIO=" +
+                            (machine && *machine ? std::string(machine) : (home / "machine.json").string())});
+    return environment;
+}
+
+struct Program {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<Run> runs;
+};
+
+} // namespace
+
+int x11Start(int pairs) {
+    const fs::path home = scratchFolder("app-x11");
+    std::optional<OwnServer> xvfb;
+    const char* given = std::getenv("DISPLAY");
+    std::string display = given != nullptr ? given : "";
+    // Numbers above 100, clear of the displays of desktops and of other people's test servers.
+    for (int number = 101; display.empty() && number < 200; ++number) {
+        xvfb.emplace();
+        if (xvfb->start({"Xvfb", ":" + std::to_string(number), "-displayfd", "3", "-screen", "0",
+                         "1920x1080x24", "-nolisten", "tcp"}))
+            display = ":" + xvfb->printed();
+        else
+            xvfb.reset();
+    }
+    if (display.empty()) {
+        std::printf("no X server: DISPLAY is not set and Xvfb did not start (scripts/deps installs it)\n");
+        return 1;
+    }
+    OwnServer dbus;
+    const char* givenBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string bus = givenBus != nullptr ? givenBus : "";
+    if (bus.empty()) {
+        if (!startSessionBus(dbus, home)) {
+            std::printf(
+                "no session bus: DBUS_SESSION_BUS_ADDRESS is not set and dbus-daemon did not start\n");
+            return 1;
+        }
+        bus = dbus.printed();
+    }
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) {
+        std::printf("cannot open the X display %s\n", display.c_str());
+        return 1;
+    }
+    Screen screen(connection);
+    const auto environment = environmentFor(home, display, bus);
+    const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+    Program programs[] = {{"empty window", {(here / "bench-app-window").string()}, {}},
+                          {"Tolvane", {(here / "Tolvane").string()}, {}}};
+
+    std::printf("X11 start on %s%s with %s session bus, %d pairs in turns after a warm-up; load average %s\n",
+                display.c_str(), xvfb ? " (Xvfb)" : "", dbus.printed().empty() ? "the given" : "a private",
+                pairs, loadAverage().c_str());
+    if (!screen.seesDrawing())
+        std::printf(
+            "  (the X server offers no Damage extension: the first drawing is timed as the mapping)\n");
+    for (int pair = -1; pair < pairs; ++pair) {
+        std::printf(pair < 0 ? "  warm-up " : "  pair %2d", pair + 1);
+        for (auto& program : programs) {
+            const auto run = screen.run(program.arguments, environment);
+            if (!run) {
+                std::printf("\n%s showed no window within a minute\n", program.name);
+                XCloseDisplay(connection);
+                return 1;
+            }
+            std::printf("  %s %4.0f ms (mapped %4.0f), %5.1f MB, %3d libraries", program.name,
+                        run->drawn * 1000, run->mapped * 1000, run->residentMB, run->libraries);
+            if (pair >= 0)
+                program.runs.push_back(*run);
+        }
+        std::printf("\n");
+    }
+    XCloseDisplay(connection);
+
+    auto figures = [](const Program& program, auto field) {
+        std::vector<double> values;
+        for (const auto& run : program.runs)
+            values.push_back(field(run));
+        return median(values);
+    };
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs; ++i)
+        ratios.push_back(programs[1].runs[i].drawn / programs[0].runs[i].drawn);
+    for (const auto& program : programs)
+        std::printf(
+            "%-12s median of %d: first drawn window %.0f ms (mapped %.0f ms), resident memory %.1f MB, "
+            "%.0f shared libraries\n",
+            program.name, pairs, figures(program, [](const Run& r) { return r.drawn; }) * 1000,
+            figures(program, [](const Run& r) { return r.mapped; }) * 1000,
+            figures(program, [](const Run& r) { return r.residentMB; }),
+            figures(program, [](const Run& r) { return static_cast<double>(r.libraries); }));
+    std::printf("X11 start ratio, Tolvane to the empty window: %.2fx (median of the pairs' ratios)\n",
+                median(ratios));
+    std::printf("Tolvane's resident memory at its first drawn window: %.1f MB\n",
+                figures(programs[1], [](const Run& r) { return r.residentMB; }));
+    std::printf("load average after: %s\n", loadAverage().c_str());
+    return 0;
+}
+
+} // namespace tolvane::bench
