@@ -1,6 +1,5 @@
 #include "platform/desktop/DetachedProcess.h"
 
-#include "support/ErrnoText.h"
 #include "support/UniqueFd.h"
 
 #include <algorithm>
@@ -103,8 +102,7 @@ void closeAllBut(int kept) {
 }
 
 [[noreturn]] void cannotStart(int error, std::string_view name) {
-    throw std::system_error(error, std::generic_category(),
-                            "cannot start " + std::string(name) + ": " + errnoText(error));
+    throw std::system_error(error, std::generic_category(), "cannot start " + std::string(name));
 }
 
 /** Starts the program; with a `status` descriptor, under a watcher that writes its wait status there. */
