@@ -6,6 +6,7 @@ namespace tolvane {
 namespace {
 
 using Action = DesktopFailure::Action;
+using Cause = DesktopFailure::Cause;
 
 /** "a", "a and b", "a, b and c". */
 std::string names(const std::vector<std::filesystem::path>& files) {
@@ -18,6 +19,11 @@ std::string names(const std::vector<std::filesystem::path>& files) {
     return text;
 }
 
+/** The first of `items` as a path. */
+std::string shown(const std::vector<std::filesystem::path>& items, const std::filesystem::path& home) {
+    return items.empty() ? std::string() : HomePath::shortened(items.front(), home);
+}
+
 std::string folderOf(const std::vector<std::filesystem::path>& files, const std::filesystem::path& home) {
     return files.empty() ? std::string() : HomePath::shortened(files.front().parent_path(), home);
 }
@@ -26,20 +32,25 @@ std::string folderOf(const std::vector<std::filesystem::path>& files, const std:
 
 std::string DesktopMessages::failed(const DesktopFailure& failure, const std::filesystem::path& home) {
     const auto& files = failure.files;
+    const bool installed = failure.cause == Cause::refused;
+    if (failure.cause == Cause::notFound && failure.action == Action::openFolder)
+        return "Tolvane cannot find " + shown(files, home) + ". Connect the drive it is on, then try again.";
+    if (failure.cause == Cause::notFound)
+        return "Tolvane cannot find " + names(files) + " in " + folderOf(files, home) +
+               ". It may have been moved or deleted.";
     switch (failure.action) {
     case Action::reveal:
-        if (failure.noFileManager)
-            return "No file manager is installed to show " + names(files) +
-                   ". Install one, such as Files or Dolphin, or open " + folderOf(files, home) + " yourself.";
-        return "The file manager did not show " + names(files) + ". Open " + folderOf(files, home) +
-               " yourself.";
-    case Action::openFolder: {
-        const auto folder = files.empty() ? std::string() : HomePath::shortened(files.front(), home);
-        if (failure.noFileManager)
-            return "No file manager is installed to open " + folder +
-                   ". Install one, such as Files or Dolphin.";
-        return "The file manager did not open " + folder + ". Try again, or open the folder yourself.";
-    }
+        if (installed)
+            return "The file manager did not show " + names(files) + ". Open " + folderOf(files, home) +
+                   " yourself.";
+        return "No file manager is installed to show " + names(files) +
+               ". Install one, such as Files or Dolphin, or open " + folderOf(files, home) + " yourself.";
+    case Action::openFolder:
+        if (installed)
+            return "The file manager did not open " + shown(files, home) +
+                   ". Try again, or open the folder yourself.";
+        return "No file manager is installed to open " + shown(files, home) +
+               ". Install one, such as Files or Dolphin.";
     case Action::openFile:
         return "No application is set up to open " + names(files) +
                ". Choose one for this kind of file in your desktop's settings, or open it from " +

@@ -16,10 +16,12 @@ namespace {
 
 constexpr const char* takeName = "mix-2026-03-14_21-05-09.caf";
 
+using Cause = DesktopFailure::Cause;
+
 struct Case {
     const char* name;
     std::function<void(ModelRig&, AppModel&)> ask;
-    bool fileManagerRefuses;
+    Cause cause;
     std::string message;
 };
 
@@ -36,7 +38,7 @@ TEST(DesktopFailures, TheUserReadsWhatIsMissingAndTheFileOrFolder) {
              withATake(model);
              model.showTakesFolder();
          },
-         false,
+         Cause::nothingInstalled,
          "No file manager is installed to show mix-2026-03-14_21-05-09.caf. Install one, such as Files or "
          "Dolphin, or open ~/Music/Tolvane yourself."},
         {"a take that a file manager did not show",
@@ -44,43 +46,54 @@ TEST(DesktopFailures, TheUserReadsWhatIsMissingAndTheFileOrFolder) {
              withATake(model);
              model.showTakesFolder();
          },
-         true, "The file manager did not show mix-2026-03-14_21-05-09.caf. Open ~/Music/Tolvane yourself."},
-        {"the takes folder without takes", [](ModelRig&, AppModel& model) { model.showTakesFolder(); }, false,
+         Cause::refused,
+         "The file manager did not show mix-2026-03-14_21-05-09.caf. Open ~/Music/Tolvane yourself."},
+        {"the takes folder without takes", [](ModelRig&, AppModel& model) { model.showTakesFolder(); },
+         Cause::nothingInstalled,
          "No file manager is installed to open ~/Music/Tolvane. Install one, such as Files or Dolphin."},
         {"a folder that a file manager did not open",
-         [](ModelRig& rig, AppModel&) { rig.desktop->openFolder("/media/dj/Gig/Tolvane"); }, true,
+         [](ModelRig& rig, AppModel&) { rig.desktop->openFolder("/media/dj/Gig/Tolvane"); }, Cause::refused,
          "The file manager did not open /media/dj/Gig/Tolvane. Try again, or open the folder yourself."},
         {"the two logs",
          [](ModelRig& rig, AppModel&) {
              rig.desktop->reveal(
                  {TolvanePaths::support() / "trace.log", TolvanePaths::support() / "recorder.log"});
          },
-         false,
+         Cause::nothingInstalled,
          "No file manager is installed to show trace.log and recorder.log. Install one, such as Files or "
          "Dolphin, or open ~/.local/share/Tolvane yourself."},
         {"a take in its player",
-         [](ModelRig& rig, AppModel&) { rig.desktop->openFile(TolvanePaths::takes() / takeName); }, false,
+         [](ModelRig& rig, AppModel&) { rig.desktop->openFile(TolvanePaths::takes() / takeName); },
+         Cause::nothingInstalled,
          "No application is set up to open mix-2026-03-14_21-05-09.caf. Choose one for this kind of file in "
          "your desktop's settings, or open it from ~/Music/Tolvane yourself."},
         {"a page",
-         [](ModelRig& rig, AppModel&) { rig.desktop->openURL("https://www.mixcloud.com/kay/mix-1/"); }, false,
+         [](ModelRig& rig, AppModel&) { rig.desktop->openURL("https://www.mixcloud.com/kay/mix-1/"); },
+         Cause::nothingInstalled,
          "No web browser is set up to open https://www.mixcloud.com/kay/mix-1/. Install one, such as "
-         "Firefox, "
-         "then try again."},
+         "Firefox, then try again."},
         {"a copy by mail",
          [](ModelRig& rig, AppModel&) {
              rig.desktop->mailFile(TolvanePaths::takes() / "Copies" / "mix.m4a");
          },
-         false,
+         Cause::nothingInstalled,
          "No mail program is set up to attach mix.m4a. Attach it to a mail yourself: it is in "
          "~/Music/Tolvane/Copies."},
+        {"a folder on a drive that is not there",
+         [](ModelRig& rig, AppModel&) { rig.desktop->openFolder("/media/dj/Gig/Tolvane"); }, Cause::notFound,
+         "Tolvane cannot find /media/dj/Gig/Tolvane. Connect the drive it is on, then try again."},
+        {"a take deleted meanwhile",
+         [](ModelRig& rig, AppModel&) { rig.desktop->openFile(TolvanePaths::takes() / takeName); },
+         Cause::notFound,
+         "Tolvane cannot find mix-2026-03-14_21-05-09.caf in ~/Music/Tolvane. It may have been moved or "
+         "deleted."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ModelRig rig;
         rig.traceOn();
         rig.desktop->failure = "nothing answered";
-        rig.desktop->fileManagerRefuses = c.fileManagerRefuses;
+        rig.desktop->cause = c.cause;
         const auto model = rig.make();
         c.ask(rig, *model);
         EXPECT_EQ(model->errorMessage(), std::nullopt) << "the failure comes back through the executor";

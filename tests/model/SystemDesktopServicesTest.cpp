@@ -25,15 +25,18 @@ namespace {
 
 using Starts = std::vector<std::vector<std::string>>;
 using Action = DesktopFailure::Action;
+using Cause = DesktopFailure::Cause;
 
 struct SystemDesktopServicesTest : testing::Test {
     std::shared_ptr<ManualBackgroundRunner> background = std::make_shared<ManualBackgroundRunner>();
     SystemDesktopServices desktop{background};
     std::vector<DesktopFailure> failures;
     std::filesystem::path takes = test::freshFolder("Takes Folder");
+    std::filesystem::path take = takes / "Mix 1.caf";
 
     SystemDesktopServicesTest() {
         desktop.onFailure([this](DesktopFailure failure) { failures.push_back(std::move(failure)); });
+        FileIO::writeAtomically(take, "take");
     }
 };
 
@@ -70,7 +73,7 @@ TEST_F(SystemDesktopServicesTest, RevealAsksTheFileManagerInTheBackground) {
     PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::session);
     test::RecordingProgram xdgOpen{"xdg-open", test::RecordingProgram::Placement::firstOnPath};
     auto fileManager = startFileManager({});
-    desktop.reveal({takes / "Mix 1.caf"});
+    desktop.reveal({take});
     ASSERT_EQ(background->pending(), 1u) << "the bus may first have to start the file manager";
     background->runAll();
     EXPECT_EQ(fileManager->readLine(), "ShowItems ");
@@ -84,13 +87,14 @@ TEST_F(SystemDesktopServicesTest, RevealAsksTheFileManagerInTheBackground) {
 
 TEST_F(SystemDesktopServicesTest, AFolderOpensWithXdgOpenFirstAndTheFileManagerOnTheBusAfter) {
     test::RecordingProgram xdgOpen{"xdg-open", test::RecordingProgram::Placement::firstOnPath, 3};
-    desktop.reveal({takes / "Mix 1.caf", "/elsewhere/Mix 2.caf"});
+    std::filesystem::create_directory(takes / "100% live");
+    desktop.reveal({take});
     desktop.openFolder(takes / "100% live");
     background->runAll();
     EXPECT_EQ(sorted(xdgOpen.starts(2)),
               (Starts{{xdgOpen.path().string(), addressOf(takes)},
                       {xdgOpen.path().string(), addressOf(takes) + "/100%25%20live"}}))
-        << "no session bus: reveal opens the folder of the first file";
+        << "no session bus: reveal opens the folder";
 
     PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::session);
     auto fileManager = startFileManager({});
@@ -109,11 +113,11 @@ TEST_F(SystemDesktopServicesTest, AFileOrFolderNobodyShowsIsAFailureThatSaysWhet
         const char* name;
         Bus bus;
         Opener opener;
-        std::optional<bool> noFileManager; ///< none: no failure
+        std::optional<Cause> cause; ///< none: no failure
     } cases[] = {
-        {"no file manager on the bus, no xdg-open", Bus::empty, Opener::missing, true},
-        {"no session bus, xdg-open finds none", Bus::none, Opener::findsNone, true},
-        {"the file manager refuses, xdg-open finds none", Bus::refusing, Opener::findsNone, false},
+        {"no file manager on the bus, no xdg-open", Bus::empty, Opener::missing, Cause::nothingInstalled},
+        {"no session bus, xdg-open finds none", Bus::none, Opener::findsNone, Cause::nothingInstalled},
+        {"the file manager refuses, xdg-open finds none", Bus::refusing, Opener::findsNone, Cause::refused},
         {"the file manager on the bus works", Bus::fileManager, Opener::missing, std::nullopt},
         {"xdg-open works", Bus::empty, Opener::works, std::nullopt},
     };
@@ -133,20 +137,20 @@ TEST_F(SystemDesktopServicesTest, AFileOrFolderNobodyShowsIsAFailureThatSaysWhet
                             c.opener == Opener::works ? 0 : 3);
 
         failures.clear();
-        desktop.reveal({takes / "Mix 1.caf"});
+        desktop.reveal({take});
         desktop.openFolder(takes);
         background->runAll();
-        if (!c.noFileManager) {
+        if (!c.cause) {
             EXPECT_TRUE(failures.empty());
             continue;
         }
         ASSERT_EQ(failures.size(), 2u);
         EXPECT_EQ(failures[0].action, Action::reveal);
-        EXPECT_EQ(failures[0].files, std::vector<std::filesystem::path>{takes / "Mix 1.caf"});
+        EXPECT_EQ(failures[0].files, std::vector<std::filesystem::path>{take});
         EXPECT_EQ(failures[1].action, Action::openFolder);
         EXPECT_EQ(failures[1].files, std::vector<std::filesystem::path>{takes});
         for (const auto& failure : failures) {
-            EXPECT_EQ(failure.noFileManager, *c.noFileManager);
+            EXPECT_EQ(failure.cause, *c.cause);
             EXPECT_NE(failure.reason.find("xdg-open"), std::string::npos) << failure.reason;
         }
     }
@@ -154,6 +158,7 @@ TEST_F(SystemDesktopServicesTest, AFileOrFolderNobodyShowsIsAFailureThatSaysWhet
 
 TEST_F(SystemDesktopServicesTest, OpeningAndMailFailWhenNothingTakesTheFile) {
     const auto take = takes / "-Mix 1.caf";
+    FileIO::writeAtomically(take, "take");
     const std::string page = "https://www.mixcloud.com/kay/mix-1/";
     for (const int status : {3, 4}) {
         test::RecordingProgram xdgOpen{"xdg-open", test::RecordingProgram::Placement::firstOnPath, status};
@@ -167,17 +172,14 @@ TEST_F(SystemDesktopServicesTest, OpeningAndMailFailWhenNothingTakesTheFile) {
                   (Starts{{xdgOpen.path().string(), addressOf(takes) + "/-Mix%201.caf"},
                           {xdgOpen.path().string(), page}}));
         EXPECT_EQ(xdgEmail.starts(), (Starts{{xdgEmail.path().string(), "--attach", take.string()}}));
-        EXPECT_EQ(
-            failures,
-            (std::vector<DesktopFailure>{
-                {Action::openFile, {take}, {}, false, "xdg-open ended with status " + std::to_string(status)},
-                {Action::openURL, {}, page, false, "xdg-open ended with status " + std::to_string(status)},
-                {Action::mailFile,
-                 {take},
-                 {},
-                 false,
-                 "xdg-email ended with status " + std::to_string(status)},
-            }));
+        const auto ended = [status](const char* tool) {
+            return std::string(tool) + " ended with status " + std::to_string(status);
+        };
+        EXPECT_EQ(failures, (std::vector<DesktopFailure>{
+                                {Action::openFile, {take}, {}, Cause::nothingInstalled, ended("xdg-open")},
+                                {Action::openURL, {}, page, Cause::nothingInstalled, ended("xdg-open")},
+                                {Action::mailFile, {take}, {}, Cause::nothingInstalled, ended("xdg-email")},
+                            }));
     }
 
     const auto path = pathWithoutXdgUtils();
@@ -195,15 +197,32 @@ TEST_F(SystemDesktopServicesTest, OpeningAndMailFailWhenNothingTakesTheFile) {
 TEST_F(SystemDesktopServicesTest, WhatSucceedsIsSilent) {
     test::RecordingProgram xdgOpen{"xdg-open", test::RecordingProgram::Placement::firstOnPath};
     test::RecordingProgram xdgEmail{"xdg-email", test::RecordingProgram::Placement::firstOnPath};
-    desktop.openFile(takes / "Mix 1.caf");
+    desktop.openFile(take);
     desktop.openURL("https://example.com/");
-    desktop.mailFile(takes / "Mix 1.caf");
+    desktop.mailFile(take);
     desktop.openFolder(takes);
-    desktop.reveal({takes / "Mix 1.caf"}); // no session bus: the folder opens instead
+    desktop.reveal({take}); // no session bus: the folder opens instead
     background->runAll();
     EXPECT_EQ(xdgOpen.starts(4).size(), 4u);
     EXPECT_EQ(xdgEmail.starts().size(), 1u);
     EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(SystemDesktopServicesTest, WhatIsNotThereFailsAsSuchBeforeAnyToolIsAsked) {
+    test::RecordingProgram xdgOpen{"xdg-open", test::RecordingProgram::Placement::firstOnPath, 2};
+    test::RecordingProgram xdgEmail{"xdg-email", test::RecordingProgram::Placement::firstOnPath, 2};
+    const auto gone = takes / "gone.caf";
+    desktop.reveal({take, gone});
+    desktop.openFolder("/media/dj/Gig/Tolvane");
+    desktop.openFile(gone);
+    desktop.mailFile(gone);
+    desktop.openURL("https://example.com/"); // a start to wait for: the others made none
+    background->runAll();
+    EXPECT_EQ(xdgOpen.starts().size(), 1u);
+    EXPECT_EQ(xdgEmail.starts(1, 0).size(), 0u);
+    ASSERT_EQ(failures.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(failures[i].cause, Cause::notFound) << i;
 }
 
 TEST_F(SystemDesktopServicesTest, TrashesIntoTheDesktopsTrashOrSaysWhyNot) {
@@ -227,8 +246,10 @@ TEST(SystemDesktopServicesInTheModel, ADesktopWithoutAFileManagerGivesTheModelsM
     auto services = rig.services();
     services.desktop = std::make_shared<SystemDesktopServices>(rig.background);
     const auto model = AppModel::make(services, rig.executor, rig.executor);
-    model->setTakes(
-        {Take{TolvanePaths::takes() / "mix-2026-03-14_21-05-09.caf", SystemTime{}, 1000, 60, 48000, 2}});
+    const auto take = TolvanePaths::takes() / "mix-2026-03-14_21-05-09.caf";
+    std::filesystem::create_directories(take.parent_path());
+    FileIO::writeAtomically(take, "take");
+    model->setTakes({Take{take, SystemTime{}, 1000, 60, 48000, 2}});
     model->showTakesFolder();
     test::settle(rig);
     EXPECT_EQ(model->errorMessage(),

@@ -13,13 +13,23 @@ namespace tolvane {
 namespace {
 
 using Action = DesktopFailure::Action;
+using Cause = DesktopFailure::Cause;
 
-/** Neither way to the file manager worked; `absent` when the bus knows of none. */
-class NotShown : public std::runtime_error {
+/** A failure that knows its cause better than "nothing installed". */
+class Failed : public std::runtime_error {
 public:
-    NotShown(const std::string& reason, bool absent) : std::runtime_error(reason), absent(absent) {}
-    bool absent;
+    Failed(const std::string& reason, Cause cause) : std::runtime_error(reason), cause(cause) {}
+    Cause cause;
 };
+
+/** A missing file would read as no application for it: xdg-open's status says no more than that. */
+void requireThere(const std::vector<std::filesystem::path>& items) {
+    for (const auto& item : items) {
+        std::error_code error;
+        if (!std::filesystem::exists(item, error))
+            throw Failed(item.string() + " is not there", Cause::notFound);
+    }
+}
 
 /** A tool's exit status other than 0 says that nothing took the file; still running, it took it. */
 void requireTaken(std::string_view tool, std::optional<int> status) {
@@ -32,26 +42,30 @@ void xdgOpen(const std::string& url) {
 }
 
 void showItems(const std::vector<std::filesystem::path>& files) {
+    requireThere(files);
     try {
         FileManager::showItems(files);
     } catch (const FileManager::Unavailable& bus) {
         try {
             xdgOpen(FileUri::of(files.front().parent_path()));
         } catch (const std::exception& opener) {
-            throw NotShown(std::string(bus.what()) + "; " + opener.what(), bus.absent());
+            throw Failed(std::string(bus.what()) + "; " + opener.what(),
+                         bus.absent() ? Cause::nothingInstalled : Cause::refused);
         }
     }
 }
 
 /** xdg-open first: it opens the file manager the user chose for folders. */
 void showFolder(const std::filesystem::path& folder) {
+    requireThere({folder});
     try {
         xdgOpen(FileUri::of(folder));
     } catch (const std::exception& opener) {
         try {
             FileManager::showFolders({folder});
         } catch (const FileManager::Unavailable& bus) {
-            throw NotShown(std::string(opener.what()) + "; " + bus.what(), bus.absent());
+            throw Failed(std::string(opener.what()) + "; " + bus.what(),
+                         bus.absent() ? Cause::nothingInstalled : Cause::refused);
         }
     }
 }
@@ -59,18 +73,18 @@ void showFolder(const std::filesystem::path& folder) {
 } // namespace
 
 void SystemDesktopServices::attempt(DesktopFailure failure, std::function<void()> work) {
-    background_->start([failed = failed_, failure = std::move(failure), work = std::move(work)]() mutable {
+    background_->start([handler = failed_, failure = std::move(failure), work = std::move(work)]() mutable {
         try {
             work();
             return;
-        } catch (const NotShown& notShown) {
-            failure.noFileManager = notShown.absent;
-            failure.reason = notShown.what();
+        } catch (const Failed& known) {
+            failure.cause = known.cause;
+            failure.reason = known.what();
         } catch (const std::exception& error) {
             failure.reason = error.what();
         }
-        if (failed)
-            failed(std::move(failure));
+        if (handler)
+            handler(std::move(failure));
     });
 }
 
@@ -80,30 +94,34 @@ void SystemDesktopServices::reveal(const std::vector<std::filesystem::path>& fil
     std::vector<std::filesystem::path> absolute;
     for (const auto& file : files)
         absolute.push_back(std::filesystem::absolute(file));
-    attempt({Action::reveal, absolute, {}, false, {}}, [absolute] { showItems(absolute); });
+    attempt({Action::reveal, absolute, {}, Cause::nothingInstalled, {}}, [absolute] { showItems(absolute); });
 }
 
 void SystemDesktopServices::openFolder(const std::filesystem::path& folder) {
     const auto absolute = std::filesystem::absolute(folder);
-    attempt({Action::openFolder, {absolute}, {}, false, {}}, [absolute] { showFolder(absolute); });
+    attempt({Action::openFolder, {absolute}, {}, Cause::nothingInstalled, {}},
+            [absolute] { showFolder(absolute); });
 }
 
 void SystemDesktopServices::openURL(const std::string& url) {
     // Tolvane's own addresses are all openable; another one is a fault to stop, not the desktop's.
     if (!XdgOpen::isOpenable(url))
         return;
-    attempt({Action::openURL, {}, url, false, {}}, [url] { xdgOpen(url); });
+    attempt({Action::openURL, {}, url, Cause::nothingInstalled, {}}, [url] { xdgOpen(url); });
 }
 
 void SystemDesktopServices::openFile(const std::filesystem::path& file) {
     const auto absolute = std::filesystem::absolute(file);
-    attempt({Action::openFile, {absolute}, {}, false, {}},
-            [address = FileUri::of(absolute)] { xdgOpen(address); });
+    attempt({Action::openFile, {absolute}, {}, Cause::nothingInstalled, {}}, [absolute] {
+        requireThere({absolute});
+        xdgOpen(FileUri::of(absolute));
+    });
 }
 
 void SystemDesktopServices::mailFile(const std::filesystem::path& file) {
     const auto absolute = std::filesystem::absolute(file);
-    attempt({Action::mailFile, {absolute}, {}, false, {}}, [absolute] {
+    attempt({Action::mailFile, {absolute}, {}, Cause::nothingInstalled, {}}, [absolute] {
+        requireThere({absolute});
         // An absolute path can never read as one of xdg-email's options.
         requireTaken("xdg-email",
                      DetachedProcess::run("xdg-email", {"--attach", absolute.string()}, answerSeconds));

@@ -14,9 +14,11 @@ namespace tolvane {
     xdg-open, mail through xdg-email; an address other than a web, mail or file address is not
     opened, and that is no failure to report. Each action runs on the background runner and waits
     there for the bus's answer or the tool's exit status, at most answerSeconds each, since neither
-    is known before; a tool still running by then is taken to run the application it found. A
-    failure goes to the failure handler from that thread. trash() moves the file into the desktop's
-    trash on the caller's thread (a rename) and throws Trash::Failure with the reason for the user.
+    is known before; a tool still running by then is taken to run the application it found. A file
+    or folder that is not there fails as such first, since the tools would blame a missing
+    application. A failure goes to the failure handler from that thread. trash() moves the file
+    into the desktop's trash on the caller's thread (a rename) and throws Trash::Failure with the
+    reason for the user.
 */
 class SystemDesktopServices final : public DesktopServices {
 public:

@@ -10,14 +10,21 @@ namespace tolvane {
 /** A desktop action that did not happen, with what it was for; the model words it for the user. */
 struct DesktopFailure {
     enum class Action { reveal, openFolder, openFile, openURL, mailFile };
+    enum class Cause {
+        /** Nothing is there to do it: no file manager, application, browser or mail program. */
+        nothingInstalled,
+        /** A file manager is there and did not show the files or the folder. */
+        refused,
+        /** A file or the folder is not there. */
+        notFound,
+    };
 
     Action action = Action::reveal;
     /** The files to show, or the one folder or file; none for a web address. */
     std::vector<std::filesystem::path> files;
     /** The web address. */
     std::string url;
-    /** Of reveal and openFolder: there is no file manager at all, rather than one that failed. */
-    bool noFileManager = false;
+    Cause cause = Cause::nothingInstalled;
     /** Why, in English, for the trace. */
     std::string reason;
 

@@ -1,8 +1,13 @@
 #include "ui/takes/TakeActions.h"
 
+#include "model/DesktopMessages.h"
+#include "platform/files/XdgFolders.h"
+
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QToolTip>
 #include <QUrl>
 
 namespace tolvane::TakeActions {
@@ -10,6 +15,10 @@ namespace {
 
 bool isOnDeck(const AppModel& model, const Take& take) {
     return model.playing() && model.playing()->url == take.url;
+}
+
+QUrl addressOf(const std::filesystem::path& file) {
+    return QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(file).string()));
 }
 
 } // namespace
@@ -27,7 +36,7 @@ void perform(const TakeAction& action, const Take& take, AppModel& model, Deskto
         desktop.reveal({take.url});
         break;
     case Verb::copyFile:
-        copyFileToClipboard(action.file);
+        tellCopied(copyFileToClipboard(action.file), action.file, model);
         break;
     case Verb::mailFile:
         desktop.mailFile(action.file);
@@ -58,13 +67,31 @@ void playFrom(AppModel& model, const Take& take, double fraction) {
         model.seek(fraction);
 }
 
-void copyFileToClipboard(const std::filesystem::path& file) {
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(file).string()));
+bool copyFileToClipboard(const std::filesystem::path& file) {
+    const QUrl url = addressOf(file);
     auto* data = new QMimeData;
     data->setUrls({url});
     // GNOME-family file managers paste only their own form.
     data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
-    QGuiApplication::clipboard()->setMimeData(data);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(data);
+    return holdsFile(clipboard->mimeData(), file);
+}
+
+bool holdsFile(const QMimeData* data, const std::filesystem::path& file) {
+    return data != nullptr && data->urls() == QList<QUrl>{addressOf(file)};
+}
+
+std::string copiedNote(const std::filesystem::path& file) {
+    return "Copied " + file.filename().string() + ". Paste it into a folder, a chat or a mail.";
+}
+
+void tellCopied(bool held, const std::filesystem::path& file, AppModel& model) {
+    // By the pointer, which is where the menu entry was chosen.
+    if (held)
+        QToolTip::showText(QCursor::pos(), QString::fromStdString(copiedNote(file)));
+    else
+        model.showError(DesktopMessages::clipboardRefused(file, XdgFolders::home()));
 }
 
 } // namespace tolvane::TakeActions
