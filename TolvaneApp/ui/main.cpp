@@ -17,6 +17,7 @@
 #include "ui/platform/SingleInstance.h"
 #include "ui/shell/ApplicationShell.h"
 #include "ui/shell/CommandLine.h"
+#include "ui/shell/DisplayCheck.h"
 #include "ui/snapshot/Snapshot.h"
 #include "ui/style/AppStyle.h"
 #include "ui/tray/TrayIcon.h"
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
         if (const auto* snapshot = std::get_if<CommandLine::Snapshot>(&request))
             return runSnapshot(argc, argv, snapshot->png);
         return CommandLine::runHeadless(request, std::cout);
+    }
+    if (!DisplayCheck::hasDisplay(std::getenv, std::vector<std::string>(argv + 1, argv + argc))) {
+        std::cerr << DisplayCheck::noDisplay << "\n";
+        return 1;
     }
 
     QApplication application(argc, argv);
@@ -104,7 +109,8 @@ int main(int argc, char** argv) {
     TrayIcon tray(shellObject.bridge(), SystemClock::shared(),
                   {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
                    [&shellObject] { shellObject.requestQuit(); },
-                   [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); }});
+                   [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); },
+                   [&shellObject] { shellObject.perform(MenuCommands::Command::settings); }});
     shellObject.windows().open("main");
     if (run->link)
         shellObject.handleMessage(*run->link);

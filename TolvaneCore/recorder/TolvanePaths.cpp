@@ -1,9 +1,9 @@
 #include "recorder/TolvanePaths.h"
 
 #include "platform/files/XdgFolders.h"
+#include "support/LocalTime.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace tolvane {
 
@@ -20,11 +20,7 @@ std::filesystem::path TolvanePaths::takes() {
 }
 
 std::string TolvanePaths::takeFileName(TakeFormat format, SystemTime now) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return takeFileName(format, DateComponents{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                               local.tm_hour, local.tm_min, local.tm_sec});
+    return takeFileName(format, LocalTime::components(now));
 }
 
 std::string TolvanePaths::takeFileName(TakeFormat format, const DateComponents& start) {

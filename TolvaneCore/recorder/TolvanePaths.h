@@ -31,8 +31,9 @@ struct TolvanePaths {
     static std::filesystem::path traceLog() { return support() / "trace.log"; }
 
     /**
-        "mix-YYYY-MM-DD_HH-MM-SS.caf" in the takes folder, in local time. A take is never
-        overwritten: when that name exists already, "-2", "-3", … goes before the extension.
+        "mix-YYYY-MM-DD_HH-MM-SS.caf" in the takes folder, in the zone the system has at the moment of
+        the call (LocalTime). A take is never overwritten: when that name exists already, "-2",
+        "-3", … goes before the extension.
     */
     static std::filesystem::path newTakeURL(TakeFormat format, SystemTime now) {
         return newTakeURL(format, now, takes());

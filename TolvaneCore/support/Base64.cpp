@@ -1,81 +1,76 @@
 #include "support/Base64.h"
 
-#include <cstdint>
-#include <optional>
+#include <sodium.h>
 
 namespace tolvane::Base64 {
 namespace {
 
-constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view standardAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view urlSafeAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-int valueOf(char c) {
-    const std::size_t at = alphabet.find(c);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+void startSodium() {
+    // libsodium asks for sodium_init() before any other call; its codecs need nothing it sets up,
+    // so a failure there is left to the calls that do.
+    [[maybe_unused]] static const int started = sodium_init();
+}
+
+std::string encodedAs(std::string_view bytes, int variant) {
+    startSodium();
+    std::string text(sodium_base64_encoded_len(bytes.size(), variant), '\0');
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), variant);
+    text.pop_back(); // the terminating NUL
+    return text;
+}
+
+/**
+    `text` with the bits its last character holds beyond the last whole byte cleared. libsodium
+    refuses such text; the platforms' decoders ignore those bits, and so do we.
+*/
+std::string withSpareBitsCleared(std::string_view text, std::string_view alphabet) {
+    std::string cleared(text);
+    const std::size_t last = cleared.find_last_not_of('=');
+    if (last == std::string::npos)
+        return cleared;
+    const std::size_t inGroup = (last + 1) % 4;
+    const std::size_t value = alphabet.find(cleared[last]);
+    if ((inGroup == 2 || inGroup == 3) && value != std::string_view::npos) {
+        const std::size_t spareBits = inGroup == 2 ? 4 : 2;
+        cleared[last] = alphabet[value >> spareBits << spareBits];
+    }
+    return cleared;
+}
+
+std::optional<std::string> decodedAs(std::string_view text, int variant, std::string_view alphabet) {
+    startSodium();
+    const std::string canonical = withSpareBitsCleared(text, alphabet);
+    std::string bytes(canonical.size() / 4 * 3 + 2, '\0');
+    std::size_t length = 0;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), canonical.data(),
+                          canonical.size(), nullptr, &length, nullptr, variant) != 0)
+        return std::nullopt;
+    bytes.resize(length);
+    return bytes;
 }
 
 } // namespace
 
 std::string encoded(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t left = bytes.size() - i;
-        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (left > 1)
-            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (left > 2)
-            group |= static_cast<unsigned char>(bytes[i + 2]);
-        out += alphabet[(group >> 18) & 63];
-        out += alphabet[(group >> 12) & 63];
-        out += left > 1 ? alphabet[(group >> 6) & 63] : '=';
-        out += left > 2 ? alphabet[group & 63] : '=';
-    }
-    return out;
+    return encodedAs(bytes, sodium_base64_VARIANT_ORIGINAL);
 }
 
 std::string encodedURLSafe(std::string_view bytes) {
-    std::string text = encoded(bytes);
-    while (!text.empty() && text.back() == '=')
-        text.pop_back();
-    for (char& c : text)
-        c = c == '+' ? '-' : c == '/' ? '_' : c;
-    return text;
+    return encodedAs(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
 }
 
 std::optional<std::string> decoded(std::string_view text) {
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    std::size_t padding = 0;
-    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=')
-        ++padding;
-    const std::string_view body = text.substr(0, text.size() - padding);
-    std::string out;
-    out.reserve(body.size() * 3 / 4);
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : body) {
-        const int value = valueOf(c);
-        if (value < 0)
-            return std::nullopt;
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return out;
+    return decodedAs(text, sodium_base64_VARIANT_ORIGINAL, standardAlphabet);
 }
 
 std::optional<std::string> decodedURLSafe(std::string_view text) {
-    std::string standard(text);
-    for (char& c : standard) {
-        if (c == '+' || c == '/' || c == '=')
-            return std::nullopt;
-        c = c == '-' ? '+' : c == '_' ? '/' : c;
-    }
-    standard.append((4 - standard.size() % 4) % 4, '=');
-    return decoded(standard);
+    return decodedAs(text, sodium_base64_VARIANT_URLSAFE_NO_PADDING, urlSafeAlphabet);
 }
 
 } // namespace tolvane::Base64

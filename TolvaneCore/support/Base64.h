@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-/** Base64 of byte strings (RFC 4648): the standard alphabet with padding unless said otherwise. Pure. */
+/** Base64 of byte strings (RFC 4648) by libsodium: the standard alphabet with padding unless said so. */
 namespace Base64 {
 
 std::string encoded(std::string_view bytes);

@@ -2,8 +2,12 @@
 
 #include "support/Utf8.h"
 
+#include <glib.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace tolvane {
 namespace {
@@ -16,25 +20,31 @@ void appendEscaped(std::string& out, unsigned char byte) {
     out += hex[byte & 15];
 }
 
-bool isUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+/** GLib's escaping of text without NUL bytes: the unreserved characters and `alsoKept` stay. */
+std::string escapedByGlib(std::string_view part, const std::string& alsoKept) {
+    if (part.empty())
+        return {};
+    const std::unique_ptr<char, decltype(&g_free)> escaped(
+        g_uri_escape_bytes(reinterpret_cast<const guint8*>(part.data()), part.size(),
+                           alsoKept.empty() ? nullptr : alsoKept.c_str()),
+        g_free);
+    return escaped.get();
 }
 
 } // namespace
 
 std::string PercentEncoding::encode(std::string_view text, std::string_view alsoKept) {
+    const std::string kept(alsoKept);
     std::string out;
-    out.reserve(text.size() * 3);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (isUnreserved(byte) || alsoKept.find(c) != std::string_view::npos) {
-            out += c;
-        } else {
-            appendEscaped(out, byte);
-        }
+    // GLib keeps a NUL byte as it is, and its text ends there: NUL bytes are escaped here instead.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(text.find('\0', start), text.size());
+        out += escapedByGlib(text.substr(start, end - start), kept);
+        if (end == text.size())
+            return out;
+        out += "%00";
+        start = end + 1;
     }
-    return out;
 }
 
 std::string PercentEncoding::encodeKeepingLettersAndDigits(std::string_view text) {

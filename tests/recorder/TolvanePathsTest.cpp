@@ -1,5 +1,6 @@
 #include "recorder/TolvanePaths.h"
 
+#include "fixtures/ScopedVariable.h"
 #include "support/FileIO.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +68,15 @@ TEST(TolvanePaths, TakeNamesFollowTheTimeZone) {
     LocalZone zone("CET-1");
     EXPECT_EQ(TolvanePaths::takeFileName(TakeFormat::caf, *Iso8601::parse("2026-03-14T20:05:09Z")),
               "mix-2026-03-14_21-05-09.caf");
+}
+
+TEST(TolvanePaths, TakeNamesFollowAZoneThatChangesWhileTheProcessRuns) {
+    const auto at = *Iso8601::parse("2026-03-14T12:00:00Z");
+    // Only the variable changes, as when the system's zone changes under a running application.
+    {
+        test::ScopedVariable zone("TZ", "JST-9");
+        EXPECT_EQ(TolvanePaths::takeFileName(TakeFormat::caf, at), "mix-2026-03-14_21-00-00.caf");
+    }
+    test::ScopedVariable zone("TZ", "IST-5:30");
+    EXPECT_EQ(TolvanePaths::takeFileName(TakeFormat::caf, at), "mix-2026-03-14_17-30-00.caf");
 }

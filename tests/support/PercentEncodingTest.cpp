@@ -26,4 +26,22 @@ TEST(PercentEncoding, KeepsOnlyLettersMarksAndDigitsOfATokenPlain) {
         "client_id=a%20b&redirect_uri=http%3A%2F%2F127.0.0.1%3A5000%2Fmixcloud");
 }
 
+TEST(PercentEncoding, EscapesEveryByteButTheUnreservedAndTheKeptOnes) {
+    const struct {
+        std::string text;
+        std::string alsoKept;
+        std::string encoded;
+    } cases[] = {
+        {"", "", ""},
+        {"AZaz09-._~", "", "AZaz09-._~"},
+        {"a b/c?d#e&f=g+h%i", "", "a%20b%2Fc%3Fd%23e%26f%3Dg%2Bh%25i"},
+        {"/m/J\xc3\xb6rg & co.caf", "/", "/m/J%C3%B6rg%20%26%20co.caf"},
+        {"a:b@c!", ":@", "a:b@c%21"},
+        {"bad \xff\x7f", "", "bad%20%FF%7F"},
+        {std::string("a\0b\0", 4), "/", "a%00b%00"}, // a NUL byte does not end the text
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PercentEncoding::encode(c.text, c.alsoKept), c.encoded) << c.text;
+}
+
 } // namespace

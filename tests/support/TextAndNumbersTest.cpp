@@ -199,6 +199,15 @@ TEST(Base64, RoundTripsAndRefusesWhatIsNotPaddedStandardBase64) {
         EXPECT_FALSE(Base64::decodedURLSafe(bad)) << bad;
 }
 
+TEST(Base64, IgnoresTheBitsTheLastCharacterHoldsBeyondTheLastByte) {
+    // "h" and "9" differ from the canonical "g" and "8" only in bits that hold no byte.
+    EXPECT_EQ(Base64::decoded("Zh=="), "f");
+    EXPECT_EQ(Base64::decoded("Zm9="), "fo");
+    EXPECT_EQ(Base64::decodedURLSafe("Zh"), "f");
+    EXPECT_EQ(Base64::decodedURLSafe("Zm9"), "fo");
+    EXPECT_EQ(Base64::decodedURLSafe("__9"), std::string("\xff\xff", 2));
+}
+
 TEST(Utf8, RepairReplacesEachIllFormedPartAndKeepsTheRest) {
     const struct {
         std::string bytes;

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvane {
 namespace {
 
@@ -68,6 +70,13 @@ AlertDialog::AlertDialog(const Prompts::Alert& alert, QWidget* parent)
     }
     layout->addLayout(buttons);
     setMinimumWidth(420);
+}
+
+QSize AlertDialog::sizeHint() const {
+    // A word-wrapped label's own hint is a narrow guess of many lines; the dialog is at least
+    // minimumWidth() wide, so its height is that of its texts wrapped at the width it gets.
+    const int width = std::max(minimumWidth(), layout()->sizeHint().width());
+    return {width, layout()->totalHeightForWidth(width)};
 }
 
 Prompts::Answer AlertDialog::answer() const {

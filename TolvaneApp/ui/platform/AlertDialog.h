@@ -26,6 +26,9 @@ public:
     /** Shows the alert modally in a nested event loop and gives the answer. */
     static Prompts::Answer ask(const Prompts::Alert& alert, QWidget* parent = nullptr);
 
+    /** As wide as its widest row, at least minimumWidth(), and as tall as its texts at that width. */
+    QSize sizeHint() const override;
+
     /** Escape and the window's close button: the cancel answer. */
     void reject() override;
 

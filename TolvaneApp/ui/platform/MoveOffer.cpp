@@ -2,11 +2,60 @@
 
 #include "platform/desktop/AppImageMove.h"
 #include "platform/desktop/InstallLocation.h"
+#include "support/ErrnoText.h"
 #include "support/Preferences.h"
+#include "ui/settings/SettingsContent.h"
 
+#include <cerrno>
 #include <exception>
 
 namespace tolvane {
+namespace {
+
+/** What stood in the folder's way, by the system's error. */
+enum class Obstacle { inTheWay, missing, notWritable, readOnly, full };
+
+const struct {
+    int error;
+    Obstacle obstacle;
+} obstacles[] = {
+    {ENOTDIR, Obstacle::inTheWay}, {EEXIST, Obstacle::inTheWay},    {ELOOP, Obstacle::inTheWay},
+    {ENOENT, Obstacle::missing},   {EACCES, Obstacle::notWritable}, {EPERM, Obstacle::notWritable},
+    {EROFS, Obstacle::readOnly},   {ENOSPC, Obstacle::full},        {EDQUOT, Obstacle::full},
+};
+
+std::string obstacleText(Obstacle obstacle, const std::filesystem::path& folder) {
+    switch (obstacle) {
+    case Obstacle::inTheWay:
+        return "a file named " + folder.filename().string() + " is in the way";
+    case Obstacle::missing:
+        return "that folder does not exist";
+    case Obstacle::notWritable:
+        return "that folder is not writable";
+    case Obstacle::readOnly:
+        return "its disk is read-only";
+    case Obstacle::full:
+        return "its disk is full";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string MoveOffer::failureText(const AppImageMove::Failure& failure, const std::filesystem::path& folder,
+                                   const std::filesystem::path& home) {
+    const auto& path = failure.path();
+    // A refusal, or a failure about another file (the running image itself), keeps its own words.
+    if (!failure.code() || (path != folder && path.parent_path() != folder))
+        return failure.what();
+    const auto condition = failure.code().default_error_condition();
+    std::string reason = errnoText(condition.value());
+    for (const auto& known : obstacles)
+        if (condition == std::error_condition(known.error, std::generic_category()))
+            reason = obstacleText(known.obstacle, folder);
+    return "Tolvane could not be moved to " + SettingsContent::displayPath(folder, home) + ": " + reason +
+           ".";
+}
 
 Prompts::Alert MoveOffer::offer() {
     return {.message = "Move Tolvane to Applications?",
@@ -28,16 +77,18 @@ bool MoveOffer::run(const Context& context, bool takeRunning) {
     if (answer.button != 0)
         return false;
 
+    const auto wanted = InstallLocation::destination(*context.appImage, context.home);
     std::filesystem::path destination;
     try {
-        destination = AppImageMove::install(*context.appImage,
-                                            InstallLocation::destination(*context.appImage, context.home),
-                                            context.recorderRunning);
+        destination = AppImageMove::install(*context.appImage, wanted, context.recorderRunning);
     } catch (const std::exception& failure) {
+        const auto* move = dynamic_cast<const AppImageMove::Failure*>(&failure);
+        const std::string text =
+            move ? failureText(*move, wanted.parent_path(), context.home) : std::string(failure.what());
         context.ask(
             {.message = "Tolvane could not move itself",
-             .informative = std::string(failure.what()) +
-                            "\n\nDrag Tolvane from the AppImage into Applications, then open it from there.",
+             .informative =
+                 text + "\n\nDrag Tolvane from the AppImage into Applications, then open it from there.",
              .buttons = {"OK"},
              .textField = std::nullopt});
         return false;

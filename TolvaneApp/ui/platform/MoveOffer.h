@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ports/Prompts.h"
+#include "platform/desktop/AppImageMove.h"
 
 #include <sys/types.h>
 
@@ -34,6 +35,14 @@ struct MoveOffer {
     static constexpr const char* neverOffer = "neverOfferMoveToApplications";
 
     static Prompts::Alert offer();
+    /**
+        A failed move in the user's words, naming `folder` (the home folder's "Applications",
+        written with "~" for `home`) and what stood in its way, as the system's error tells:
+        "Tolvane could not be moved to ~/Applications: a file named Applications is in the way."
+        A refusal, or a failure about another file, keeps its own words.
+    */
+    static std::string failureText(const AppImageMove::Failure& failure, const std::filesystem::path& folder,
+                                   const std::filesystem::path& home);
     /** Makes the offer and the move when the user takes it; true when the process is ending. */
     static bool run(const Context& context, bool takeRunning);
 };

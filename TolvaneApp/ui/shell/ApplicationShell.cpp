@@ -11,6 +11,8 @@
 #include "ui/shell/ShellMenus.h"
 #include "ui/shell/SupportMenu.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/WindowPlacer.h"
+#include "ui/window/WindowSize.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -54,6 +56,8 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
         guide.reduceMotion = options_.motion && options_.motion->reduceMotion();
         auto* window = new GuideView(bridge_, executor_, clock_, std::move(guide));
         window->setWindowTitle(QStringLiteral("Setup"));
+        const auto size = WindowSize::of(false, false);
+        WindowPlacer::place(*window, QSize(size.idealWidth, size.idealHeight), std::nullopt);
         return window;
     });
 
@@ -157,6 +161,8 @@ void ApplicationShell::perform(MenuCommands::Command command) {
         windows_.open("main");
         break;
     case Command::settings:
+        // The settings live in the advanced layout's inspector, which the takes page covers.
+        model_->setShowsTakes(false);
         model_->setIsAdvanced(true);
         model_->setShowsSettings(true);
         windows_.open("main");

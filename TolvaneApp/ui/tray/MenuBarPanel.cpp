@@ -15,6 +15,7 @@
 #include "ui/style/TextStyles.h"
 #include "ui/tray/PanelLogic.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -22,6 +23,8 @@
 
 namespace tolvane {
 namespace {
+
+constexpr int margin = 16;
 
 QLabel* label(const FontSpec& font, const QColor& colour, QWidget* parent) {
     auto* text = new QLabel(parent);
@@ -39,7 +42,7 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
     faceplate_->lower();
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(14);
 
     auto* top = new QHBoxLayout;
@@ -62,7 +65,6 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
 
     source_ = label({FontFace::system, 12, FontWeight::semibold}, Palette::chalk(), this);
     source_->setTextFormat(Qt::PlainText);
-    // One line however long the name: the panel's width is fixed.
     source_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(source_);
 
@@ -94,6 +96,11 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
     addButton(QStringLiteral("Show Takes"), [this] {
         bridge_.model().setShowsTakes(true);
         actions_.openWindow("main");
+    });
+    buttons->addStretch(1);
+    addButton(QStringLiteral("Settings…"), [this] {
+        if (actions_.openSettings)
+            actions_.openSettings();
     });
     buttons->addStretch(1);
     addButton(QStringLiteral("Quit"), [this] { actions_.quit(); });
@@ -179,7 +186,11 @@ void MenuBarPanel::update() {
                     playing ? std::optional(playing->position) : std::nullopt);
     caption_->setText(DeckStateDisplay::caption(state));
     setTextColour(*caption_, model.recorder() ? Palette::red() : Palette::grey());
-    source_->setText(QString::fromStdString(model.sourceName()));
+    // One line however long the name, as wide as the panel's fixed width leaves: a name that does
+    // not fit ends in an ellipsis instead of being cut through a letter.
+    const QString source = QString::fromStdString(model.sourceName());
+    source_->setText(QFontMetrics(source_->font()).elidedText(source, Qt::ElideRight, width - 2 * margin));
+    source_->setAccessibleName(source);
     const auto& message = model.errorMessage();
     messageRow_->setHidden(!message);
     message_->setText(message ? QString::fromStdString(*message) : QString());

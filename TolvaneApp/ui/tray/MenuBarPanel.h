@@ -18,9 +18,10 @@ class StartStopKey;
 
 /**
     The tray icon's popup: the start/stop key with the deck's clock and word, the compact
-    meter, the source, the pending message with its OK, and Open Tolvane, Show Takes and Quit.
-    Everything shown follows the model through the bridge. While the panel is shown it holds the
-    pre-take meter open, so the level moves with the main window closed; hiding it lets go.
+    meter, the source, the pending message with its OK, and Open Tolvane, Show Takes, Settings…
+    and Quit. Everything shown follows the model through the bridge. While the panel is shown it
+    holds the pre-take meter open, so the level moves with the main window closed; hiding it
+    lets go.
 
     Windows are opened and the application quit through the host's Actions, so Quit goes through
     the shell's quit confirmation, and the key's press reaches the model through the shell's
@@ -34,6 +35,8 @@ public:
         std::function<void()> quit;
         /** Runs the key's press once no question about the model is open; without it, at once. */
         std::function<void(std::function<void()> press)> enter = {};
+        /** Shows the settings in the main window, as the menu's Settings… does. */
+        std::function<void()> openSettings = {};
     };
 
     static constexpr int width = 300;
@@ -45,6 +48,8 @@ public:
     DeckClockView& clock() const { return *clock_; }
     PlainButton& button(const QString& title) const;
     bool showsMessage() const;
+    /** The source's name on one line, cut with an ellipsis when it is wider than the panel. */
+    QLabel& source() const { return *source_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,13 +2,11 @@
 
 #include "model/AppModel.h"
 #include "ui/bridge/ModelBridge.h"
-#include "ui/paint/Symbols.h"
-#include "ui/style/Palette.h"
 #include "ui/tray/PanelLogic.h"
+#include "ui/tray/TrayIconArt.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -19,15 +17,8 @@ namespace {
 
 QIcon iconOf(Symbol symbol) {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        const QColor& colour = symbol == Symbol::stopCircleFill ? Palette::red() : Palette::chalk();
-        Symbols::paint(painter, symbol, QRectF(1, 1, size - 2, size - 2), colour);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (const int size : TrayIconArt::sizes)
+        icon.addPixmap(QPixmap::fromImage(TrayIconArt::image(symbol, size)));
     return icon;
 }
 

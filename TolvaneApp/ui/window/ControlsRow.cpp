@@ -10,6 +10,7 @@
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextColour.h"
+#include "ui/window/StatusLabel.h"
 #include "ui/window/StatusText.h"
 
 #include <QFontMetrics>
@@ -51,8 +52,8 @@ StartStopKey* ControlsRow::takeKey(const WindowHost& host, std::function<void()>
 ControlsRow::ControlsRow(const WindowHost& host, std::function<void()> keyAction, bool offersLastTake,
                          QWidget* parent)
     : QWidget(parent), model_(host.model), key_(takeKey(host, std::move(keyAction), this)),
-      sourceColumn_(new QWidget(this)), status_(new QLabel(sourceColumn_)), playingColumn_(new QWidget(this)),
-      date_(new QLabel(playingColumn_)) {
+      sourceColumn_(new QWidget(this)), status_(new StatusLabel(sourceColumn_)),
+      playingColumn_(new QWidget(this)), date_(new QLabel(playingColumn_)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(22, 6, 22, 22);
     row->setSpacing(16);

@@ -10,8 +10,9 @@ namespace tolvane {
 MainHeader::MainHeader(const WindowHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     setFixedHeight(38);
     auto* row = new QHBoxLayout(this);
-    // The leading inset leaves room where a title bar's buttons sit on other desktops.
-    row->setContentsMargins(78, 0, 22, 0);
+    // The title bar's buttons sit in the desktop's decoration, above the window: nothing to leave
+    // room for, so SETUP lines up with the rows below.
+    row->setContentsMargins(22, 0, 22, 0);
     row->setSpacing(14);
     const auto faces = ModeKeys::header(host_.model->showsTakes(), host_.model->isAdvanced());
     for (std::size_t index = 0; index < faces.size(); ++index) {

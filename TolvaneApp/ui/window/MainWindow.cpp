@@ -16,9 +16,9 @@
 #include "ui/window/MainHeader.h"
 #include "ui/window/TakePress.h"
 #include "ui/window/WaveformHost.h"
+#include "ui/window/WindowPlacer.h"
 #include "ui/window/WindowSize.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
@@ -49,11 +49,6 @@ protected:
         painter.fillPath(card, Palette::ink());
     }
 };
-
-bool placesItsOwnWindows() {
-    // A Wayland compositor places windows itself: there a window may only ask for a size.
-    return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
-}
 
 } // namespace
 
@@ -110,18 +105,28 @@ void MainWindow::pressTakeKey() {
 }
 
 void MainWindow::resizeToLayout() {
+    resizeFrom(frameGeometry());
+}
+
+void MainWindow::setVisible(bool visible) {
+    // Placed before the window manager maps it: the frame's corner can be given while its
+    // decoration is not known yet.
+    if (visible && !placed_)
+        resizeFrom(std::nullopt);
+    Faceplate::setVisible(visible);
+}
+
+void MainWindow::resizeFrom(const std::optional<QRect>& frameBefore) {
     const auto size = WindowSize::of(host_.model->didSetup(), host_.model->isAdvanced());
     // The menu bar sits inside the window, above the content the sizes are for.
     const int menu = layout()->menuBar() ? layout()->menuBar()->sizeHint().height() : 0;
-    const int height = size.idealHeight + menu;
-    if (!placesItsOwnWindows()) {
-        resize(size.idealWidth, height);
+    const QSize content(size.idealWidth, size.idealHeight + menu);
+    // Already there: its place stays as the window manager made it, which the frame read back may
+    // not show yet just after the window appeared.
+    if (placed_ && this->size() == content)
         return;
-    }
-    const QRect now = geometry();
-    const auto frame =
-        WindowSize::resized({now.x(), now.y(), now.width(), now.height()}, size.idealWidth, height);
-    setGeometry(frame.x, frame.y, frame.width, frame.height);
+    WindowPlacer::place(*this, content, placed_ ? frameBefore : std::nullopt);
+    placed_ = true;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -139,6 +144,8 @@ void MainWindow::hideEvent(QHideEvent* event) {
 }
 
 void MainWindow::refresh() {
+    // Read before the new layout's minimum size stretches the window from its left edge.
+    const QRect frameBefore = frameGeometry();
     AppModel& model = *host_.model;
     const auto route = windowRoute(model.didSetup(), model.showsTakes(), model.isAdvanced());
     if (!built_ || route != route_)
@@ -151,7 +158,7 @@ void MainWindow::refresh() {
     didSetup_ = model.didSetup();
     isAdvanced_ = model.isAdvanced();
     if (setupChanged || layoutChanged)
-        resizeToLayout();
+        resizeFrom(frameBefore);
     if (setupChanged && didSetup_)
         model.beginListening();
 }

@@ -6,7 +6,9 @@
 #include "ui/window/WindowRoute.h"
 
 #include <QPointer>
+#include <QRect>
 
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -25,8 +27,9 @@ class StartStopKey;
 
     Its size limits follow the layout (WindowSize); it takes the layout's ideal size once it has
     been shown and whenever setup is done or the layout changes, keeping its top edge and centre
-    (on Wayland, where a window cannot place itself, only its size). When setup becomes done here,
-    listening for sources begins.
+    and its whole frame on the screen; shown for the first time it is centred on its screen
+    (WindowPlacer; on Wayland, where a window cannot place itself, only its size). When setup
+    becomes done here, listening for sources begins.
 
     Presses of the deck and of the start/stop key go through press() (TakePress): with
     confirmStop on, a running take is stopped only after "Stop and save this take?". The model's
@@ -47,8 +50,10 @@ public:
     void press(void (AppModel::*whilePlaying)());
     /** The start/stop key's own part: the setup window, the stop question, or Record/Stop. */
     void pressTakeKey();
-    /** Takes the current layout's ideal size now. */
+    /** Takes the current layout's ideal size now, keeping its top edge and centre on the screen. */
     void resizeToLayout();
+    /** A window with no place yet takes its layout's size centred on its screen as it shows. */
+    void setVisible(bool visible) override;
 
     WindowRoute route() const { return route_; }
     /** The parts of the current layout; null where the layout has none. */
@@ -69,6 +74,8 @@ protected:
 
 private:
     void refresh();
+    /** `frameBefore`: the frame before the layout changed; none for a window with no place yet. */
+    void resizeFrom(const std::optional<QRect>& frameBefore);
     void build(WindowRoute route);
     QWidget* buildAdvanced();
     void refreshStarting();
@@ -92,6 +99,7 @@ private:
     QPointer<AlertDialog> messageAlert_;
     std::string messageShown_;
     bool holdsMeter_ = false;
+    bool placed_ = false;
 };
 
 } // namespace tolvane

@@ -25,7 +25,8 @@ namespace {
 /** Failure in words for the user: "cannot write PATH: No space left on device", from errno. */
 [[noreturn]] void fail(std::string_view doing, const std::filesystem::path& path) {
     const int error = errno;
-    throw Failure(std::string(doing) + " " + path.string() + ": " + errnoText(error));
+    throw Failure(std::string(doing) + " " + path.string() + ": " + errnoText(error),
+                  std::error_code(error, std::generic_category()), path);
 }
 
 void copyAll(int from, int to, const std::filesystem::path& source,
@@ -114,6 +115,8 @@ std::filesystem::path install(const std::filesystem::path& source, const std::fi
     } catch (const std::exception& failure) {
         if (temporary)
             std::filesystem::remove(*temporary, error);
+        if (const auto* files = dynamic_cast<const std::filesystem::filesystem_error*>(&failure))
+            throw Failure(failure.what(), files->code(), files->path1());
         throw Failure(failure.what());
     }
     FileIO::syncFolderOf(destination);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tolvane {
@@ -22,10 +23,22 @@ namespace tolvane {
 */
 namespace AppImageMove {
 
-/** Why the move did not happen, in words for the user. */
+/**
+    Why the move did not happen, in words for the user. Where a file call failed it also carries
+    the system's error and the file or folder that call was about, so the caller can word it.
+*/
 class Failure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Failure(const std::string& message, std::error_code code = {}, std::filesystem::path path = {})
+        : std::runtime_error(message), code_(code), path_(std::move(path)) {}
+
+    /** The system's error; none for a refusal or a failure already in words. */
+    std::error_code code() const noexcept { return code_; }
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+private:
+    std::error_code code_;
+    std::filesystem::path path_;
 };
 
 inline constexpr const char* recordingMessage = "A take is recording from the copy in Applications.";

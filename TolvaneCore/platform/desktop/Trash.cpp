@@ -3,12 +3,12 @@
 #include "platform/files/XdgFolders.h"
 #include "support/ErrnoText.h"
 #include "support/FileIO.h"
+#include "support/LocalTime.h"
 #include "support/PercentEncoding.h"
 #include "support/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -100,12 +100,10 @@ std::string nameInTrash(const std::filesystem::path& name, int number) {
 }
 
 std::string deletionDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
+    const auto local = LocalTime::components(std::chrono::system_clock::now());
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.year, local.month, local.day,
+                  local.hour, local.minute, local.second);
     return text;
 }
 

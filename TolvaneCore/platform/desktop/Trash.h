@@ -13,6 +13,9 @@ namespace tolvane {
     another volume's files go to ".Trash/<uid>" (when the volume's administrator made ".Trash") or
     ".Trash-<uid>" at the volume's top. Nothing in the trash is ever replaced: a name that is taken
     gets "-2", "-3", … before its extension. Blocking file work; any thread.
+
+    GIO's g_file_trash would do most of this, but it renames over a file that lies in the trash
+    without a record, and reads HOME and XDG_DATA_HOME once per process.
 */
 namespace Trash {
 

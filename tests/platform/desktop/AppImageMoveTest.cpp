@@ -88,9 +88,14 @@ TEST(AppImageMove, AFailedCopyKeepsTheOlderCopyInstalled) {
     std::filesystem::create_directories(applications());
     FileIO::writeAtomically(destination, "old");
     const auto source = image(std::string(64 * 1024, 'x'));
-    {
+    try {
         const test::FileSizeLimit fullDisk(1024);
-        EXPECT_THROW(AppImageMove::install(source, destination, [] { return false; }), AppImageMove::Failure);
+        AppImageMove::install(source, destination, [] { return false; });
+        ADD_FAILURE() << "the copy went past the limit";
+    } catch (const AppImageMove::Failure& failure) {
+        // The system's error and the file it was about travel with the words, for the caller to word.
+        EXPECT_EQ(failure.code(), std::errc::file_too_large);
+        EXPECT_EQ(failure.path().parent_path(), applications());
     }
     EXPECT_EQ(FileIO::readAll(destination), "old");
     EXPECT_EQ(entriesOf(applications()), std::vector<std::filesystem::path>{"Tolvane.AppImage"});

@@ -1,8 +1,10 @@
 #include "platform/desktop/Trash.h"
 
+#include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
 #include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
+#include "support/Iso8601.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +127,29 @@ TEST(Trash, SaysWhyAFileStayedAndLeavesNoRecordBehind) {
     }
     EXPECT_EQ(entries(homeTrash() / "info"), records);
     EXPECT_EQ(entries(homeTrash() / "files"), files);
+}
+
+TEST(Trash, DatesTheRecordInTheZoneTheSystemHasAtThatMoment) {
+    const struct {
+        const char* zone;
+        std::chrono::minutes offset;
+    } zones[] = {{"JST-9", std::chrono::minutes(9 * 60)}, {"IST-5:30", std::chrono::minutes(5 * 60 + 30)}};
+    // Only the variable changes, as when the system's zone changes under a running application.
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        const test::ScopedVariable zone("TZ", z.zone);
+        const auto wallClock = [&](SystemTime at) {
+            const auto text = Iso8601::format(at + z.offset);
+            return "DeletionDate=" + text.substr(0, text.size() - 1) + "\n";
+        };
+        const auto name = std::string("Mix ") + z.zone + ".caf";
+        const auto before = wallClock(std::chrono::system_clock::now());
+        Trash::move(test::fileWith("take", name));
+        const auto after = wallClock(std::chrono::system_clock::now());
+
+        const auto record = *recordOf(name);
+        const auto date = record.substr(record.find("DeletionDate="));
+        EXPECT_GE(date, before);
+        EXPECT_LE(date, after);
+    }
 }

@@ -4,8 +4,12 @@
 #include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
 #include "support/InMemoryPreferences.h"
+#include "ui/fixtures/Offscreen.h"
+#include "ui/platform/AlertDialog.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace tolvane {
 namespace {
@@ -78,6 +82,7 @@ TEST(MoveOffer, IsMadeOnlyForAnAppImageOutsideApplicationsWithNoTakeAndNoRefusal
 }
 
 TEST(MoveOffer, NotNowWithTheBoxTickedStopsFurtherOffers) {
+    std::filesystem::remove_all(XdgFolders::home() / "Applications");
     OfferRig rig;
     rig.answers = {answer(1, true)};
     EXPECT_FALSE(MoveOffer::run(rig.context(downloaded()), false));
@@ -104,6 +109,68 @@ TEST(MoveOffer, ARecordingCopyInApplicationsRefusesTheMoveAndSaysWhy) {
               "AppImage into Applications, then open it from there.");
     EXPECT_EQ(FileIO::readAll(installed), "old");
     EXPECT_EQ(rig.quits, 0);
+}
+
+TEST(MoveOffer, AFileWhereTheFolderGoesIsNamedInTheFailure) {
+    const auto applications = XdgFolders::home() / "Applications";
+    std::filesystem::remove_all(applications);
+    FileIO::writeAtomically(applications, "not a folder");
+    OfferRig rig;
+    rig.answers = {answer(0), answer(0)};
+    EXPECT_FALSE(MoveOffer::run(rig.context(downloaded()), false));
+    ASSERT_EQ(rig.asked.size(), 2u);
+    EXPECT_EQ(rig.asked[1].message, "Tolvane could not move itself");
+    EXPECT_EQ(
+        rig.asked[1].informative,
+        "Tolvane could not be moved to ~/Applications: a file named Applications is in the way.\n\nDrag "
+        "Tolvane from the AppImage into Applications, then open it from there.");
+    EXPECT_EQ(rig.asked[1].buttons, std::vector<std::string>{"OK"});
+    AlertDialog shown(rig.asked[1]);
+    shown.show();
+    test::saveArtifact(shown.grab().toImage(), "move-failure-alert");
+    EXPECT_EQ(FileIO::readAll(applications), "not a folder");
+    EXPECT_EQ(rig.quits, 0);
+    std::filesystem::remove(applications);
+}
+
+TEST(MoveOffer, AFailedMoveSaysWhatStoodInTheFoldersWay) {
+    const std::filesystem::path home = "/home/dj";
+    const auto folder = home / "Applications";
+    const auto failure = [](int error, const std::filesystem::path& path) {
+        return AppImageMove::Failure("cannot do it: " + std::to_string(error),
+                                     std::error_code(error, std::generic_category()), path);
+    };
+    const struct {
+        AppImageMove::Failure failure;
+        std::string text;
+    } cases[] = {
+        {failure(ENOTDIR, folder),
+         "Tolvane could not be moved to ~/Applications: a file named Applications is in the way."},
+        {failure(EEXIST, folder),
+         "Tolvane could not be moved to ~/Applications: a file named Applications is in the way."},
+        {failure(ENOENT, folder),
+         "Tolvane could not be moved to ~/Applications: that folder does not exist."},
+        {failure(EACCES, folder),
+         "Tolvane could not be moved to ~/Applications: that folder is not writable."},
+        {failure(EPERM, folder / "Tolvane.AppImage"),
+         "Tolvane could not be moved to ~/Applications: that folder is not writable."},
+        {failure(EROFS, folder / ".Tolvane.AppImage.moving-a1b2c3"),
+         "Tolvane could not be moved to ~/Applications: its disk is read-only."},
+        {failure(ENOSPC, folder / "Tolvane.AppImage"),
+         "Tolvane could not be moved to ~/Applications: its disk is full."},
+        {failure(EDQUOT, folder / "Tolvane.AppImage"),
+         "Tolvane could not be moved to ~/Applications: its disk is full."},
+        {failure(EIO, folder / "Tolvane.AppImage"),
+         "Tolvane could not be moved to ~/Applications: Input/output error."},
+        // Not about the folder, or not a system error: the failure's own words.
+        {failure(EACCES, home / "Downloads" / "Tolvane.AppImage"), "cannot do it: " + std::to_string(EACCES)},
+        {AppImageMove::Failure(AppImageMove::recordingMessage), AppImageMove::recordingMessage},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MoveOffer::failureText(c.failure, folder, home), c.text) << c.failure.what();
+    EXPECT_EQ(MoveOffer::failureText(failure(ENOTDIR, "/opt/apps"), "/opt/apps", home),
+              "Tolvane could not be moved to /opt/apps: a file named apps is in the way.")
+        << "a folder outside the home folder";
 }
 
 TEST(MoveOffer, MovesStartsTheCopyAndQuits) {

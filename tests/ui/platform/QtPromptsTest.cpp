@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,38 @@ TEST(AlertDialog, ShowsTheButtonsInTheGivenOrderTheFirstAsDefault) {
               (std::vector<std::string>{"Stop and Save", "Keep Recording", "Cancel"}));
     EXPECT_TRUE(buttonsOf(dialog).front()->isDefault());
     test::saveArtifact(dialog.grab().toImage(), "shell-quit-alert");
+}
+
+TEST(AlertDialog, HugsItsTextsWithTheMarginsOfEveryAlert) {
+    // The main window's message alert beside the quit alert: each a one-line message over two
+    // lines of text, so nothing but their words may differ.
+    AlertDialog told(
+        {"Tolvane needs your attention",
+         "Tolvane hears nothing from the DDJ-400. Check the cable and the mixer's record output.",
+         {"OK"},
+         std::nullopt});
+    AlertDialog quit(QuitConfirmation::alert());
+    told.show();
+    quit.show();
+    for (AlertDialog* dialog : {&told, &quit})
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    EXPECT_EQ(told.size(), quit.size());
+    const auto margins = [](QWidget& dialog) {
+        const auto labels = dialog.findChildren<QLabel*>();
+        return std::pair(labels.front()->y(),
+                         dialog.height() - buttonsOf(dialog).front()->geometry().bottom());
+    };
+    EXPECT_EQ(margins(told), margins(quit));
+
+    QImage both(told.width() + 16 + quit.width(), std::max(told.height(), quit.height()),
+                QImage::Format_ARGB32);
+    both.fill(Qt::transparent);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, told.grab().toImage());
+    painter.drawImage(told.width() + 16, 0, quit.grab().toImage());
+    painter.end();
+    test::saveArtifact(both, "shell-message-and-quit-alerts");
 }
 
 TEST(AlertDialog, AnswersWithTheButtonTheTextAndTheCheckBox) {

@@ -10,11 +10,13 @@
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SimulatedHotkeys.h"
 #include "ui/platform/SingleInstance.h"
+#include "ui/settings/PlainButton.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/settings/SettingsRowView.h"
 #include "ui/tray/MenuBarPanel.h"
 #include "ui/window/MainWindow.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 
@@ -211,6 +213,61 @@ TEST(ApplicationShell, WhatComesInDuringTheMoveOfferWaitsForItsEnd) {
             EXPECT_EQ(in->acted(), !ending)
                 << name << ": the press starts a take only when the application goes on";
         }
+}
+
+TEST(ApplicationShell, SettingsOpenFromEveryLayoutThroughTheMenuAndTheTrayPanel) {
+    const struct {
+        const char* name;
+        bool isAdvanced;
+        bool showsTakes;
+        bool fromTray;
+        bool mainOpen;
+    } cases[] = {
+        {"simple, File > Settings…", false, false, false, true},
+        {"advanced, File > Settings…", true, false, false, true},
+        {"the takes page over simple, File > Settings…", false, true, false, true},
+        {"the takes page over advanced, File > Settings…", true, true, false, true},
+        {"the takes page, the tray panel", true, true, true, true},
+        {"the main window closed, the tray panel", false, true, true, false},
+    };
+    for (const auto& each : cases) {
+        test::ModelRig rig;
+        QtExecutor executor;
+        ApplicationShell shell(executor, rig.executor, rig.services());
+        AppModel& model = shell.model();
+        model.setDidSetup(true);
+        model.setIsAdvanced(each.isAdvanced);
+        model.setShowsTakes(each.showsTakes);
+        if (each.mainOpen)
+            shell.windows().open("main");
+        test::settleViews();
+
+        MenuBarPanel panel(shell.bridge(), rig.executor,
+                           {[&](const std::string& id) { shell.windows().open(id); },
+                            [] {},
+                            {},
+                            [&] { shell.perform(MenuCommands::Command::settings); }});
+        if (each.fromTray) {
+            panel.button("Settings…").click();
+        } else {
+            QAction* settings = nullptr;
+            for (QAction* action : shell.windows().window("main")->findChildren<QAction*>())
+                if (action->text() == "Settings…")
+                    settings = action;
+            ASSERT_NE(settings, nullptr) << each.name;
+            EXPECT_EQ(settings->shortcut(), QKeySequence("Ctrl+,")) << each.name;
+            settings->trigger();
+        }
+        test::settleViews();
+
+        const auto* main = dynamic_cast<MainWindow*>(shell.windows().window("main"));
+        ASSERT_NE(main, nullptr) << each.name;
+        EXPECT_TRUE(main->isVisible()) << each.name;
+        EXPECT_EQ(main->route(), WindowRoute::advanced) << each.name;
+        ASSERT_NE(main->inspector(), nullptr) << each.name;
+        EXPECT_TRUE(main->inspector()->settingsFace()->isVisible()) << each.name;
+        EXPECT_TRUE(model.isAdvanced()) << each.name;
+    }
 }
 
 TEST(ApplicationShell, TheSettingsSayWhetherTheDesktopLetsTheHotKeyBeRegistered) {

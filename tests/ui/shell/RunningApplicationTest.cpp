@@ -135,5 +135,34 @@ TEST(RunningApplication, HeadlessModesEndWithTheirStatus) {
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "x.png"));
 }
 
+TEST(RunningApplication, WithoutADisplaySaysSoAndEndsWhileTheHeadlessModesRun) {
+    const auto program = (test::binaryDir() / "bin" / "Tolvane").string();
+    const auto env = DetachedProcess::find("env");
+    ASSERT_TRUE(env);
+    const std::vector<std::string> noDisplay{"-u", "DISPLAY",         "-u",   "WAYLAND_DISPLAY",
+                                             "-u", "QT_QPA_PLATFORM", program};
+    const auto log = test::freshFolder("nodisplay") / "stderr";
+    ChildProcess window(*env, noDisplay, {{}, log});
+    EXPECT_TRUE(endedWith(window.wait(20), 1));
+    EXPECT_EQ(FileIO::readAll(log).value_or(""),
+              "Tolvane needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set; "
+              "scripts/record records in the terminal.\n");
+
+    const auto folder = test::freshFolder("samples");
+    auto withArguments = [&](std::vector<std::string> arguments) {
+        auto all = noDisplay;
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return all;
+    };
+    ChildProcess samples(*env, withArguments({"--write-sample-takes", folder.string()}));
+    while (samples.readLine()) {
+    }
+    EXPECT_TRUE(endedWith(samples.wait(), 0));
+    ChildProcess snapshot(*env, withArguments({"--snapshot", (folder / "x.png").string()}),
+                          {{}, test::freshFolder() / "stderr"});
+    EXPECT_TRUE(endedWith(snapshot.wait(60), 0));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "x.png"));
+}
+
 } // namespace
 } // namespace tolvane

@@ -13,6 +13,10 @@
 #include "ui/shell/ApplicationShell.h"
 #include "ui/shell/QuitConfirmation.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+
 #include <gtest/gtest.h>
 
 namespace tolvane {
@@ -52,8 +56,13 @@ TEST(PanelLogic, TheTrayShowsTheTakesTimeBeforeAMessage) {
 struct PanelRig : test::BridgeRig {
     std::vector<std::string> opened;
     int quits = 0;
-    MenuBarPanel panel{
-        bridge, rig.executor, {[this](const std::string& id) { opened.push_back(id); }, [this] { ++quits; }}};
+    int settings = 0;
+    MenuBarPanel panel{bridge,
+                       rig.executor,
+                       {[this](const std::string& id) { opened.push_back(id); },
+                        [this] { ++quits; },
+                        {},
+                        [this] { ++settings; }}};
 
     static void settle() { test::settleViews(); }
 };
@@ -123,8 +132,33 @@ TEST(MenuBarPanel, OkDismissesTheMessageAndTheButtonsOpenTheirWindows) {
     p.panel.button("Show Takes").click();
     EXPECT_EQ(p.opened, (std::vector<std::string>{"main", "main"}));
     EXPECT_TRUE(p.model->showsTakes());
+    p.panel.button("Settings…").click();
+    EXPECT_EQ(p.settings, 1);
     p.panel.button("Quit").click();
     EXPECT_EQ(p.quits, 1);
+}
+
+TEST(MenuBarPanel, TheSourceStaysOnOneLineAndALongNameEndsInAnEllipsis) {
+    for (const std::string name : {"DDJ-400", "DDJ-400 with a rather long name that must stay on one line"}) {
+        SCOPED_TRACE(name);
+        PanelRig p;
+        test::arrangeDevice(p.rig, test::inputDevice("usb-1", name));
+        p.model->setSources({test::detected(SourceRef::device("usb-1"), name, -9.f)});
+        p.model->selectSource(SourceRef::device("usb-1"), false);
+        p.settle();
+        p.panel.layout()->activate();
+        const QLabel& source = p.panel.source();
+        const QString shown = source.text();
+        EXPECT_LE(QFontMetrics(source.font()).horizontalAdvance(shown), source.width());
+        EXPECT_EQ(source.height(), QFontMetrics(source.font()).height()) << "one line";
+        EXPECT_EQ(source.accessibleName().toStdString(), name);
+        if (name.size() < 20) {
+            EXPECT_EQ(shown.toStdString(), name);
+        } else {
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+            EXPECT_TRUE(QString::fromStdString(name).startsWith(shown.chopped(1)));
+        }
+    }
 }
 
 TEST(MenuBarPanel, QuitDuringATakeAsksTheQuitQuestion) {

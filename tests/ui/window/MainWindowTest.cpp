@@ -64,6 +64,7 @@ TEST(MainWindow, ShowsTheGuideUntilSetupIsDoneThenTheLayoutsAndTheTakesPage) {
     WindowRig::settle();
     EXPECT_EQ(window.route(), WindowRoute::simple);
     EXPECT_EQ(window.size(), QSize(480, 580));
+    EXPECT_EQ(headerKey(window, "SETUP")->x(), 22) << "the title bar's buttons are the desktop's, above";
     EXPECT_TRUE(rig.model->listening()) << "finishing setup here begins listening";
 
     headerKey(window, "ADVANCED")->click();

@@ -6,6 +6,7 @@
 #include "ui/window/StatusText.h"
 #include "ui/window/TakeNumber.h"
 #include "ui/window/TakePress.h"
+#include "ui/window/WindowPlacement.h"
 #include "ui/window/WindowRoute.h"
 #include "ui/window/WindowSize.h"
 
@@ -47,6 +48,86 @@ TEST(WindowSize, ResizingKeepsTheTopEdgeAndTheHorizontalCentre) {
     EXPECT_EQ(WindowSize::resized({300, 50, 480, 580}, 920, 620), (WindowSize::Frame{80, 50, 920, 620}));
     // An odd difference leaves the centre within half a pixel.
     EXPECT_EQ(WindowSize::resized({0, 0, 481, 580}, 480, 580), (WindowSize::Frame{0, 0, 480, 580}));
+}
+
+TEST(WindowPlacement, KeepsTheTopAndTheCentreThenTheWholeFrameOnTheScreen) {
+    using Frame = WindowPlacement::Frame;
+    const Frame screen{0, 0, 1280, 800};
+    const Frame panelBelow{0, 0, 1280, 768};
+    const WindowPlacement::Margins title{1, 20, 1, 5};
+    const struct {
+        const char* name;
+        std::optional<Frame> before;
+        int width, height;
+        WindowPlacement::Margins margins;
+        Frame screen;
+        Frame frame;
+    } cases[] = {
+        {"a fresh start is centred", std::nullopt, 480, 603, {}, screen, {400, 98, 480, 603}},
+        {"centred with its title bar", std::nullopt, 480, 603, title, screen, {399, 86, 482, 628}},
+        {"centred on a screen to the right",
+         std::nullopt,
+         480,
+         600,
+         {},
+         {1280, 0, 1920, 1080},
+         {2000, 240, 480, 600}},
+        {"simple to advanced keeps the top and the centre",
+         Frame{399, 86, 482, 628},
+         920,
+         643,
+         title,
+         screen,
+         {179, 86, 922, 668}},
+        {"advanced to simple", Frame{180, 86, 922, 668}, 480, 603, title, screen, {400, 86, 482, 628}},
+        {"by the right edge it is pushed left",
+         Frame{790, 100, 482, 628},
+         920,
+         643,
+         title,
+         screen,
+         {358, 100, 922, 668}},
+        {"by the left edge it is pushed right",
+         Frame{0, 100, 482, 628},
+         920,
+         643,
+         title,
+         screen,
+         {0, 100, 922, 668}},
+        {"by the bottom it is pushed up",
+         Frame{400, 150, 482, 628},
+         920,
+         643,
+         title,
+         screen,
+         {180, 132, 922, 668}},
+        {"above the top it comes down",
+         Frame{400, -20, 482, 628},
+         480,
+         603,
+         title,
+         screen,
+         {400, 0, 482, 628}},
+        {"a panel's place is not available",
+         Frame{400, 140, 482, 628},
+         480,
+         643,
+         title,
+         panelBelow,
+         {400, 100, 482, 668}},
+        {"larger than the screen keeps its top-left on it",
+         Frame{300, 200, 482, 628},
+         1400,
+         900,
+         title,
+         screen,
+         {0, 0, 1402, 925}},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(WindowPlacement::frame(each.before, each.width, each.height, each.margins, each.screen),
+                  each.frame)
+            << each.name;
+    EXPECT_EQ(WindowPlacement::content({180, 86, 922, 668}, title), (Frame{181, 106, 920, 643}));
 }
 
 TEST(ModeKeys, SelectTheLayoutOnlyWhileTheTakesPageIsNotShown) {
