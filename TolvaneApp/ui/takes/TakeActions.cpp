@@ -9,12 +9,29 @@
 #include <QMimeData>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 namespace tolvane::TakeActions {
 namespace {
 
 bool isOnDeck(const AppModel& model, const Take& take) {
     return model.playing() && model.playing()->url == take.url;
+}
+
+/** Shows `note` by the pointer while the window in front has the focus: taking it back hides a tip. */
+void showNote(const QString& note) {
+    if (QGuiApplication::focusWindow() != nullptr) {
+        QToolTip::showText(QCursor::pos(), note);
+        return;
+    }
+    // A menu that just closed leaves no window with the focus until its own window takes it back.
+    auto* once = new QObject(QGuiApplication::instance());
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, once, [once, note](QWindow* window) {
+        QObject::disconnect(qGuiApp, nullptr, once, nullptr);
+        once->deleteLater();
+        if (window != nullptr)
+            QToolTip::showText(QCursor::pos(), note);
+    });
 }
 
 QUrl addressOf(const std::filesystem::path& file) {
@@ -89,7 +106,7 @@ std::string copiedNote(const std::filesystem::path& file) {
 void tellCopied(bool held, const std::filesystem::path& file, AppModel& model) {
     // By the pointer, which is where the menu entry was chosen.
     if (held)
-        QToolTip::showText(QCursor::pos(), QString::fromStdString(copiedNote(file)));
+        showNote(QString::fromStdString(copiedNote(file)));
     else
         model.showError(DesktopMessages::clipboardRefused(file, XdgFolders::home()));
 }

@@ -67,7 +67,10 @@ bool holdsFile(const QMimeData* data, const std::filesystem::path& file);
 /** The passing note of a Copy File that worked. */
 std::string copiedNote(const std::filesystem::path& file);
 
-/** The sign of a Copy File: the passing note when the clipboard `held` the file, else the model's message. */
+/**
+    The sign of a Copy File: the passing note when the clipboard `held` the file, shown once a window
+    has the focus (a menu that just closed leaves none), else the model's message.
+*/
 void tellCopied(bool held, const std::filesystem::path& file, AppModel& model);
 
 } // namespace TakeActions

@@ -1,12 +1,15 @@
 #include "ui/takes/TakeActions.h"
 
+#include "fixtures/Eventually.h"
 #include "ui/takes/TakesRig.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QToolTip>
 #include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -112,8 +115,22 @@ TEST(TakeActions, ADesktopThatFailsGivesTheModelsMessage) {
     }
 }
 
+/** A shown window that has the focus, as the takes page's window has once a menu is gone. */
+struct FocusedWindow {
+    QWidget window;
+    FocusedWindow() {
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(test::eventually([] {
+            QCoreApplication::processEvents();
+            return QGuiApplication::focusWindow() != nullptr;
+        }));
+    }
+};
+
 TEST(TakeActions, CopyFilePutsAFileListOnTheClipboardAndSaysSoEitherWay) {
     ActionsRig a;
+    FocusedWindow focused;
     QToolTip::hideText();
     TakeActions::perform({Verb::copyFile, "/m/Copies/mix 1.m4a", {}, {}}, a.first, *a.model, *a.rig.desktop);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -136,6 +153,19 @@ TEST(TakeActions, CopyFilePutsAFileListOnTheClipboardAndSaysSoEitherWay) {
     TakeActions::tellCopied(false, "/m/Copies/mix 1.m4a", *a.model);
     EXPECT_EQ(a.model->errorMessage(),
               "The clipboard did not take mix 1.m4a. Copy the file from /m/Copies yourself.");
+}
+
+TEST(TakeActions, TheCopiedNoteWaitsUntilTheWindowHasTheFocusBack) {
+    ActionsRig a;
+    QToolTip::hideText();
+    ASSERT_EQ(QGuiApplication::focusWindow(), nullptr) << "as just after the menu closed";
+    TakeActions::tellCopied(true, "/m/Copies/mix 1.m4a", *a.model);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QToolTip::isVisible()) << "the focus coming back would hide it at once";
+
+    FocusedWindow focused;
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), "Copied mix 1.m4a. Paste it into a folder, a chat or a mail.");
 }
 
 TEST(TakeActions, ModelActionsReachTheModel) {
