@@ -1,7 +1,9 @@
 #include "model/AppModel.h"
 
+#include "model/DesktopMessages.h"
 #include "model/TraceMessages.h"
 #include "online/Mixcloud.h"
+#include "platform/files/XdgFolders.h"
 #include "recorder/TolvanePaths.h"
 
 #include <array>
@@ -95,7 +97,14 @@ struct AppModel::Observers {
 
 std::shared_ptr<AppModel> AppModel::make(Services services, Executor& executor, Clock& clock) {
     services.requireAll();
-    return std::shared_ptr<AppModel>(new AppModel(std::move(services), executor, clock));
+    auto model = std::shared_ptr<AppModel>(new AppModel(std::move(services), executor, clock));
+    model->services_.desktop->onFailure([weak = std::weak_ptr(model), &executor](DesktopFailure failure) {
+        executor.post([weak, failure = std::move(failure)] {
+            if (const auto model = weak.lock())
+                model->desktopFailed(failure);
+        });
+    });
+    return model;
 }
 
 AppModel::AppModel(Services services, Executor& executor, Clock& clock)
@@ -484,6 +493,13 @@ void AppModel::showError(std::optional<std::string> message) {
     assign(Field::errorMessage, errorMessage_, message);
     if (message)
         trace([&] { return TraceMessages::message(*message); });
+}
+
+void AppModel::desktopFailed(const DesktopFailure& failure) {
+    trace([&] { return TraceMessages::desktop(failure.reason); });
+    // Why a take ended, shown just before its reveal failed, matters more than the file manager.
+    if (!errorMessage_)
+        showError(DesktopMessages::failed(failure, XdgFolders::home()));
 }
 
 const RankedSource* AppModel::selectedSource() const {

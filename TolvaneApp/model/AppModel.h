@@ -293,6 +293,13 @@ public:
         and traces every text, also a repeated one; nothing clears it.
     */
     void showError(std::optional<std::string> message);
+    /**
+        Tells the user what a desktop action could not do, in DesktopMessages' words, unless another
+        message waits to be seen, and traces why. Every failure of the desktop services comes here,
+        whichever window asked: make() has them handed over through the executor for as long as the
+        model lives.
+    */
+    void desktopFailed(const DesktopFailure& failure);
     /** The display name of the current source; "No source" without one. */
     std::string sourceName() const;
     /** The entry of `sources` for the chosen source, the first such; null without one. */

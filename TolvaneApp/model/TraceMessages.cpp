@@ -95,6 +95,10 @@ std::string musicFailed(const std::exception_ptr& error) {
     return "music: " + description(error);
 }
 
+std::string desktop(std::string_view reason) {
+    return "desktop: " + std::string(reason);
+}
+
 std::string mixcloudRouteNotAnswering() {
     return "mixcloud route: not answering";
 }

@@ -38,6 +38,8 @@ std::string link(std::string_view text, bool allowed);
 std::string exportFailed(const std::exception_ptr& error);
 std::string copyFailed(const std::exception_ptr& error);
 std::string musicFailed(const std::exception_ptr& error);
+/** `reason`: why the desktop did not show or open something. */
+std::string desktop(std::string_view reason);
 std::string mixcloudRouteNotAnswering();
 std::string mixcloudConnect(const std::exception_ptr& error);
 std::string mixcloudDisconnect(const std::exception_ptr& error);

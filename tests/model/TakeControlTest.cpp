@@ -184,6 +184,33 @@ TEST_F(TakeControlTest, ATakeThatEndsGetsItsEndOfTakeWorkOnce) {
     EXPECT_EQ(rig.desktop->revealed.size(), 1u);
 }
 
+TEST_F(TakeControlTest, ARevealThatFailsAfterATakeLeavesWhyTheTakeEnded) {
+    const struct {
+        std::optional<std::string> endedBecause;
+        std::string message;
+    } cases[] = {
+        {"device-lost",
+         "DDJ-400 was disconnected. The take ends where the device left, and the file is intact."},
+        {std::nullopt,
+         "No file manager is installed to show mix.caf. Install one, such as Files or Dolphin, or "
+         "open ~/Music/Tolvane yourself."},
+    };
+    for (const auto& c : cases) {
+        ModelRig fresh;
+        auto take = runningTake("usb", "DDJ-400");
+        take.path = (TolvanePaths::takes() / "mix.caf").string();
+        fresh.recorder->setRunning(take);
+        fresh.takes->folders[TolvanePaths::takes()] = {takeAt(take.path, fresh.executor.now())};
+        fresh.preferences->set("revealAfterTake", true);
+        fresh.desktop->failure = "nothing answered";
+        const auto ended = fresh.make();
+        ended->start();
+        fresh.recorder->endTake(finalState(take.path, c.endedBecause));
+        fresh.executor.advance(0.5);
+        EXPECT_EQ(ended->errorMessage(), c.message);
+    }
+}
+
 TEST_F(TakeControlTest, ATakeThatEndedBeforeLaunchGivesNothing) {
     rig.recorder->setFile(TolvanePaths::lastTakeFile(),
                           finalState("/home/dj/Music/Tolvane/mix.caf", "disk-full"));

@@ -59,6 +59,7 @@ private:
 
 class NoDesktop final : public DesktopServices {
 public:
+    void onFailure(FailureHandler) override {}
     void reveal(const std::vector<std::filesystem::path>&) override {}
     void openFolder(const std::filesystem::path&) override {}
     void openURL(const std::string&) override {}

@@ -4,6 +4,9 @@
 #include "online/UrlReference.h"
 #include "recorder/TolvanePaths.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace tolvane {
 namespace {
 
@@ -65,8 +68,12 @@ void SettingsActions::press(AppModel& model, SettingsAction action, const Settin
     case SettingsAction::chooseTakesFolder:
         return model.chooseTakesFolder();
     case SettingsAction::showTakesFolder:
-        if (host.desktop)
+        if (host.desktop) {
+            // As the takes page's key does: the default folder comes with the first take only.
+            std::error_code ignored;
+            std::filesystem::create_directories(model.takesFolder(), ignored);
             host.desktop->openFolder(model.takesFolder());
+        }
         return;
     case SettingsAction::resetTakesFolder:
         return model.setTakesFolder(TolvanePaths::takes());

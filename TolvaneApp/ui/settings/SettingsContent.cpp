@@ -2,6 +2,7 @@
 
 #include "model/MusicLibrary.h"
 #include "platform/files/XdgFolders.h"
+#include "support/HomePath.h"
 
 #include <algorithm>
 
@@ -215,17 +216,7 @@ std::vector<SettingsSection> SettingsContent::of(const AppModel& model, const Se
 
 std::string SettingsContent::displayPath(const std::filesystem::path& folder,
                                          const std::filesystem::path& home) {
-    const std::string path = folder.string();
-    std::string head = home.string();
-    while (head.size() > 1 && head.ends_with('/'))
-        head.pop_back();
-    if (head.empty() || head == "/")
-        return path;
-    if (path == head)
-        return "~";
-    if (path.starts_with(head + "/"))
-        return "~" + path.substr(head.size());
-    return path;
+    return HomePath::shortened(folder, home);
 }
 
 } // namespace tolvane

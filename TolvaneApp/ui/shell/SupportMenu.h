@@ -23,7 +23,8 @@ namespace tolvane {
     are cut as far as it takes to stay under that. A mail counts as handed over only when
     xdg-email ends with status 0; when it fails, or is not installed, the no-mail alert says where
     to write and offers to copy the address. Show Logs in File Manager selects the logs that
-    exist, or opens the support folder (made first) when none does.
+    exist, or opens the support folder (made first) when none does; when the desktop shows
+    neither, the model's message says so, as for every desktop action.
 
     GUI thread; the services must outlive the menu. The mail program runs without blocking.
 */

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class QMimeData;
+
 namespace tolvane {
 
 /** One thing a user can do to a take from its card, its list row or its menu, with what it needs. */
@@ -38,7 +40,9 @@ struct TakeAction {
 
 /**
     What the takes views do on the model and the desktop. The model reports its own refusals and
-    failures; the desktop's are not reported. Main thread.
+    failures, and the desktop's too (AppModel::desktopFailed()). Copy File gives a sign either way:
+    a passing note by the pointer when the clipboard holds the file, else the model's message.
+    Main thread.
 */
 namespace TakeActions {
 
@@ -51,8 +55,23 @@ void perform(const TakeAction& action, const Take& take, AppModel& model, Deskto
 */
 void playFrom(AppModel& model, const Take& take, double fraction);
 
-/** Copies the file to the clipboard as a file list that file managers paste. */
-void copyFileToClipboard(const std::filesystem::path& file);
+/**
+    Copies the file to the clipboard as a file list that file managers paste; whether the clipboard
+    holds it now, as read back: one that did not take it gives something else.
+*/
+bool copyFileToClipboard(const std::filesystem::path& file);
+
+/** The clipboard's content lists `file` alone. */
+bool holdsFile(const QMimeData* data, const std::filesystem::path& file);
+
+/** The passing note of a Copy File that worked. */
+std::string copiedNote(const std::filesystem::path& file);
+
+/**
+    The sign of a Copy File: the passing note when the clipboard `held` the file, shown once a window
+    has the focus (a menu that just closed leaves none), else the model's message.
+*/
+void tellCopied(bool held, const std::filesystem::path& file, AppModel& model);
 
 } // namespace TakeActions
 } // namespace tolvane

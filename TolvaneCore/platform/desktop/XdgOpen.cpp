@@ -24,6 +24,11 @@ bool sameLetters(std::string_view text, std::string_view lowercase) {
            });
 }
 
+void refuseUnopenable(std::string_view url) {
+    if (!XdgOpen::isOpenable(url))
+        throw XdgOpen::Refused("Tolvane opens only web, mail and file addresses: " + std::string(url));
+}
+
 } // namespace
 
 bool XdgOpen::isOpenable(std::string_view url) {
@@ -36,9 +41,13 @@ bool XdgOpen::isOpenable(std::string_view url) {
 }
 
 void XdgOpen::open(std::string_view url) {
-    if (!isOpenable(url))
-        throw Refused("Tolvane opens only web, mail and file addresses: " + std::string(url));
+    refuseUnopenable(url);
     DetachedProcess::start("xdg-open", {std::string(url)});
+}
+
+std::optional<int> XdgOpen::openAndWait(std::string_view url, double seconds) {
+    refuseUnopenable(url);
+    return DetachedProcess::run("xdg-open", {std::string(url)}, seconds);
 }
 
 } // namespace tolvane

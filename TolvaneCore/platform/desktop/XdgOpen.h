@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -25,6 +26,14 @@ bool isOpenable(std::string_view url);
 /** Starts xdg-open with `url` and returns once it runs. Throws Refused, or std::system_error when it cannot
  * start. */
 void open(std::string_view url);
+
+/**
+    Opens `url` as open() does, then waits up to `seconds` for xdg-open's exit status, which says
+    whether an application took the address: 0 when one did, 3 or 4 when none was found or it
+    failed. Nothing when xdg-open still runs by then, as it does while it runs the application in
+    its own place. Throws as open() does. Blocks: never on the GUI thread.
+*/
+std::optional<int> openAndWait(std::string_view url, double seconds);
 
 } // namespace XdgOpen
 } // namespace tolvane

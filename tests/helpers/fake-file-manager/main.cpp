@@ -1,7 +1,7 @@
 // A stand-in for the desktop's file manager on the bus that DBUS_SESSION_BUS_ADDRESS names:
-// org.freedesktop.FileManager1.ShowItems prints "ShowItems" and the startup id, then each address
-// on a line of its own, then "end". With "--refuse" it answers every call with an error instead.
-// Prints "ready" once it owns its name; runs until it is killed.
+// org.freedesktop.FileManager1.ShowItems and ShowFolders print the method's name and the startup id,
+// then each address on a line of its own, then "end". With "--refuse" it answers every call with an error
+// instead. Prints "ready" once it owns its name; runs until it is killed.
 
 #include "shared/BusService.h"
 
@@ -15,14 +15,14 @@ namespace {
 
 bool refuse = false;
 
-int showItems(sd_bus_message* call, void*, sd_bus_error* error) {
+int show(sd_bus_message* call, void*, sd_bus_error* error) {
     char** uris = nullptr;
     const char* startupID = nullptr;
     if (int r = sd_bus_message_read_strv(call, &uris); r < 0)
         return r;
     if (int r = sd_bus_message_read(call, "s", &startupID); r < 0)
         return r;
-    std::printf("ShowItems %s\n", startupID);
+    std::printf("%s %s\n", sd_bus_message_get_member(call), startupID);
     for (char** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
         std::printf("%s\n", *uri);
         std::free(*uri);
@@ -37,7 +37,8 @@ int showItems(sd_bus_message* call, void*, sd_bus_error* error) {
 
 const sd_bus_vtable fileManagerTable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("ShowItems", "ass", "", showItems, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("ShowItems", "ass", "", show, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("ShowFolders", "ass", "", show, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_VTABLE_END,
 };
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -91,4 +92,52 @@ TEST(DetachedProcess, SaysWhenTheProgramCannotStart) {
             EXPECT_NE(std::string(failure.what()).find("cannot start " + name), std::string::npos);
         }
     }
+}
+
+TEST(DetachedProcess, RunGivesTheProgramsExitStatus) {
+    const auto folder = test::freshFolder("programs");
+    const std::pair<std::string, std::optional<int>> cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"kill -TERM $$", 128 + SIGTERM},
+    };
+    for (const auto& [script, status] : cases) {
+        const auto program = test::executableFile(folder / script, "#!/bin/sh\n" + script + "\n");
+        EXPECT_EQ(DetachedProcess::run(program.string(), {}, 60), status) << script;
+    }
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD) << "neither the program nor its watcher is ours";
+
+    try {
+        DetachedProcess::run("tolvane-no-such-program", {}, 60);
+        ADD_FAILURE() << "a missing program ran";
+    } catch (const std::system_error& failure) {
+        EXPECT_EQ(failure.code().value(), ENOENT);
+    }
+}
+
+TEST(DetachedProcess, RunLeavesAProgramThatStaysRunning) {
+    const auto folder = test::freshFolder("staying");
+    const auto program = test::executableFile(
+        folder / "program", "#!/bin/sh\nwhile [ ! -e \"$1\" ]; do sleep 0.05; done\necho ended > \"$2\"\n");
+    EXPECT_EQ(
+        DetachedProcess::run(program.string(), {(folder / "go").string(), (folder / "ended").string()}, 0.1),
+        std::nullopt);
+    FileIO::writeAtomically(folder / "go", "");
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(folder / "ended"); }))
+        << "the program goes on after the wait";
+}
+
+TEST(DetachedProcess, TheWatcherHoldsNoDescriptorOfThisProcess) {
+    const UniqueFd leaked(::open("/dev/null", O_RDONLY));
+    ASSERT_TRUE(leaked);
+    const auto folder = test::freshFolder("probe");
+    // The watcher is the program's parent; it lets go of what it inherited right after the start.
+    const auto probe = test::executableFile(
+        folder / "probe", "#!/bin/sh\nfd=/proc/$PPID/fd/" + std::to_string(leaked.get()) +
+                              "\nfor i in $(seq 100); do [ -e $fd ] || break; sleep 0.05; done\n"
+                              "[ -e $fd ] && echo open > \"$1.tmp\" || echo closed > \"$1.tmp\"\n"
+                              "mv \"$1.tmp\" \"$1\"\n");
+    EXPECT_EQ(DetachedProcess::run(probe.string(), {(folder / "answer").string()}, 60), 0);
+    EXPECT_EQ(FileIO::readAll(folder / "answer"), "closed\n");
 }

@@ -41,20 +41,37 @@ TEST(FileManager, ShowsTheFilesByTheirFileAddresses) {
                                      }));
 }
 
+TEST(FileManager, OpensFoldersByTheirFileAddresses) {
+    PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::session);
+    test::ChildProcess fileManager(fakeFileManager(), {});
+    ASSERT_EQ(fileManager.readLine(), "ready");
+
+    FileManager::showFolders({"/home/dj/Music/Tolvane 100%"});
+    EXPECT_EQ(callSeen(fileManager),
+              (std::vector<std::string>{"ShowFolders ", "file:///home/dj/Music/Tolvane%20100%25"}));
+}
+
 TEST(FileManager, IsUnavailableWithoutAnAnsweringFileManager) {
+    const auto unavailability = [] {
+        try {
+            FileManager::showItems({"/home/dj/Mix.caf"});
+        } catch (const FileManager::Unavailable& failure) {
+            return std::optional(std::pair(std::string(failure.what()), failure.absent()));
+        }
+        return std::optional<std::pair<std::string, bool>>();
+    };
     // No session bus: the test environment leaves none.
-    EXPECT_THROW(FileManager::showItems({"/home/dj/Mix.caf"}), FileManager::Unavailable);
+    ASSERT_TRUE(unavailability());
+    EXPECT_TRUE(unavailability()->second);
 
     PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::session);
-    EXPECT_THROW(FileManager::showItems({"/home/dj/Mix.caf"}), FileManager::Unavailable) << "none on the bus";
+    ASSERT_TRUE(unavailability());
+    EXPECT_TRUE(unavailability()->second) << "none on the bus";
 
     test::ChildProcess refusing(fakeFileManager(), {"--refuse"});
     ASSERT_EQ(refusing.readLine(), "ready");
-    try {
-        FileManager::showItems({"/home/dj/Mix.caf"});
-        ADD_FAILURE() << "a refusal passed for success";
-    } catch (const FileManager::Unavailable& failure) {
-        EXPECT_EQ(std::string(failure.what()),
-                  "the file manager did not show the files: the folder cannot be shown");
-    }
+    EXPECT_EQ(
+        unavailability(),
+        std::pair(std::string("the file manager did not show the files: the folder cannot be shown"), false))
+        << "a refusal is no success, and comes from a file manager that is there";
 }

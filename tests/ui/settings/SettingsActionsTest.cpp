@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsActions.h"
 
+#include "fixtures/TestEnvironment.h"
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "recorder/TolvanePaths.h"
@@ -71,10 +72,21 @@ TEST_F(SettingsActionsTest, PickersAndTheNameFieldWriteTheirSettings) {
     }
 }
 
-TEST_F(SettingsActionsTest, ButtonsReachTheDesktopTheWindowsAndTheModel) {
-    model->setTakesFolder("/media/dj/Gig/Tolvane");
+TEST_F(SettingsActionsTest, TheFolderKeyMakesTheFolderAndSaysWhenNoFileManagerOpensIt) {
+    rig.desktop->failure = "nothing answered";
     SettingsActions::press(*model, Action::showTakesFolder, host);
-    EXPECT_EQ(rig.desktop->openedFolders, std::vector<std::filesystem::path>{"/media/dj/Gig/Tolvane"});
+    EXPECT_TRUE(std::filesystem::is_directory(TolvanePaths::takes())) << "not there before the first take";
+    EXPECT_EQ(rig.desktop->openedFolders, std::vector<std::filesystem::path>{TolvanePaths::takes()});
+    rig.executor.drain();
+    EXPECT_EQ(model->errorMessage(),
+              "No file manager is installed to open ~/Music/Tolvane. Install one, such as Files or Dolphin.");
+}
+
+TEST_F(SettingsActionsTest, ButtonsReachTheDesktopTheWindowsAndTheModel) {
+    const auto gig = test::freshFolder("Gig") / "Tolvane";
+    model->setTakesFolder(gig);
+    SettingsActions::press(*model, Action::showTakesFolder, host);
+    EXPECT_EQ(rig.desktop->openedFolders, std::vector<std::filesystem::path>{gig});
 
     SettingsActions::press(*model, Action::resetTakesFolder, host);
     EXPECT_TRUE(model->takesFolderIsDefault());

@@ -3,14 +3,24 @@
 
 #include "ui/shell/SupportMenu.h"
 #include "fixtures/Eventually.h"
+#include "fixtures/PrivateBus.h"
 #include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/FakeAppInfo.h"
 #include "fixtures/model/FakeDesktopServices.h"
 #include "fixtures/model/FakePrompts.h"
+#include "fixtures/model/ModelRig.h"
+#include "model/adapters/SystemDesktopServices.h"
+#include "model/adapters/ThreadPoolRunner.h"
 #include "online/SupportPrompt.h"
+#include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
+#include "ui/fixtures/Offscreen.h"
+#include "ui/platform/AlertDialog.h"
+#include "ui/platform/QtExecutor.h"
+#include "ui/shell/ApplicationShell.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -157,6 +167,63 @@ TEST(SupportMenu, ShowLogsSelectsTheLogsThatExistOrOpensTheirFolder) {
     rig.menu.showLogs();
     ASSERT_EQ(rig.desktop.revealed.size(), 1u);
     EXPECT_EQ(rig.desktop.revealed[0], std::vector<std::filesystem::path>{rig.logs / "recorder.log"});
+}
+
+TEST(SupportMenu, ShowLogsThatNoFileManagerShowsGetsTheModelsMessage) {
+    test::ModelRig rig;
+    const auto model = rig.make();
+    rig.desktop->failure = "nothing answered";
+    SupportMenu menu{*rig.prompts, *rig.desktop, *rig.app};
+    menu.logs = {TolvanePaths::support() / "trace.log", TolvanePaths::support() / "recorder.log"};
+    menu.showLogs();
+    rig.executor.drain();
+    EXPECT_EQ(model->errorMessage(),
+              "No file manager is installed to open ~/.local/share/Tolvane. Install one, "
+              "such as Files or Dolphin.");
+
+    model->showError(std::nullopt);
+    FileIO::writeAtomically(menu.logs[0], "x\n");
+    FileIO::writeAtomically(menu.logs[1], "x\n");
+    menu.showLogs();
+    rig.executor.drain();
+    EXPECT_EQ(model->errorMessage(),
+              "No file manager is installed to show trace.log and recorder.log. Install "
+              "one, such as Files or Dolphin, or open ~/.local/share/Tolvane yourself.");
+}
+
+TEST(SupportMenu, ShowLogsOnADesktopWithoutAFileManagerSaysSoInTheWindow) {
+    PRIVATE_BUS_OR_SKIP(bus, test::PrivateBus::Kind::session);
+    const test::ScopedVariable path("PATH", test::freshFolder("bin").string());
+    std::filesystem::create_directories(TolvanePaths::support());
+    FileIO::writeAtomically(TolvanePaths::support() / "recorder.log", "recording usb-ddj\n");
+    test::ModelRig rig;
+    auto services = rig.services();
+    services.desktop = std::make_shared<SystemDesktopServices>(std::make_shared<ThreadPoolRunner>());
+    QtExecutor executor;
+    ApplicationShell shell(executor, rig.executor, services);
+    QWidget* main = shell.windows().open("main");
+    ASSERT_NE(main, nullptr);
+
+    shell.support().showLogs();
+    EXPECT_FALSE(shell.model().errorMessage()) << "the bus and xdg-open are asked in the background";
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            QCoreApplication::processEvents();
+            return shell.model().errorMessage().has_value();
+        },
+        30));
+    EXPECT_EQ(*shell.model().errorMessage(),
+              "No file manager is installed to show recorder.log. Install one, "
+              "such as Files or Dolphin, or open ~/.local/share/Tolvane yourself.");
+    AlertDialog* alert = nullptr;
+    ASSERT_TRUE(test::eventually([&] {
+        QCoreApplication::processEvents();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<AlertDialog*>(widget); dialog && dialog->isVisible())
+                alert = dialog;
+        return alert != nullptr;
+    }));
+    test::saveArtifact(test::renderWidget(*alert, alert->size()), "show-logs-without-a-file-manager");
 }
 
 TEST(SupportMenu, TolvaneSupportOpensTheSupportPage) {

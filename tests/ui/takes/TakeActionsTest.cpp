@@ -1,11 +1,15 @@
 #include "ui/takes/TakeActions.h"
 
+#include "fixtures/Eventually.h"
 #include "ui/takes/TakesRig.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QToolTip>
 #include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -88,8 +92,46 @@ TEST(TakeActions, DesktopActionsGoThroughTheDesktopServices) {
     EXPECT_EQ(a.rig.desktop->revealed[0], std::vector<std::filesystem::path>{"/m/mix-1.caf"});
 }
 
-TEST(TakeActions, CopyFilePutsAFileListOnTheClipboard) {
+TEST(TakeActions, ADesktopThatFailsGivesTheModelsMessage) {
+    const struct {
+        TakeAction action;
+        const char* message;
+    } cases[] = {
+        {{Verb::showInFileManager, {}, {}, {}},
+         "No file manager is installed to show mix-1.caf. Install one, such as Files or Dolphin, or open /m "
+         "yourself."},
+        {{Verb::openInPlayer, {}, {}, {}},
+         "No application is set up to open mix-1.caf. Choose one for this kind of file in your desktop's "
+         "settings, or open it from /m yourself."},
+        {{Verb::mailFile, "/m/Copies/mix-1.m4a", {}, {}},
+         "No mail program is set up to attach mix-1.m4a. Attach it to a mail yourself: it is in /m/Copies."},
+    };
+    for (const auto& c : cases) {
+        ActionsRig a;
+        a.rig.desktop->failure = "nothing answered";
+        TakeActions::perform(c.action, a.first, *a.model, *a.rig.desktop);
+        a.rig.executor.drain();
+        EXPECT_EQ(a.model->errorMessage(), c.message);
+    }
+}
+
+/** A shown window that has the focus, as the takes page's window has once a menu is gone. */
+struct FocusedWindow {
+    QWidget window;
+    FocusedWindow() {
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(test::eventually([] {
+            QCoreApplication::processEvents();
+            return QGuiApplication::focusWindow() != nullptr;
+        }));
+    }
+};
+
+TEST(TakeActions, CopyFilePutsAFileListOnTheClipboardAndSaysSoEitherWay) {
     ActionsRig a;
+    FocusedWindow focused;
+    QToolTip::hideText();
     TakeActions::perform({Verb::copyFile, "/m/Copies/mix 1.m4a", {}, {}}, a.first, *a.model, *a.rig.desktop);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
@@ -97,6 +139,33 @@ TEST(TakeActions, CopyFilePutsAFileListOnTheClipboard) {
     EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), "/m/Copies/mix 1.m4a");
     EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")).toStdString(),
               "copy\nfile:///m/Copies/mix%201.m4a");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), "Copied mix 1.m4a. Paste it into a folder, a chat or a mail.");
+    EXPECT_FALSE(a.model->errorMessage());
+
+    EXPECT_TRUE(TakeActions::holdsFile(data, "/m/Copies/mix 1.m4a"));
+    EXPECT_FALSE(TakeActions::holdsFile(data, "/m/Copies/mix 2.m4a"));
+    EXPECT_FALSE(TakeActions::holdsFile(nullptr, "/m/Copies/mix 1.m4a"));
+    QMimeData text;
+    text.setText(QStringLiteral("/m/Copies/mix 1.m4a"));
+    EXPECT_FALSE(TakeActions::holdsFile(&text, "/m/Copies/mix 1.m4a")) << "what another program left there";
+
+    TakeActions::tellCopied(false, "/m/Copies/mix 1.m4a", *a.model);
+    EXPECT_EQ(a.model->errorMessage(),
+              "The clipboard did not take mix 1.m4a. Copy the file from /m/Copies yourself.");
+}
+
+TEST(TakeActions, TheCopiedNoteWaitsUntilTheWindowHasTheFocusBack) {
+    ActionsRig a;
+    QToolTip::hideText();
+    ASSERT_EQ(QGuiApplication::focusWindow(), nullptr) << "as just after the menu closed";
+    TakeActions::tellCopied(true, "/m/Copies/mix 1.m4a", *a.model);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QToolTip::isVisible()) << "the focus coming back would hide it at once";
+
+    FocusedWindow focused;
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), "Copied mix 1.m4a. Paste it into a folder, a chat or a mail.");
 }
 
 TEST(TakeActions, ModelActionsReachTheModel) {

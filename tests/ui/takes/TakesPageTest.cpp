@@ -135,6 +135,13 @@ TEST(TakesPage, FileManagerKeyShowsTheNewestTakeOrTheFolder) {
     f.model->reloadTakes();
     page.fileManagerKey()->click();
     EXPECT_EQ(f.rig.desktop->openedFolders, std::vector<std::filesystem::path>{f.folder});
+
+    f.rig.desktop->failure = "nothing answered";
+    page.fileManagerKey()->click();
+    f.settle();
+    ASSERT_TRUE(f.model->errorMessage());
+    EXPECT_EQ(f.model->errorMessage()->rfind("No file manager is installed to open ", 0), 0u)
+        << *f.model->errorMessage();
 }
 
 TEST(TakesPage, ClickingAKeyOfARecordingModelPlaysNothing) {
@@ -171,6 +178,15 @@ TEST(TakesList, KeysPlayAndRevealTheirRowsTake) {
     click(list, list.rowRect(1).topLeft() + layout.showInFileManager.center());
     ASSERT_EQ(f.rig.desktop->revealed.size(), 1u);
     EXPECT_EQ(f.rig.desktop->revealed[0], std::vector<std::filesystem::path>{second.url});
+
+    f.rig.desktop->failure = "nothing answered";
+    click(list, list.rowRect(1).topLeft() + layout.showInFileManager.center());
+    f.settle();
+    ASSERT_TRUE(f.model->errorMessage());
+    EXPECT_EQ(f.model->errorMessage()->rfind(
+                  "No file manager is installed to show " + second.url.filename().string(), 0),
+              0u)
+        << *f.model->errorMessage();
 }
 
 } // namespace
