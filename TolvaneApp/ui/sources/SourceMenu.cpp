@@ -2,6 +2,7 @@
 
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
+#include "ui/controls/FocusStop.h"
 #include "ui/paint/Symbols.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
@@ -114,7 +115,8 @@ private:
 
 SourceMenu::SourceMenu(ModelBridge& bridge, bool compact, QWidget* parent)
     : QAbstractButton(parent), model_(bridge.model().shared_from_this()), compact_(compact) {
-    setFocusPolicy(Qt::TabFocus);
+    // Around the name and chevron only: the compact button may be wider than what it shows.
+    FocusStop::install(*this, [this] { return FocusStop::Shape{labelRect(), 4}; });
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &SourceMenu::showMenu);
     bridge.watch(this, menuFields(), [this] { refresh(); });

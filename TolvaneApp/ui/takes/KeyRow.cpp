@@ -52,12 +52,6 @@ void addProgress(DrawList& list, const QRectF& track, double done) {
                           track.height() / 2, Palette::lime()});
 }
 
-bool pressesKey(const QKeyEvent& event) {
-    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    return plain &&
-           (event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
-}
-
 bool showHelp(QWidget& widget, QHelpEvent& event, const QString& help) {
     if (help.isEmpty()) {
         QToolTip::hideText();
