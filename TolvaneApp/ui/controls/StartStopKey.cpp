@@ -1,13 +1,11 @@
 #include "ui/controls/StartStopKey.h"
 
-#include "ui/controls/FocusStop.h"
 #include "ui/controls/StartStopKeyDrawing.h"
 
 namespace tolvane {
 
-StartStopKey::StartStopKey(QWidget* parent) : KeyPress(parent) {
+StartStopKey::StartStopKey(QWidget* parent) : KeyPress(parent, StartStopKeyDrawing::cornerRadius) {
     setFixedSize(StartStopKeyDrawing::size.toSize());
-    FocusStop::install(*this, StartStopKeyDrawing::cornerRadius);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_)
             action_();

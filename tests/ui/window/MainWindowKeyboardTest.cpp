@@ -28,7 +28,7 @@ namespace {
 
 using test::WindowRig;
 
-enum class Layout { simple, advanced, takes, playing };
+enum class Layout { simple, advanced, takes, playing, settings };
 
 /** A rig with one take in the list, in `layout`, and its window shown with the keyboard's focus. */
 struct KeyboardRig {
@@ -40,7 +40,8 @@ struct KeyboardRig {
         take.url = "/takes/mix-2026-03-14_21-05-09.caf";
         rig.rig.players->files[take.url] = {3725};
         rig.model->setTakes({take});
-        rig.model->setIsAdvanced(layout == Layout::advanced);
+        rig.model->setIsAdvanced(layout == Layout::advanced || layout == Layout::settings);
+        rig.model->setShowsSettings(layout == Layout::settings);
         rig.model->setShowsTakes(layout == Layout::takes);
         if (layout == Layout::playing)
             rig.model->play(take);
@@ -71,6 +72,32 @@ TEST(MainWindowKeyboard, TabWalksEachLayoutInReadingOrderAndEveryStopShowsItsRin
         {Layout::advanced, after({"Record", "Record", "DECK", "SETTINGS", "\u2713 DJM-450", "Detect Again",
                                   "Play", "Export", "Show in File Manager"})},
         {Layout::takes, after({"FILE MANAGER", "Record", "DJM-450"})},
+        {Layout::settings, after({"Record",
+                                  "Record",
+                                  "DECK",
+                                  "SETTINGS",
+                                  "Take format",
+                                  "Also save a copy as",
+                                  "Add each take to your music folder",
+                                  "Choose Music Folder\u2026",
+                                  "DJ name",
+                                  "Choose\u2026",
+                                  "Show in File Manager",
+                                  "Show each take in the file manager",
+                                  "Connect",
+                                  "Pick the source for me",
+                                  "Forget",
+                                  "Open",
+                                  "Record from anywhere",
+                                  "Ask before stopping",
+                                  "Let links control recording",
+                                  "Show in the tray",
+                                  "Open at login",
+                                  "Deck motion",
+                                  "Check for updates daily",
+                                  "Check",
+                                  "Read",
+                                  "Read"})},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(static_cast<int>(each.layout));
@@ -91,6 +118,7 @@ TEST(MainWindowKeyboard, RendersTheFocusOnARepresentativeStopOfEachLayout) {
         {Layout::simple, "DJM-450", "window-simple-focus-source"},
         {Layout::playing, "Place in the take", "window-simple-focus-scrubber"},
         {Layout::advanced, "Detect Again", "window-advanced-focus-detect"},
+        {Layout::settings, "Record from anywhere", "window-settings-focus-toggle"},
     };
     for (const auto& each : cases) {
         KeyboardRig k(each.layout);
