@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -82,8 +83,21 @@ protected:
             showRing();
             break;
         case QEvent::FocusOut:
+            // Disabled for a moment (the key while a take starts): Qt has moved the focus on.
+            if (!control_.isEnabled())
+                movedTo_ = QApplication::focusWidget();
+            hideRing();
+            break;
         case QEvent::Hide:
             hideRing();
+            break;
+        case QEvent::EnabledChange:
+            // Back where it was, unless the DJ has moved the focus since.
+            if (!control_.isEnabled())
+                break;
+            if (movedTo_ && QApplication::focusWidget() == landing())
+                control_.setFocus(Qt::OtherFocusReason);
+            movedTo_ = nullptr;
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -113,6 +127,9 @@ protected:
     }
 
 private:
+    /** Where the focus went when this was disabled, following it on past stops disabled in turn. */
+    QWidget* landing() const;
+
     QPoint hostOffset() const {
         QWidget* host = halo_->parentWidget();
         return host->isWindow() ? QPoint() : host->mapTo(host->window(), QPoint());
@@ -150,6 +167,7 @@ private:
     QAbstractButton* button_;
     Outline outline_;
     QPointer<Halo> halo_;
+    QPointer<QWidget> movedTo_;
     std::vector<QPointer<QWidget>> watched_;
 };
 
@@ -162,6 +180,18 @@ const Stop* stopOf(const QWidget& control) {
         if (const auto* stop = dynamic_cast<const Stop*>(child))
             return stop;
     return nullptr;
+}
+
+QWidget* Stop::landing() const {
+    QWidget* at = movedTo_;
+    // A few steps at most: a stop passes the focus on only while it is disabled.
+    for (int step = 0; step < 16 && at && !at->isEnabled(); ++step) {
+        const Stop* next = stopOf(*at);
+        if (!next || !next->movedTo_)
+            break;
+        at = next->movedTo_;
+    }
+    return at;
 }
 
 } // namespace

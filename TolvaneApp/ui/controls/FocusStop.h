@@ -15,6 +15,8 @@ namespace tolvane {
     are: it takes the focus by Tab only (a click leaves none behind, so no key ever goes to a stop
     the DJ cannot see), shows the faceplate's FocusRing while it has the focus, and a button among
     them is pressed by Space, Return and Enter, which the window's shortcuts do not take from it.
+    A stop disabled for a while (the start/stop key while a take starts) gets the focus back when
+    it is enabled again, unless the focus has moved on since.
 
     The ring is drawn by a small view above the control in its window (clipped by the scroll view
     the control may sit in), so a control laid out tight still shows the ring outside its edges.

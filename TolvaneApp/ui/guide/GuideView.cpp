@@ -245,6 +245,9 @@ void GuideView::keyPressEvent(QKeyEvent* event) {
 
 void GuideView::showEvent(QShowEvent* event) {
     Faceplate::showEvent(event);
+    // The guide hears Return for its default key; no key starts out focused for a stray Space.
+    if (QWidget* focused = window()->focusWidget(); !focused || focused == window())
+        setFocus(Qt::OtherFocusReason);
     holdMeter(true);
     refreshScene();
 }

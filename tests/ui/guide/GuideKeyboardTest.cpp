@@ -30,7 +30,9 @@ struct KeyboardGuide : test::GuideRig {
 
 TEST(GuideKeyboard, TabWalksEachStageInReadingOrderAndEveryStopShowsItsRing) {
     KeyboardGuide guide;
-    const std::vector<std::string> rigs{"Controller, DJ app on this computer",
+    EXPECT_EQ(QApplication::focusWidget(), &guide.view) << "no key is focused before Tab";
+    const std::vector<std::string> rigs{"Skip setup",
+                                        "Controller, DJ app on this computer",
                                         "Controller, DJ app on a tablet or phone",
                                         "Mixer with CDJs or media players",
                                         "Standalone unit, no laptop",
@@ -38,8 +40,7 @@ TEST(GuideKeyboard, TabWalksEachStageInReadingOrderAndEveryStopShowsItsRing) {
                                         "DJ app on this computer, no hardware",
                                         "Producer: a DAW, synths or a hardware mixer",
                                         "Levels, interfaces, hum",
-                                        "Permissions",
-                                        "Skip setup"};
+                                        "Permissions"};
     const auto walk = test::tabWalk(guide.view, rigs.front());
     EXPECT_EQ(test::names(walk), rigs);
     for (const auto& stop : walk)

@@ -151,10 +151,26 @@ TEST(MainWindowKeyboard, SpaceAndReturnPressOnlyTheFocusedControl) {
         k.key(Qt::Key_Space);
         EXPECT_TRUE(k.rig.model->starting()) << "a focused start/stop key starts a take";
         EXPECT_TRUE(k.rig.opened.empty());
+        // Disabled while the take starts, the key keeps the focus for the Space that stops it.
+        EXPECT_NE(test::focusName(), "SETUP");
+        k.rig.model->setStarting(false);
+        k.rig.startTake();
+        k.rig.model->setRecorder(k.rig.rig.recorder->running());
+        WindowRig::settle();
+        EXPECT_EQ(static_cast<QWidget*>(k.window->takeKey()), QApplication::focusWidget());
+        k.key(Qt::Key_Space);
+        k.rig.rig.background->runAll();
+        EXPECT_EQ(k.rig.rig.recorder->stops, 1);
+        EXPECT_TRUE(k.rig.opened.empty());
     }
     {
         // With a take on the deck Space also pauses it, but not while a control has the focus.
         KeyboardRig k(Layout::playing);
+        EXPECT_EQ(QApplication::focusWidget(), k.window.get()) << "no control is focused before Tab";
+        k.key(Qt::Key_Space);
+        EXPECT_TRUE(k.rig.model->playbackPaused()) << "so Space pauses the take on the deck";
+        k.key(Qt::Key_Space);
+        ASSERT_FALSE(k.rig.model->playbackPaused());
         ASSERT_TRUE(test::focusByTab(*k.window, "Stop playback"));
         k.key(Qt::Key_Space);
         EXPECT_FALSE(k.rig.model->playing()) << "the focused key stopped playback";
