@@ -4,7 +4,6 @@
 #include "ui/style/Palette.h"
 
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QToolTip>
 #include <QWidget>
 

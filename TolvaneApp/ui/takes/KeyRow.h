@@ -7,7 +7,6 @@
 #include <QString>
 
 class QHelpEvent;
-class QKeyEvent;
 class QWidget;
 
 namespace tolvane {
