@@ -1,5 +1,6 @@
 #include "ui/controls/KeyPress.h"
 
+#include "ui/controls/FocusStop.h"
 #include <QPainter>
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 
 namespace tolvane {
 
-KeyPress::KeyPress(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::TabFocus);
+KeyPress::KeyPress(QWidget* parent, double ringRadius) : QAbstractButton(parent) {
+    FocusStop::install(*this, ringRadius);
 }
 
 void KeyPress::setContent(Content content) {

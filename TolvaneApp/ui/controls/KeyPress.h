@@ -23,7 +23,8 @@ public:
     static constexpr double pressedOffset = 1;
     static constexpr double pressedBrightness = -0.04;
 
-    explicit KeyPress(QWidget* parent = nullptr);
+    /** `ringRadius`: the corners of the key's face, which its focus ring follows. */
+    explicit KeyPress(QWidget* parent = nullptr, double ringRadius = 0);
 
     void setContent(Content content);
 

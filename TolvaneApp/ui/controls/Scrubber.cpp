@@ -1,9 +1,11 @@
 #include "ui/controls/Scrubber.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/controls/ScrubberLayout.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -53,6 +55,7 @@ Scrubber::Scrubber(QWidget* parent) : QWidget(parent) {
     setFixedHeight(static_cast<int>(ScrubberLayout::height));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Place in the take"));
+    FocusStop::installRing(*this, ScrubberLayout::height / 2);
 }
 
 void Scrubber::setFraction(double fraction) {
@@ -78,6 +81,16 @@ QSize Scrubber::sizeHint() const {
 void Scrubber::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     ScrubberLayout::of(fraction_, width()).draw().paint(painter);
+}
+
+void Scrubber::keyPressEvent(QKeyEvent* event) {
+    // The arrows step as a screen reader's increment and decrement do.
+    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) {
+        const double step = event->key() == Qt::Key_Right ? ScrubberLayout::step : -ScrubberLayout::step;
+        requestSeek(fraction_ + step);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Scrubber::mousePressEvent(QMouseEvent* event) {

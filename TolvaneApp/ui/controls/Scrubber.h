@@ -11,7 +11,8 @@ namespace tolvane {
     anywhere on it, and every move of a drag, asks `seek` for the fraction under the pointer;
     nothing is sent when the drag ends. For accessibility it is one adjustable element, "Place in
     the take", whose value is the whole percent and whose increment and decrement ask for 5 % more
-    or less. The fractions asked for are not clamped: the model does that. GUI thread only.
+    or less, as Left and Right do while it has the focus. The fractions asked for are not clamped: the model
+   does that. GUI thread only.
 */
 class Scrubber : public QWidget {
 public:
@@ -29,6 +30,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

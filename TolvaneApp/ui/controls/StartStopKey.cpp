@@ -4,7 +4,7 @@
 
 namespace tolvane {
 
-StartStopKey::StartStopKey(QWidget* parent) : KeyPress(parent) {
+StartStopKey::StartStopKey(QWidget* parent) : KeyPress(parent, StartStopKeyDrawing::cornerRadius) {
     setFixedSize(StartStopKeyDrawing::size.toSize());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_)

@@ -8,7 +8,6 @@ namespace tolvane {
 namespace {
 
 constexpr FontSpec captionFont{FontFace::alternate, 11, FontWeight::bold, 1};
-constexpr double cornerRadius = 7;
 constexpr QSizeF lampSize{22, 4};
 constexpr double rowGap = 5;
 

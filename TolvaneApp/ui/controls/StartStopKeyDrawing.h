@@ -16,6 +16,7 @@ namespace tolvane {
 namespace StartStopKeyDrawing {
 
 inline constexpr QSizeF size{112, 50};
+inline constexpr double cornerRadius = 7;
 
 DrawList draw(const StartStopKeyFace& face);
 

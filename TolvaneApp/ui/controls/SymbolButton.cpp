@@ -1,14 +1,22 @@
 #include "ui/controls/SymbolButton.h"
 
+#include "ui/controls/FocusStop.h"
+
 #include <QPainter>
 
 namespace tolvane {
+namespace {
+
+/** The frame has no bezel: the ring rounds it a little, as a key's corners. */
+constexpr double ringRadius = 4;
+
+} // namespace
 
 SymbolButton::SymbolButton(Symbol symbol, const QColor& colour, double symbolSize, QSize frame,
                            QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol), colour_(colour), symbolSize_(symbolSize), frame_(frame) {
     setFixedSize(frame);
-    setFocusPolicy(Qt::TabFocus);
+    FocusStop::install(*this, ringRadius);
 }
 
 void SymbolButton::setSymbol(Symbol symbol) {

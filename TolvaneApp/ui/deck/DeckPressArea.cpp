@@ -1,5 +1,7 @@
 #include "ui/deck/DeckPressArea.h"
 
+#include "ui/controls/FocusStop.h"
+#include "ui/deck/DeckGeometry.h"
 #include "ui/deck/DeckPress.h"
 #include "ui/deck/DeckRing.h"
 
@@ -19,6 +21,7 @@ namespace {
 constexpr double hoverSeconds = 0.15;
 constexpr double pressSeconds = 0.12;
 constexpr double pressedScale = 0.965;
+constexpr double ringAir = 2;
 
 /** The button names what a press does; its description is the clock, always with hours, and the peak. */
 class PressAccessible final : public QAccessibleWidget {
@@ -67,7 +70,12 @@ DeckPressArea::DeckPressArea(DeckRing& ring) : QAbstractButton(&ring), ring_(rin
     static const bool installed = (QAccessible::installFactory(pressAccessible), true);
     (void)installed;
     setMouseTracking(true);
-    setFocusPolicy(Qt::TabFocus);
+    FocusStop::install(*this, [this] {
+        // Round the label band the press area sits in: on the lime label the ring would not show.
+        const DeckGeometry unit = DeckGeometry::of(1000, 1000);
+        const double side = std::min(width(), height()) * unit.labelRadius / unit.hubRadius + 2 * ringAir;
+        return FocusStop::Shape{QRectF((width() - side) / 2, (height() - side) / 2, side, side), side / 2};
+    });
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::pressed, this, [this] {
         press_.head(1, now(), pressSeconds);

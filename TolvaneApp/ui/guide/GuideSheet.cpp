@@ -1,14 +1,20 @@
 #include "ui/guide/GuideSheet.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/guide/GuidePages.h"
 #include "ui/style/Palette.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -22,7 +28,9 @@ constexpr float edgeOpacity = 0.16f;
 GuideSheet::GuideSheet(GuidePage page, std::function<void()> close, QWidget* parent)
     : QWidget(parent), page_(page), close_(std::move(close)), panel_(new QWidget(this)),
       scroll_(new QScrollArea(panel_)), done_(new QPushButton(QStringLiteral("Done"), panel_)) {
-    setFocusPolicy(Qt::StrongFocus);
+    // Given the focus to hear Escape, but no stop of the Tab walk: its Done key is.
+    setFocusPolicy(Qt::ClickFocus);
+    FocusStop::install(*done_, 4);
     panel_->setFixedSize(panelSize);
     panel_->setAutoFillBackground(true);
     QPalette palette = panel_->palette();
@@ -32,6 +40,8 @@ GuideSheet::GuideSheet(GuidePage page, std::function<void()> close, QWidget* par
 
     scroll_->setGeometry(QRect(QPoint(0, 0), panelSize));
     scroll_->setFrameShape(QFrame::NoFrame);
+    // The sheet scrolls it by the keyboard (keyPressEvent): Tab goes from Done to Done.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -77,7 +87,39 @@ void GuideSheet::keyPressEvent(QKeyEvent* event) {
         close_();
         return;
     }
-    QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        QCoreApplication::sendEvent(scroll_->verticalScrollBar(), event);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool GuideSheet::focusNextPrevChild(bool next) {
+    // The guide beneath is out of reach: Tab walks the sheet's own stops only.
+    std::vector<QWidget*> stops;
+    for (QWidget* at = nextInFocusChain(); at != this; at = at->nextInFocusChain())
+        if (isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(this) &&
+            at->isEnabled())
+            stops.push_back(at);
+    if (stops.empty())
+        return true;
+    const auto now = std::find(stops.begin(), stops.end(), focusWidget());
+    std::size_t index = 0;
+    if (now != stops.end()) {
+        const auto at = static_cast<std::size_t>(now - stops.begin());
+        index = next ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+    } else if (!next) {
+        index = stops.size() - 1;
+    }
+    stops[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 } // namespace tolvane

@@ -16,6 +16,7 @@
 #include "ui/style/Palette.h"
 #include "ui/style/TextStyles.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -52,7 +53,8 @@ GuideView::GuideView(ModelBridge& bridge, Executor& executor, const Clock& clock
     : Faceplate(true, parent), bridge_(bridge), executor_(executor), clock_(clock),
       options_(std::move(options)), flow_(clock, options_.rigID, options_.stage) {
     setMinimumSize(minimumSize);
-    setFocusPolicy(Qt::StrongFocus);
+    // Given the focus to hear Return, but no stop of the Tab walk: it has no ring of its own.
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -212,12 +214,15 @@ void GuideView::showPage() {
             },
             this);
         sheet_->setGeometry(rect());
+        beforeSheet_ = QApplication::focusWidget();
         sheet_->show();
         sheet_->raise();
         sheet_->setFocus();
     } else if (!flow_.page() && sheet_) {
         retire(sheet_);
         sheet_ = nullptr;
+        if (beforeSheet_)
+            beforeSheet_->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -240,6 +245,9 @@ void GuideView::keyPressEvent(QKeyEvent* event) {
 
 void GuideView::showEvent(QShowEvent* event) {
     Faceplate::showEvent(event);
+    // The guide hears Return for its default key; no key starts out focused for a stray Space.
+    if (QWidget* focused = window()->focusWidget(); !focused || focused == window())
+        setFocus(Qt::OtherFocusReason);
     holdMeter(true);
     refreshScene();
 }

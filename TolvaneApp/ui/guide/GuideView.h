@@ -5,6 +5,8 @@
 #include "ui/controls/Faceplate.h"
 #include "ui/guide/GuideFlow.h"
 
+#include <QPointer>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -112,6 +114,8 @@ private:
     ListenPanel* listen_ = nullptr;
     LevelPanel* level_ = nullptr;
     GuideSheet* sheet_ = nullptr;
+    /** Where the focus was when the sheet opened: it goes back there when the sheet closes. */
+    QPointer<QWidget> beforeSheet_;
 };
 
 } // namespace tolvane

@@ -14,7 +14,7 @@ constexpr double legendHeight = 17;
 } // namespace
 
 PanelKey::PanelKey(const QString& title, const QColor& lamp, std::function<void()> action, QWidget* parent)
-    : KeyPress(parent), title_(title), lamp_(lamp), action_(std::move(action)) {
+    : KeyPress(parent, radius), title_(title), lamp_(lamp), action_(std::move(action)) {
     setFixedSize(size.toSize());
     setAccessibleName(title_);
     connect(this, &QAbstractButton::clicked, this, [this] {

@@ -35,7 +35,7 @@ double lineHeight(const FontSpec& spec) {
 } // namespace
 
 RigTile::RigTile(const Rig& rig, std::function<void(const Rig&)> pick, QWidget* parent)
-    : KeyPress(parent), rig_(rig), pick_(std::move(pick)) {
+    : KeyPress(parent, cornerRadius), rig_(rig), pick_(std::move(pick)) {
     setAccessibleName(QString::fromStdString(rig_.title));
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "ui/guide/TextLink.h"
 
+#include "ui/controls/FocusStop.h"
 #include <QPainter>
 
 namespace tolvane {
@@ -9,7 +10,7 @@ TextLink::TextLink(const QString& title, const FontSpec& font, const QColor& col
     setText(title);
     setFont(Fonts::font(font));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    FocusStop::install(*this, 3);
 }
 
 void TextLink::setAlignment(Qt::Alignment alignment) {

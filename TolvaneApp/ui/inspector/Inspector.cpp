@@ -2,6 +2,7 @@
 
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
+#include "ui/controls/FocusStop.h"
 #include "ui/preflight/PreflightList.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/style/Fonts.h"
@@ -67,6 +68,7 @@ public:
         setCheckable(true);
         setChecked(row.selected);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        FocusStop::install(*this, 4);
     }
 
     QSize sizeHint() const override {
@@ -140,6 +142,8 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Its controls are the stops; the scroll view itself shows no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -189,6 +193,7 @@ QWidget* Inspector::makeDeckFace(const WindowHost& host) {
     sourceColumn->addWidget(emptyNote_);
     auto* buttons = new QHBoxLayout;
     detect_ = new QPushButton(source);
+    FocusStop::install(*detect_, 4);
     buttons->addWidget(detect_);
     channelBox_ = new QWidget(source);
     auto* picker = new QHBoxLayout(channelBox_);
@@ -197,6 +202,7 @@ QWidget* Inspector::makeDeckFace(const WindowHost& host) {
         label(QStringLiteral("Channels"), {FontFace::system, 13}, Palette::chalk(), channelBox_));
     channels_ = new QComboBox(channelBox_);
     channels_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FocusStop::installRing(*channels_, 4);
     picker->addWidget(channels_);
     buttons->addWidget(channelBox_);
     buttons->addStretch(1);
@@ -269,6 +275,8 @@ void Inspector::showSources() {
             connect(button, &QAbstractButton::clicked, this,
                     [this, ref = row.ref] { model_->rememberChoice(ref); });
             rows_->addWidget(button);
+            // Made after the rest of the inspector: the keyboard still meets them where they are read.
+            QWidget::setTabOrder(rowButtons_.empty() ? keys_.back() : rowButtons_.back(), button);
             rowButtons_.push_back(button);
         }
         shownRows_ = std::move(rows);

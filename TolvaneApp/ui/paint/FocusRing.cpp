@@ -13,6 +13,15 @@ constexpr double glowBlur = 3;
 constexpr double glowOpacity = 0.6;
 constexpr double lineOpacity = 0.95;
 
+QPainterPath outline(const QRectF& ring, double radius) {
+    // A round control keeps a round ring: continuous corners would square it off.
+    if (2 * radius < std::min(ring.width(), ring.height()))
+        return continuousRoundedRect(ring, radius);
+    QPainterPath round;
+    round.addRoundedRect(ring, radius, radius);
+    return round;
+}
+
 } // namespace
 
 DrawList draw(const QRectF& control, double radius) {
@@ -25,7 +34,7 @@ DrawList draw(const QRectF& control, double radius) {
     glow.setAlphaF(static_cast<float>(glowOpacity));
     DrawList list;
     list.items.push_back(DrawList::BeginLayer{lineOpacity, BlendMode::normal, Shadow{glow, glowBlur, {}}});
-    list.items.push_back(DrawList::Stroke{continuousRoundedRect(ring, ringRadius), style, Palette::lime()});
+    list.items.push_back(DrawList::Stroke{outline(ring, ringRadius), style, Palette::lime()});
     list.items.push_back(DrawList::EndLayer{});
     return list;
 }

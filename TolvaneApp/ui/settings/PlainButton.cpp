@@ -1,5 +1,6 @@
 #include "ui/settings/PlainButton.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/style/Palette.h"
 
 #include <QFontMetrics>
@@ -19,7 +20,7 @@ PlainButton::PlainButton(const QString& label, FontSpec font, QWidget* parent)
     setText(label);
     setFont(Fonts::font(font));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    FocusStop::install(*this, 4);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -43,10 +44,6 @@ void PlainButton::paintEvent(QPaintEvent*) {
     painter.setPen(isDown() ? colour_.darker(130) : colour_);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
-        painter.setPen(QPen(colour_, 1, Qt::DotLine));
-        painter.drawLine(QPointF(padding, height() - 1.5), QPointF(width() - padding, height() - 1.5));
-    }
 }
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #include "ui/settings/RoundedField.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/style/Palette.h"
 
 #include <QPainter>
@@ -18,6 +19,9 @@ RoundedField::RoundedField(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setFixedHeight(fieldHeight);
+    FocusStop::installRing(*this, radius);
+    // A field is clicked into to type.
+    setFocusPolicy(Qt::StrongFocus);
     setTextMargins(inset, 0, inset, 0);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);

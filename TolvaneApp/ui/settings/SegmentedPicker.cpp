@@ -1,5 +1,6 @@
 #include "ui/settings/SegmentedPicker.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 
@@ -27,7 +28,7 @@ SegmentedPicker::SegmentedPicker(QStringList segments, QWidget* parent)
     : QWidget(parent), segments_(std::move(segments)) {
     setFont(Fonts::font(labelFont));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
+    FocusStop::installRing(*this, radius);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -91,11 +92,6 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         }
         painter.setPen(picked ? Palette::ink() : (i == pressed_ ? Palette::grey() : Palette::chalk()));
         painter.drawText(area, Qt::AlignCenter, segments_[i]);
-    }
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Palette::lime(), 1));
-        painter.drawRoundedRect(frame, radius, radius);
     }
 }
 

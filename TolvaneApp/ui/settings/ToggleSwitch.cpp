@@ -1,5 +1,6 @@
 #include "ui/settings/ToggleSwitch.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/style/Palette.h"
 
 #include <QPainter>
@@ -19,7 +20,7 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setFixedSize(switchSize);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    FocusStop::install(*this, switchSize.height() / 2.0);
 }
 
 QSize ToggleSwitch::sizeHint() const {
@@ -40,11 +41,6 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     const double x = isChecked() ? track.right() - inset - knob : track.left() + inset;
     painter.setBrush(isDown() ? Palette::chalk().darker(115) : Palette::chalk());
     painter.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Palette::lime(), 1));
-        painter.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
-    }
 }
 
 } // namespace tolvane

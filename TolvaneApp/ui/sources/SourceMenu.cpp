@@ -2,6 +2,7 @@
 
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
+#include "ui/controls/FocusStop.h"
 #include "ui/paint/Symbols.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
@@ -114,7 +115,8 @@ private:
 
 SourceMenu::SourceMenu(ModelBridge& bridge, bool compact, QWidget* parent)
     : QAbstractButton(parent), model_(bridge.model().shared_from_this()), compact_(compact) {
-    setFocusPolicy(Qt::TabFocus);
+    // Around the name and chevron only: the compact button may be wider than what it shows.
+    FocusStop::install(*this, [this] { return FocusStop::Shape{labelRect(), 4}; });
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &SourceMenu::showMenu);
     bridge.watch(this, menuFields(), [this] { refresh(); });
@@ -133,8 +135,8 @@ void SourceMenu::refresh() {
 
 void SourceMenu::apply(bool relabel) {
     setEnabled(content_.enabled);
-    setToolTip(content_.help);
     setAccessibleName(content_.label);
+    showHelp();
     if (relabel)
         updateGeometry();
     update();
@@ -200,6 +202,43 @@ void SourceMenu::showMenu() {
     open_->popup(mapToGlobal(QPoint(0, height())));
 }
 
+QString SourceMenu::shownLabel() const {
+    if (!compact_)
+        return content_.label;
+    return metrics(compactNameFont)
+        .elidedText(content_.label, Qt::ElideRight, std::max(0.0, width() - compactGap - chevronSize));
+}
+
+QRectF SourceMenu::labelRect() const {
+    if (!compact_)
+        return QRectF(rect());
+    const QFontMetricsF name = metrics(compactNameFont);
+    return {0, 0, std::min<double>(width(), name.horizontalAdvance(shownLabel()) + compactGap + chevronSize),
+            static_cast<double>(height())};
+}
+
+QSize SourceMenu::minimumSizeHint() const {
+    if (!compact_)
+        return sizeHint();
+    // The name gives way to the row's other parts: at least its first letter stays, then "…".
+    const QFontMetricsF name = metrics(compactNameFont);
+    const QString least = content_.label.left(1) + QChar(0x2026);
+    return QSizeF(name.horizontalAdvance(least) + compactGap + chevronSize, name.height())
+        .toSize()
+        .grownBy({0, 0, 1, 1});
+}
+
+void SourceMenu::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    showHelp();
+}
+
+void SourceMenu::showHelp() {
+    // A name cut short is there in full where the pointer rests on it, and for a screen reader.
+    const bool cut = shownLabel() != content_.label;
+    setToolTip(cut ? content_.label + QLatin1Char('\n') + content_.help : content_.help);
+}
+
 QSize SourceMenu::sizeHint() const {
     if (compact_) {
         const QFontMetricsF name = metrics(compactNameFont);
@@ -221,8 +260,7 @@ void SourceMenu::paintEvent(QPaintEvent*) {
     if (compact_) {
         const QFontMetricsF name = metrics(compactNameFont);
         // One line: a name longer than the room ends in an ellipsis.
-        const QString label =
-            name.elidedText(content_.label, Qt::ElideRight, width() - compactGap - chevronSize);
+        const QString label = shownLabel();
         const double textWidth = name.horizontalAdvance(label);
         const double middle = height() / 2.0;
         painter.setFont(Fonts::font(compactNameFont));

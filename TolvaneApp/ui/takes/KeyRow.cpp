@@ -4,7 +4,6 @@
 #include "ui/style/Palette.h"
 
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QToolTip>
 #include <QWidget>
 
@@ -50,12 +49,6 @@ void addProgress(DrawList& list, const QRectF& track, double done) {
         list.items.push_back(
             DrawList::Box{QRectF(track.left(), track.top(), track.width() * held, track.height()),
                           track.height() / 2, Palette::lime()});
-}
-
-bool pressesKey(const QKeyEvent& event) {
-    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    return plain &&
-           (event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
 }
 
 bool showHelp(QWidget& widget, QHelpEvent& event, const QString& help) {

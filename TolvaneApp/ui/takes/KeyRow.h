@@ -7,7 +7,6 @@
 #include <QString>
 
 class QHelpEvent;
-class QKeyEvent;
 class QWidget;
 
 namespace tolvane {
@@ -36,8 +35,6 @@ double ringRoom();
 QColor enabledOrDimmed(QColor colour, bool enabled);
 /** A progress bar in `track`: the track, and the done part in lime; `done` is held within 0 and 1. */
 void addProgress(DrawList& list, const QRectF& track, double done);
-/** Space, Return or Enter with no modifier: what presses the key the focus is on, as it presses a button. */
-bool pressesKey(const QKeyEvent& event);
 /** Shows `help` as the tooltip of `event`, or hides the tooltip when it is empty; what a view's event()
  * returns. */
 bool showHelp(QWidget& widget, QHelpEvent& event, const QString& help);

@@ -1,5 +1,6 @@
 #include "ui/takes/KeyedView.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/takes/KeyRow.h"
 #include "ui/takes/KeyedViewAccessible.h"
@@ -152,7 +153,7 @@ void KeyedView::paintFocus(QPainter& painter) const {
 
 bool KeyedView::event(QEvent* event) {
     // The window's Space shortcut (play and pause) must not take the key from the focused key.
-    if (event->type() == QEvent::ShortcutOverride && KeyRow::pressesKey(*static_cast<QKeyEvent*>(event)) &&
+    if (event->type() == QEvent::ShortcutOverride && FocusStop::pressesKey(*static_cast<QKeyEvent*>(event)) &&
         current()) {
         event->accept();
         return true;
@@ -161,7 +162,7 @@ bool KeyedView::event(QEvent* event) {
 }
 
 void KeyedView::keyPressEvent(QKeyEvent* event) {
-    if (KeyRow::pressesKey(*event) && current()) {
+    if (FocusStop::pressesKey(*event) && current()) {
         // A held key presses once, as a button's does.
         if (!event->isAutoRepeat())
             pressCurrent();

@@ -1,5 +1,6 @@
 #include "ui/takes/TextKey.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/paint/DrawList.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/takes/KeyRow.h"
@@ -57,7 +58,7 @@ void TextKey::paintEvent(QPaintEvent*) {
 }
 
 bool TextKey::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && KeyRow::pressesKey(*static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::ShortcutOverride && FocusStop::pressesKey(*static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
     }
@@ -66,7 +67,7 @@ bool TextKey::event(QEvent* event) {
 
 void TextKey::keyPressEvent(QKeyEvent* event) {
     // A button presses on Space by itself; Return and Enter press it as well.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && KeyRow::pressesKey(*event)) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FocusStop::pressesKey(*event)) {
         if (!event->isAutoRepeat())
             click();
         event->accept();

@@ -1,8 +1,8 @@
 #include "ui/window/ControlsRow.h"
 
-#include "support/DateText.h"
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
+#include "ui/controls/LocalDates.h"
 #include "ui/controls/PlayLastTakeButton.h"
 #include "ui/controls/PlaybackBar.h"
 #include "ui/controls/StartStopKey.h"
@@ -21,12 +21,12 @@
 namespace tolvane {
 namespace {
 
-/** The platform's abbreviated date with a shortened time: "Dec 15, 2026 at 9:05 PM". */
+/** The abbreviated date with the short time, as the user's locale writes them and the take cards do. */
 QString takeDateText(SystemTime created) {
     // A file the system cannot date has no date to show.
     if (created == Take::distantPast)
         return {};
-    return QString::fromStdString(DateText::format(created, "MMM d, y 'at' h:mm a", TimeZone::current()));
+    return LocalDates::dateAndTime(created, TimeZone::current());
 }
 
 std::vector<AppModel::Field> rowFields() {

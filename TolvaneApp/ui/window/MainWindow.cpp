@@ -56,6 +56,9 @@ MainWindow::MainWindow(WindowHost host, QWidget* parent)
     : Faceplate(true, parent), host_(std::move(host)), didSetup_(host_.model->didSetup()),
       isAdvanced_(host_.model->isAdvanced()) {
     setWindowTitle(QStringLiteral("Tolvane"));
+    // The window holds the focus until Tab gives it to a control: a Space then goes to the
+    // window's own shortcut, never to a control the DJ did not choose.
+    setFocusPolicy(Qt::ClickFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -131,6 +134,8 @@ void MainWindow::resizeFrom(const std::optional<QRect>& frameBefore) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     Faceplate::showEvent(event);
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
     holdMeter(true);
     showMessage();
     // A window shown again by the desktop (restored from the dock) keeps the size the user gave it.

@@ -1,5 +1,6 @@
 #include "ui/window/ModeKey.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 
@@ -12,6 +13,7 @@ namespace tolvane {
 namespace {
 
 const FontSpec keyFont{FontFace::alternate, 11, FontWeight::bold, 1.2};
+constexpr double ringRadius = 4;
 
 } // namespace
 
@@ -19,6 +21,7 @@ ModeKey::ModeKey(const ModeKeyFace& face, QWidget* parent) : QAbstractButton(par
     setCursor(Qt::PointingHandCursor);
     setFont(Fonts::font(keyFont));
     setCheckable(true);
+    FocusStop::install(*this, ringRadius);
     setFace(face);
 }
 

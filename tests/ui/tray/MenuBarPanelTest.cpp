@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLayout>
 
+#include "ui/fixtures/Keyboard.h"
+
 #include <gtest/gtest.h>
 
 namespace tolvane {
@@ -66,6 +68,27 @@ struct PanelRig : test::BridgeRig {
 
     static void settle() { test::settleViews(); }
 };
+
+TEST(MenuBarPanel, TabWalksTheKeyAndTheButtonsWithTheirRingsAndAFocusedKeyTakesSpace) {
+    PanelRig r;
+    r.panel.show();
+    r.panel.activateWindow();
+    PanelRig::settle();
+    // No source yet: the key opens setup, and the source menu has nothing to choose.
+    const auto walk = test::tabWalk(r.panel, "Open setup");
+    EXPECT_EQ(test::names(walk), (std::vector<std::string>{"Open setup", "Open Tolvane", "Show Takes",
+                                                           "Settings\u2026", "Quit"}));
+    for (const auto& stop : walk)
+        EXPECT_TRUE(stop.ringShows) << stop.name;
+    ASSERT_TRUE(test::focusByTab(r.panel, "Open setup"));
+    test::saveArtifact(r.panel.grab().toImage(), "tray-panel-focus-key");
+    test::pressKey(r.panel, Qt::Key_Space);
+    EXPECT_EQ(r.opened, std::vector<std::string>{"guide"});
+    ASSERT_TRUE(test::focusByTab(r.panel, "Quit"));
+    test::pressKey(r.panel, Qt::Key_Return);
+    EXPECT_EQ(r.quits, 1);
+    EXPECT_EQ(r.opened.size(), 1u);
+}
 
 TEST(MenuBarPanel, TheKeyFollowsTheDeckState) {
     PanelRig p;

@@ -7,11 +7,15 @@
 #include "ui/controls/FaceplateGrain.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/inspector/Inspector.h"
+#include "ui/sources/SourceMenu.h"
 #include "ui/style/Palette.h"
+#include "ui/window/ControlsRow.h"
 #include "ui/window/WindowRig.h"
 #include "ui/window/WindowSize.h"
 
 #include "ui/fixtures/Offscreen.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,14 @@ namespace tolvane {
 namespace {
 
 using test::WindowRig;
+
+/** findChild() would take any button for it: the menu has no meta-object of its own. */
+SourceMenu* sourceMenuIn(QWidget& parent) {
+    for (auto* button : parent.findChildren<QAbstractButton*>())
+        if (auto* menu = dynamic_cast<SourceMenu*>(button))
+            return menu;
+    return nullptr;
+}
 
 enum class State { noSource, ready, recording, playing, settings, takes, guide };
 
@@ -109,6 +121,44 @@ TEST(MainWindowRender, TakesPageAndGuide) {
     render(State::takes, true, "window-takes");
     const QImage guide = render(State::guide, false, "window-guide");
     EXPECT_EQ(guide.size(), QSize(980, 620));
+}
+
+TEST(MainWindowRender, ALongSourceNameGivesWayAndTheSimpleLayoutKeepsItsWidth) {
+    ASSERT_TRUE(FaceplateGrain::fixSeed(7));
+    const std::string name = "Pioneer DJ DDJ-FLX10 Four Channel Controller with its Built-in Audio Interface";
+    WindowRig rig(true, name);
+    ASSERT_EQ(rig.model->sourceName(), name);
+    MainWindow window(rig.host());
+    window.resize(480, 580);
+    window.show();
+    WindowRig::settle();
+    const QImage image = test::renderWidget(window, QSize(480, 580));
+    test::saveArtifact(image, "window-simple-long-source");
+
+    EXPECT_LE(window.minimumSizeHint().width(), 480) << "the row lays out at the simple width";
+    ControlsRow& row = *window.controls();
+    EXPECT_EQ(row.width(), 480);
+    auto* menu = sourceMenuIn(row);
+    ASSERT_NE(menu, nullptr);
+    const QRect shown = menu->geometry().translated(menu->parentWidget()->mapTo(&row, QPoint()));
+    EXPECT_LE(shown.right(), row.width() - 22) << "inside the row's inset";
+    EXPECT_TRUE(menu->shownLabel().endsWith(QChar(0x2026))) << menu->shownLabel().toStdString();
+    EXPECT_TRUE(QString::fromStdString(name).startsWith(menu->shownLabel().chopped(1)));
+    EXPECT_EQ(menu->accessibleName().toStdString(), name) << "a screen reader hears it whole";
+    EXPECT_TRUE(menu->toolTip().startsWith(QString::fromStdString(name)));
+    EXPECT_TRUE(menu->toolTip().endsWith("Choose where the mix comes from"));
+    EXPECT_GE(row.status()->width(), menu->width()) << "the status line keeps the column's width";
+
+    // A short name is shown whole, and its help is the usual one.
+    WindowRig plain;
+    MainWindow short_(plain.host());
+    short_.resize(480, 580);
+    short_.show();
+    WindowRig::settle();
+    auto* whole = sourceMenuIn(*short_.controls());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->shownLabel(), "DJM-450");
+    EXPECT_EQ(whole->toolTip(), "Choose where the mix comes from");
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 
 #include "ui/window/MainWindow.h"
 
+#include "support/Iso8601.h"
+#include "ui/controls/LocalDates.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckPressArea.h"
 #include "ui/deck/DeckRing.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/AlertDialog.h"
+#include "ui/window/ControlsRow.h"
 #include "ui/window/DeckHost.h"
 #include "ui/window/MainHeader.h"
 #include "ui/window/ModeKey.h"
@@ -128,6 +131,34 @@ TEST(MainWindow, PressesOpenTheGuideWithoutASourceAndWorkPlaybackWhileATakeIsOnT
 
     window.takeKey()->click();
     EXPECT_TRUE(rig.model->starting()) << "now it records";
+}
+
+TEST(MainWindow, ThePlaybackDateReadsAsTheTakeCardsInTheUsersLocale) {
+    const char* before = std::getenv("LC_ALL");
+    const std::string kept = before ? before : "";
+    const auto created = *Iso8601::parse("2026-03-14T21:05:09Z");
+    for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        setenv("LC_ALL", locale, 1);
+        WindowRig rig;
+        MainWindow window(rig.host());
+        Take take;
+        take.url = "/takes/mix-2026-03-14_21-05-09.caf";
+        take.created = created;
+        rig.rig.players->files[take.url] = {3725};
+        rig.model->setTakes({take});
+        rig.model->play(take);
+        WindowRig::settle();
+        const QString date = window.controls()->takeDate()->text();
+        EXPECT_EQ(date, LocalDates::dateAndTime(created, TimeZone::current()));
+        EXPECT_TRUE(date.endsWith(LocalDates::timeOfDay(created, TimeZone::current())))
+            << "one clock with the cards: " << date.toStdString();
+        EXPECT_FALSE(date.contains(" at ")) << date.toStdString();
+    }
+    if (before)
+        setenv("LC_ALL", kept.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST(MainWindow, AsksBeforeStoppingOnlyWhenTheDJWantsIt) {

@@ -18,16 +18,17 @@ struct WindowRig : BridgeRig {
     SimulatedMotionPreference motion;
     std::vector<std::string> opened;
 
-    explicit WindowRig(bool chooseSource = true)
-        : BridgeRig([](ModelRig& rig) {
-              arrangeDevice(rig, inputDevice("usb-1", "DJM-450"));
+    /** `mixer`: the name the chosen device goes by. */
+    explicit WindowRig(bool chooseSource = true, const std::string& mixer = "DJM-450")
+        : BridgeRig([mixer](ModelRig& rig) {
+              arrangeDevice(rig, inputDevice("usb-1", mixer));
               auto made = rig.make();
               made->setDidSetup(true);
               return made;
           }) {
         if (!chooseSource)
             return;
-        model->setSources({detected(SourceRef::device("usb-1"), "DJM-450", -9.f)});
+        model->setSources({detected(SourceRef::device("usb-1"), mixer, -9.f)});
         model->selectSource(SourceRef::device("usb-1"), false);
         model->runPreflight(-9.f);
     }
