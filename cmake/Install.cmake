@@ -7,6 +7,6 @@ include(GNUInstallDirs)
 install(TARGETS Tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tolvane)
 # Not CMAKE_INSTALL_LIBDIR: the core finds the modules at this place relative to bin/ in any prefix.
-install(TARGETS tolvane-media tolvane-net LIBRARY DESTINATION lib/tolvane)
+install(TARGETS tolvane-media tolvane-net tolvane-keychain LIBRARY DESTINATION lib/tolvane)
 install(FILES ${PROJECT_SOURCE_DIR}/App/tolvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/App/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -117,10 +117,6 @@ AppModel::AppModel(Services services, Executor& executor, Clock& clock)
       musicInboxChoice_(urlOf(services_.takes->chosenMusicInbox())),
       mixcloudPages_(
           services_.preferences->textDictionary(mixcloudPagesKey).value_or(decltype(mixcloudPages_){})),
-      mixcloudUser_([this] {
-          const auto item = services_.keychain->read(std::string(Mixcloud::accountService));
-          return item ? std::optional<std::string>(item->account) : std::nullopt;
-      }()),
       mixcloudPrivate_(readStrict(*services_.preferences, mixcloudPrivateKey, true)), takesFolder_([this] {
           resolvedTakesFolder_ = services_.takes->loadTakesFolder();
           return resolvedTakesFolder_ ? resolvedTakesFolder_->url : TolvanePaths::takes();
@@ -289,7 +285,17 @@ void AppModel::setMixcloudPages(std::map<std::string, std::string> value) {
     persist(mixcloudPagesKey, dictionaryOf(mixcloudPages_));
 }
 
+const std::optional<std::string>& AppModel::mixcloudUser() const {
+    if (!mixcloudUserRead_) {
+        mixcloudUserRead_ = true;
+        const auto item = services_.keychain->read(std::string(Mixcloud::accountService));
+        mixcloudUser_ = item ? std::optional<std::string>(item->account) : std::nullopt;
+    }
+    return mixcloudUser_;
+}
+
 void AppModel::setMixcloudUser(std::optional<std::string> value) {
+    mixcloudUserRead_ = true; // the keychain's newer word
     assign(Field::mixcloudUser, mixcloudUser_, std::move(value));
 }
 

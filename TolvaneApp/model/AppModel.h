@@ -192,7 +192,9 @@ public:
     /** Show page address by take file name. */
     const std::map<std::string, std::string>& mixcloudPages() const { return mixcloudPages_; }
     void setMixcloudPages(std::map<std::string, std::string> value);
-    const std::optional<std::string>& mixcloudUser() const { return mixcloudUser_; }
+    /** Read from the keychain the first time it is asked for, so a start that shows no Mixcloud
+        row never waits on the keychain. */
+    const std::optional<std::string>& mixcloudUser() const;
     void setMixcloudUser(std::optional<std::string> value);
     bool mixcloudPrivate() const { return mixcloudPrivate_; }
     void setMixcloudPrivate(bool value);
@@ -745,7 +747,8 @@ private:
     std::map<std::filesystem::path, TakeOverview> overviews_;
     std::set<std::filesystem::path> readingOverviews_;
     std::map<std::string, std::string> mixcloudPages_;
-    std::optional<std::string> mixcloudUser_;
+    mutable std::optional<std::string> mixcloudUser_;
+    mutable bool mixcloudUserRead_ = false;
     bool mixcloudPrivate_;
     std::filesystem::path takesFolder_;
     bool isAdvanced_;

@@ -174,7 +174,7 @@ void AppModel::finishPost(const std::filesystem::path& take, const Outcome<std::
     trace([&] { return TraceMessages::mixcloudUpload(result.error()); });
     const auto item = services_.keychain->read(std::string(Mixcloud::accountService));
     setMixcloudUser(item ? std::optional(item->account) : std::nullopt);
-    showError(mixcloudUser_ ? ErrorWords::mixcloudUploadFailed(result.error()) : std::string(signedOut));
+    showError(mixcloudUser() ? ErrorWords::mixcloudUploadFailed(result.error()) : std::string(signedOut));
 }
 
 Prompts::Alert AppModel::postNameAlert(const std::string& defaultName, bool unlisted) {

@@ -6,6 +6,7 @@
 #include "model/adapters/ProcessEnvironment.h"
 #include "model/adapters/RunningServices.h"
 #include "model/adapters/SystemTraceSink.h"
+#include "platform/files/PngImage.h"
 #include "platform/files/XdgFolders.h"
 #include "recorder/RecorderStateStore.h"
 #include "ui/platform/AlertDialog.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 
@@ -51,10 +53,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
     AppStyle::apply(application);
-    QPixmap icon;
-    const auto& png = ApplicationIcon::png();
-    icon.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tolvane"), QIcon(icon)));
+    // Decoded by libpng here: Qt's image reader loads every image format plugin to find one for PNG.
+    QIcon icon;
+    if (const auto pixels = PngImage::decode(ApplicationIcon::png()))
+        icon = QIcon(QPixmap::fromImage(QImage(pixels->rgba.data(), pixels->width, pixels->height,
+                                               pixels->width * 4, QImage::Format_RGBA8888)
+                                            .copy()));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tolvane"), icon));
     QtExecutor executor;
 
     // Dropped hand-overs go to the model's trace; the model itself is made only by a start that runs.

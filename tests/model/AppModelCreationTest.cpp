@@ -174,30 +174,19 @@ TEST(AppModelCreation, ReadsStorageInDeclarationOrder) {
 
     const auto model = AppModel::make(services, rig.executor, rig.executor);
     const Journal expected{
-        "format",
-        "takeCopy",
-        "addToMusic",
-        "djName",
-        "music inbox",
-        "mixcloudPages",
-        "keychain Tolvane Mixcloud",
-        "mixcloudPrivate",
-        "takes folder",
-        "isAdvanced",
-        "didSetup",
-        "autoPick",
-        "revealAfterTake",
-        "confirmStop",
-        "hotkeyEnabled",
-        "showsMenuBarItem",
-        "deckMotion",
-        "checksForUpdates",
-        "login item",
-        "allowsURLControl",
-        "firstChannel",
+        "format",        "takeCopy",         "addToMusic",   "djName",           "music inbox",
+        "mixcloudPages", "mixcloudPrivate",  "takes folder", "isAdvanced",       "didSetup",
+        "autoPick",      "revealAfterTake",  "confirmStop",  "hotkeyEnabled",    "showsMenuBarItem",
+        "deckMotion",    "checksForUpdates", "login item",   "allowsURLControl", "firstChannel",
     };
     EXPECT_EQ(journal, expected);
     EXPECT_TRUE(model->opensAtLogin());
+
+    // The keychain waits for the first look at the Mixcloud account, and is asked once.
+    model->mixcloudUser();
+    model->mixcloudUser();
+    EXPECT_EQ(journal.size(), expected.size() + 1);
+    EXPECT_EQ(journal.back(), "keychain Tolvane Mixcloud");
 }
 
 TEST(AppModelCreation, StartsNothing) {

@@ -39,10 +39,8 @@ QPoint placeBeside(const QRect& anchor, const QSize& size) {
 } // namespace
 
 TrayIcon::TrayIcon(ModelBridge& bridge, const Clock& clock, MenuBarPanel::Actions actions)
-    : bridge_(bridge), icon_(std::make_unique<QSystemTrayIcon>()),
-      panel_(std::make_unique<MenuBarPanel>(bridge, clock, std::move(actions))) {
-    panel_->setWindowFlags(Qt::Popup);
-    panel_->setWindowTitle(QStringLiteral("Tolvane"));
+    : bridge_(bridge), icon_(std::make_unique<QSystemTrayIcon>()), clock_(clock),
+      actions_(std::move(actions)) {
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
             togglePanel();
@@ -56,16 +54,26 @@ TrayIcon::TrayIcon(ModelBridge& bridge, const Clock& clock, MenuBarPanel::Action
 
 TrayIcon::~TrayIcon() = default;
 
+MenuBarPanel& TrayIcon::panel() const {
+    if (!panel_) {
+        panel_ = std::make_unique<MenuBarPanel>(bridge_, clock_, actions_);
+        panel_->setWindowFlags(Qt::Popup);
+        panel_->setWindowTitle(QStringLiteral("Tolvane"));
+    }
+    return *panel_;
+}
+
 void TrayIcon::togglePanel() {
-    if (panel_->isVisible()) {
-        panel_->hide();
+    MenuBarPanel& shown = panel();
+    if (shown.isVisible()) {
+        shown.hide();
         return;
     }
-    panel_->adjustSize();
+    shown.adjustSize();
     const QRect anchor = icon_->geometry().isValid() ? icon_->geometry() : QRect(QCursor::pos(), QSize(1, 1));
-    panel_->move(placeBeside(anchor, panel_->size()));
-    panel_->show();
-    panel_->activateWindow();
+    shown.move(placeBeside(anchor, shown.size()));
+    shown.show();
+    shown.activateWindow();
 }
 
 void TrayIcon::update() {
@@ -79,7 +87,7 @@ void TrayIcon::update() {
     }
     icon_->setToolTip(QString::fromStdString(look.tooltip));
     icon_->setVisible(model.showsMenuBarItem());
-    if (!model.showsMenuBarItem())
+    if (!model.showsMenuBarItem() && panel_)
         panel_->hide();
 }
 

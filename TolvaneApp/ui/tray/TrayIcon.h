@@ -27,7 +27,8 @@ public:
     ~TrayIcon() override;
 
     QSystemTrayIcon& icon() const { return *icon_; }
-    MenuBarPanel& panel() const { return *panel_; }
+    /** The popup panel, made the first time it is needed: a start that shows no panel never pays for it. */
+    MenuBarPanel& panel() const;
 
     /** Shows the panel by the icon, or hides it when it is shown. */
     void togglePanel();
@@ -37,7 +38,9 @@ private:
 
     ModelBridge& bridge_;
     std::unique_ptr<QSystemTrayIcon> icon_;
-    std::unique_ptr<MenuBarPanel> panel_;
+    const Clock& clock_;
+    MenuBarPanel::Actions actions_;
+    mutable std::unique_ptr<MenuBarPanel> panel_;
     std::optional<Symbol> symbol_; ///< the one the icon shows
 };
 

@@ -38,3 +38,12 @@ TEST(PngImage, DecodesOnlyWholeImagesOfASensibleSize) {
     for (const auto& c : cases)
         EXPECT_EQ(PngImage::decodes(c.bytes), c.decodes) << c.what;
 }
+
+TEST(PngImage, DecodesToUnpremultipliedRgbaRows) {
+    const auto pixels = PngImage::decode(tinyPng());
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 1);
+    EXPECT_EQ(pixels->height, 1);
+    EXPECT_EQ(pixels->rgba, (std::vector<std::uint8_t>{255, 128, 0, 255}));
+    EXPECT_FALSE(PngImage::decode({0x89, 0x50, 0x4e, 0x47}));
+}
