@@ -40,7 +40,7 @@ public:
     bool grab() override;
     void ungrab() override;
 
-private slots:
+private Q_SLOTS:
     void requestAnswered(const QDBusMessage& message);
     void activated(const QDBusMessage& message);
     void deactivated(const QDBusMessage& message);

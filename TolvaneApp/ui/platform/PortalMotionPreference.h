@@ -27,7 +27,7 @@ public:
     /** "enable-animations" off reduces motion; any other value, or none, does not. */
     static bool reducesMotion(const QVariant& enableAnimations);
 
-private slots:
+private Q_SLOTS:
     void settingChanged(const QDBusMessage& message);
 };
 

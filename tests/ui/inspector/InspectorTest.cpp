@@ -113,7 +113,7 @@ TEST(Inspector, OffersChannelPairsForInputsOfThreeChannelsOrMoreEvenDuringATake)
     WindowRig::settle();
     EXPECT_TRUE(inspector.channelPicker()->isEnabled());
     inspector.channelPicker()->setCurrentIndex(2);
-    emit inspector.channelPicker()->activated(2);
+    Q_EMIT inspector.channelPicker()->activated(2);
     WindowRig::settle();
     EXPECT_EQ(rig.model->selectedFirstChannel(), 5);
     EXPECT_EQ(inspector.channelPicker()->currentText(), "5 and 6");
