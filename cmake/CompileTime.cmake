@@ -1,8 +1,8 @@
-# The suites' files share most of their headers and the templates those instantiate (the model
-# with its fakes, the JSON library, GoogleTest): compiled a few at a time, each batch reads and
-# generates them once, which more than halves the suites' compile time. A file whose helpers clash
-# with a neighbour's in a batch stays out of the batches (SKIP_UNITY_BUILD_INCLUSION).
-option(TOLVANE_UNITY_TESTS "Compile the test suites in batches of files" ON)
+# Most files share most of their headers and the templates those instantiate (Qt, the JSON
+# library, the model with its fakes, GoogleTest): compiled a few at a time, each batch reads and
+# generates them once, which more than halves the compile time. A file whose helpers clash with a
+# neighbour's in a batch stays out of the batches (SKIP_UNITY_BUILD_INCLUSION).
+option(TOLVANE_UNITY_TESTS "Compile the libraries and the test suites in batches of files" ON)
 
 function(tolvane_batch_compile target)
     if(TOLVANE_UNITY_TESTS)
