@@ -1,6 +1,7 @@
 #include "ui/settings/PlainButton.h"
 
 #include "ui/controls/FocusStop.h"
+#include "ui/settings/DisabledLook.h"
 #include "ui/style/Palette.h"
 
 #include <QFontMetrics>
@@ -9,7 +10,6 @@
 namespace tolvane {
 namespace {
 
-constexpr double disabledOpacity = 0.4;
 /** Room around the label, so a click just beside it still lands. */
 constexpr int padding = 2;
 

@@ -1,6 +1,7 @@
 #include "ui/settings/RoundedField.h"
 
 #include "ui/controls/FocusStop.h"
+#include "ui/settings/DisabledLook.h"
 #include "ui/style/Palette.h"
 
 #include <QPainter>
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int fieldHeight = 22;
 constexpr int inset = 6;
-constexpr double disabledOpacity = 0.4;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ui/settings/SegmentedPicker.h"
 
 #include "ui/controls/FocusStop.h"
+#include "ui/settings/DisabledLook.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 
@@ -19,7 +20,6 @@ constexpr int pickerHeight = 20;
 constexpr int padding = 8;
 constexpr int minimumSegment = 32;
 constexpr double radius = 5;
-constexpr double disabledOpacity = 0.4;
 const FontSpec labelFont{FontFace::system, 11, FontWeight::medium};
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/settings/ToggleSwitch.h"
 
 #include "ui/controls/FocusStop.h"
+#include "ui/settings/DisabledLook.h"
 #include "ui/style/Palette.h"
 
 #include <QPainter>
@@ -12,7 +13,6 @@ constexpr QSize switchSize{30, 17};
 /** The knob sits this far inside the track. */
 constexpr double inset = 2;
 /** Disabled controls keep their colours, faded. */
-constexpr double disabledOpacity = 0.4;
 
 } // namespace
 
