@@ -9,8 +9,10 @@
 #include "platform/files/PngImage.h"
 #include "platform/files/XdgFolders.h"
 #include "recorder/RecorderStateStore.h"
+#include "ui/platform/AfterFirstFrame.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/DesktopHotkey.h"
+#include "ui/platform/FontConfigWarmUp.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/platform/MoveOffer.h"
 #include "ui/platform/QtExecutor.h"
@@ -33,6 +35,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <variant>
 
 int main(int argc, char** argv) {
@@ -49,17 +52,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const FontConfigWarmUp fontConfig;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
     AppStyle::apply(application);
-    // Decoded by libpng here: Qt's image reader loads every image format plugin to find one for PNG.
-    QIcon icon;
-    if (const auto pixels = PngImage::decode(ApplicationIcon::png()))
-        icon = QIcon(QPixmap::fromImage(QImage(pixels->rgba.data(), pixels->width, pixels->height,
-                                               pixels->width * 4, QImage::Format_RGBA8888)
-                                            .copy()));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tolvane"), icon));
     QtExecutor executor;
 
     // Dropped hand-overs go to the model's trace; the model itself is made only by a start that runs.
@@ -111,11 +108,25 @@ int main(int argc, char** argv) {
     };
     ApplicationShell shellObject(executor, SystemClock::shared(), std::move(services), std::move(options));
     shell = &shellObject;
-    TrayIcon tray(shellObject.bridge(), SystemClock::shared(),
-                  {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
-                   [&shellObject] { shellObject.requestQuit(); },
-                   [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); },
-                   [&shellObject] { shellObject.perform(MenuCommands::Command::settings); }});
+    // What the first frame does not show comes after it: searching the icon theme's folders and
+    // announcing the tray icon take longer than drawing the window. The desktop shows both a
+    // moment later.
+    std::optional<TrayIcon> tray;
+    const AfterFirstFrame afterFirstFrame([&tray, &shellObject] {
+        // Decoded by libpng here: Qt's image reader loads every image format plugin to find one for PNG.
+        QIcon icon;
+        if (const auto pixels = PngImage::decode(ApplicationIcon::png()))
+            icon = QIcon(QPixmap::fromImage(QImage(pixels->rgba.data(), pixels->width, pixels->height,
+                                                   pixels->width * 4, QImage::Format_RGBA8888)
+                                                .copy()));
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tolvane"), icon));
+        tray.emplace(shellObject.bridge(), SystemClock::shared(),
+                     MenuBarPanel::Actions{
+                         [&shellObject](const std::string& id) { shellObject.windows().open(id); },
+                         [&shellObject] { shellObject.requestQuit(); },
+                         [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); },
+                         [&shellObject] { shellObject.perform(MenuCommands::Command::settings); }});
+    });
     shellObject.windows().open("main");
     if (run->link)
         shellObject.handleMessage(*run->link);
