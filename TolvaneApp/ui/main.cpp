@@ -81,14 +81,26 @@ int main(int argc, char** argv) {
         return claim.exitStatus;
     const auto instance = std::move(claim.instance);
 
-    // Before the motion preference reads the portal: the portal's registry of applications hears
-    // only from a process that has made no other portal call yet.
-    auto hotkeyService = std::make_shared<std::unique_ptr<HotkeyService>>(DesktopHotkey::service());
+    // The hot key's registration and the desktop's motion setting wait for a server's answer, so
+    // both come after the first frame (see below); until then the hot key is not held and motion
+    // is not reduced.
+    struct PendingHotkey {
+        std::function<void()> action;
+        std::function<void(bool)> available;
+        std::shared_ptr<void> held;
+    };
+    // The shell holds both; what comes after the first frame only fills them in while it lives.
+    auto hotkey = std::make_shared<PendingHotkey>();
+    const std::weak_ptr<PendingHotkey> pendingHotkey = hotkey;
+    auto motion = std::make_shared<FollowingMotionPreference>();
+    const std::weak_ptr<FollowingMotionPreference> pendingMotion = motion;
     ApplicationShell::Options options;
-    options.motion = MotionPreference::desktop();
-    options.registerHotkey = [hotkeyService](std::function<void()> action,
-                                             std::function<void(bool)> available) {
-        return DesktopHotkey::hold(std::move(*hotkeyService), std::move(action), std::move(available));
+    options.motion = std::move(motion);
+    options.registerHotkey = [hotkey = std::move(hotkey)](std::function<void()> action,
+                                                          std::function<void(bool)> available) {
+        hotkey->action = std::move(action);
+        hotkey->available = std::move(available);
+        return std::shared_ptr<void>(hotkey);
     };
     auto services = RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>());
     // The offer writes through the model's own store: a second store on the same file would lose
@@ -108,11 +120,16 @@ int main(int argc, char** argv) {
     };
     ApplicationShell shellObject(executor, SystemClock::shared(), std::move(services), std::move(options));
     shell = &shellObject;
-    // What the first frame does not show comes after it: searching the icon theme's folders and
-    // announcing the tray icon take longer than drawing the window. The desktop shows both a
-    // moment later.
+    // What the first frame does not show comes after it: asking servers, searching the icon
+    // theme's folders and announcing the tray icon take longer than drawing the window.
     std::optional<TrayIcon> tray;
-    const AfterFirstFrame afterFirstFrame([&tray, &shellObject] {
+    const AfterFirstFrame afterFirstFrame([&tray, &shellObject, pendingHotkey, pendingMotion] {
+        // The hot key first: the portal's registry of applications hears only from a process
+        // that has made no other portal call yet.
+        if (const auto hotkey = pendingHotkey.lock(); hotkey && hotkey->action)
+            hotkey->held = DesktopHotkey::hold(DesktopHotkey::service(), hotkey->action, hotkey->available);
+        if (const auto motion = pendingMotion.lock())
+            motion->follow(MotionPreference::desktop());
         // Decoded by libpng here: Qt's image reader loads every image format plugin to find one for PNG.
         QIcon icon;
         if (const auto pixels = PngImage::decode(ApplicationIcon::png()))
