@@ -12,7 +12,7 @@
 #include "ui/platform/AfterFirstFrame.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/DesktopHotkey.h"
-#include "ui/platform/FontConfigWarmUp.h"
+#include "ui/platform/StartWarmUp.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/platform/MoveOffer.h"
 #include "ui/platform/QtExecutor.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const FontConfigWarmUp fontConfig;
+    const StartWarmUp warmUp;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
