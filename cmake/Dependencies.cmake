@@ -21,6 +21,8 @@ pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
 # The global hot key grabs its key from the X server itself.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# The start reads the font configuration while Qt connects to the display.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 set(TOLVANE_ROBOTO_DIR /usr/share/fonts/truetype/roboto/unhinted)
 foreach(face Roboto-Regular Roboto-Medium Roboto-Bold RobotoCondensed-Bold)
     find_file(TOLVANE_FONT_${face} ${face}.ttf

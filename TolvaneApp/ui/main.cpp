@@ -9,8 +9,10 @@
 #include "platform/files/PngImage.h"
 #include "platform/files/XdgFolders.h"
 #include "recorder/RecorderStateStore.h"
+#include "ui/platform/AfterFirstFrame.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/DesktopHotkey.h"
+#include "ui/platform/StartWarmUp.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/platform/MoveOffer.h"
 #include "ui/platform/QtExecutor.h"
@@ -33,6 +35,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <variant>
 
 int main(int argc, char** argv) {
@@ -49,17 +52,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const StartWarmUp warmUp;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
     AppStyle::apply(application);
-    // Decoded by libpng here: Qt's image reader loads every image format plugin to find one for PNG.
-    QIcon icon;
-    if (const auto pixels = PngImage::decode(ApplicationIcon::png()))
-        icon = QIcon(QPixmap::fromImage(QImage(pixels->rgba.data(), pixels->width, pixels->height,
-                                               pixels->width * 4, QImage::Format_RGBA8888)
-                                            .copy()));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tolvane"), icon));
     QtExecutor executor;
 
     // Dropped hand-overs go to the model's trace; the model itself is made only by a start that runs.
@@ -84,14 +81,26 @@ int main(int argc, char** argv) {
         return claim.exitStatus;
     const auto instance = std::move(claim.instance);
 
-    // Before the motion preference reads the portal: the portal's registry of applications hears
-    // only from a process that has made no other portal call yet.
-    auto hotkeyService = std::make_shared<std::unique_ptr<HotkeyService>>(DesktopHotkey::service());
+    // The hot key's registration and the desktop's motion setting wait for a server's answer, so
+    // both come after the first frame (see below); until then the hot key is not held and motion
+    // is not reduced.
+    struct PendingHotkey {
+        std::function<void()> action;
+        std::function<void(bool)> available;
+        std::shared_ptr<void> held;
+    };
+    // The shell holds both; what comes after the first frame only fills them in while it lives.
+    auto hotkey = std::make_shared<PendingHotkey>();
+    const std::weak_ptr<PendingHotkey> pendingHotkey = hotkey;
+    auto motion = std::make_shared<FollowingMotionPreference>();
+    const std::weak_ptr<FollowingMotionPreference> pendingMotion = motion;
     ApplicationShell::Options options;
-    options.motion = MotionPreference::desktop();
-    options.registerHotkey = [hotkeyService](std::function<void()> action,
-                                             std::function<void(bool)> available) {
-        return DesktopHotkey::hold(std::move(*hotkeyService), std::move(action), std::move(available));
+    options.motion = std::move(motion);
+    options.registerHotkey = [hotkey = std::move(hotkey)](std::function<void()> action,
+                                                          std::function<void(bool)> available) {
+        hotkey->action = std::move(action);
+        hotkey->available = std::move(available);
+        return std::shared_ptr<void>(hotkey);
     };
     auto services = RunningServices::make(executor, SystemClock::shared(), std::make_shared<QtPrompts>());
     // The offer writes through the model's own store: a second store on the same file would lose
@@ -111,11 +120,30 @@ int main(int argc, char** argv) {
     };
     ApplicationShell shellObject(executor, SystemClock::shared(), std::move(services), std::move(options));
     shell = &shellObject;
-    TrayIcon tray(shellObject.bridge(), SystemClock::shared(),
-                  {[&shellObject](const std::string& id) { shellObject.windows().open(id); },
-                   [&shellObject] { shellObject.requestQuit(); },
-                   [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); },
-                   [&shellObject] { shellObject.perform(MenuCommands::Command::settings); }});
+    // What the first frame does not show comes after it: asking servers, searching the icon
+    // theme's folders and announcing the tray icon take longer than drawing the window.
+    std::optional<TrayIcon> tray;
+    const AfterFirstFrame afterFirstFrame([&tray, &shellObject, pendingHotkey, pendingMotion] {
+        // The hot key first: the portal's registry of applications hears only from a process
+        // that has made no other portal call yet.
+        if (const auto hotkey = pendingHotkey.lock(); hotkey && hotkey->action)
+            hotkey->held = DesktopHotkey::hold(DesktopHotkey::service(), hotkey->action, hotkey->available);
+        if (const auto motion = pendingMotion.lock())
+            motion->follow(MotionPreference::desktop());
+        // Decoded by libpng here: Qt's image reader loads every image format plugin to find one for PNG.
+        QIcon icon;
+        if (const auto pixels = PngImage::decode(ApplicationIcon::png()))
+            icon = QIcon(QPixmap::fromImage(QImage(pixels->rgba.data(), pixels->width, pixels->height,
+                                                   pixels->width * 4, QImage::Format_RGBA8888)
+                                                .copy()));
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tolvane"), icon));
+        tray.emplace(shellObject.bridge(), SystemClock::shared(),
+                     MenuBarPanel::Actions{
+                         [&shellObject](const std::string& id) { shellObject.windows().open(id); },
+                         [&shellObject] { shellObject.requestQuit(); },
+                         [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); },
+                         [&shellObject] { shellObject.perform(MenuCommands::Command::settings); }});
+    });
     shellObject.windows().open("main");
     if (run->link)
         shellObject.handleMessage(*run->link);

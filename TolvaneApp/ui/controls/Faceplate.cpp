@@ -12,20 +12,27 @@ Faceplate::Faceplate(bool grain, QWidget* parent) : QWidget(parent), grain_(grai
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+PictureCache::Draw Faceplate::drawing() const {
+    return [grain = grain_](QPainter& painter, QSizeF size) {
+        FaceplateDrawing::draw(size, grain ? &FaceplateGrain::shared() : nullptr).paint(painter);
+    };
+}
+
+void Faceplate::prepare() {
+    picture_.prepare(QStringLiteral("faceplate"), QSizeF(size()), devicePixelRatioF(), drawing());
+}
+
+void Faceplate::resizeEvent(QResizeEvent*) {
+    prepare();
+}
+
 void Faceplate::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatioF();
-    if (picture_.isNull() || picture_.deviceIndependentSize() != QSizeF(size()) ||
-        picture_.devicePixelRatio() != ratio) {
-        picture_ = QPixmap((QSizeF(size()) * ratio).toSize());
-        picture_.setDevicePixelRatio(ratio);
-        picture_.fill(Qt::transparent);
-        QPainter painter(&picture_);
-        FaceplateDrawing::draw(size(), grain_ ? &FaceplateGrain::shared() : nullptr).paint(painter);
-    }
+    const QImage& picture = picture_.image(QStringLiteral("faceplate"), QSizeF(size()), ratio, drawing());
     QPainter painter(this);
     const QRect exposed = event->rect();
-    painter.drawPixmap(exposed, picture_,
-                       QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toRect());
+    painter.drawImage(exposed, picture,
+                      QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toRect());
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include "ui/paint/PictureCache.h"
+
 #include <QWidget>
 
 namespace tolvane {
@@ -9,18 +10,29 @@ namespace tolvane {
     The dark, faintly grainy panel behind everything else in a window or panel (FaceplateDrawing
     says what it draws): it fills the whole widget, and the host lays its content on it as
     children. Every faceplate with grain shares the one texture of FaceplateGrain. The picture is
-    kept per size, so the repaints of the children above it only copy pixels. GUI thread only.
+    kept per size, so the repaints of the children above it only copy pixels; a new size begins it
+    on a thread of its own, ahead of the paint. GUI thread only.
 */
 class Faceplate : public QWidget {
 public:
     explicit Faceplate(bool grain = true, QWidget* parent = nullptr);
 
+    /**
+        Begins the picture for the present size on a thread of its own. A resize does so by
+        itself; a window sized before it is shown calls it at once, so the picture is drawn while
+        the window is made.
+    */
+    void prepare();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    PictureCache::Draw drawing() const;
+
     const bool grain_;
-    QPixmap picture_;
+    PictureCache picture_;
 };
 
 } // namespace tolvane

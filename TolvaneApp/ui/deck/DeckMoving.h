@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/DeckState.h"
-#include "ui/deck/DeckBitmap.h"
+#include "ui/paint/PictureCache.h"
 #include "ui/deck/DeckMotion.h"
 
 #include <memory>
@@ -55,8 +55,8 @@ public:
 
     const DeckMotion& motion() const { return *motion_; }
 
-    DeckBitmap& labelBitmap() { return label_; }
-    DeckBitmap& armBitmap() { return arm_; }
+    PictureCache& labelBitmap() { return label_; }
+    PictureCache& armBitmap() { return arm_; }
 
 private:
     std::shared_ptr<DeckMotion> motion_;
@@ -66,8 +66,8 @@ private:
     bool reduceMotion_ = false;
     bool settled_ = false;
     bool settleAsked_ = false;
-    DeckBitmap label_;
-    DeckBitmap arm_;
+    PictureCache label_;
+    PictureCache arm_;
 };
 
 } // namespace tolvane

@@ -27,6 +27,45 @@ std::optional<SystemTime> takeStart(const DeckState& state) {
     return std::nullopt;
 }
 
+/** One of the deck's cached pictures: its key, its size, and how to draw it on any thread. */
+struct Picture {
+    QString key;
+    QSizeF size;
+    PictureCache::Draw draw;
+};
+
+Picture basePicture(QSizeF box) {
+    return {QStringLiteral("base"), box,
+            [](QPainter& p, QSizeF area) { DeckBaseDrawing::draw(DeckGeometry::of(area)).paint(p); }};
+}
+
+// Both turning pictures hold only what they show: turning fewer pixels makes the frame cheaper.
+Picture labelPicture(const DeckGeometry& g, int takeNumber) {
+    const QRectF area = DeckMovingDrawing::labelBounds(g);
+    return {QStringLiteral("take ") + QString::number(takeNumber), area.size(),
+            [g, area, takeNumber](QPainter& p, QSizeF) {
+                p.translate(-area.topLeft());
+                DeckMovingDrawing::labelBand(g, takeNumber).paint(p);
+            }};
+}
+
+Picture armPicture(const DeckGeometry& g, bool lit) {
+    const QRectF area = DeckMovingDrawing::armBounds(g);
+    return {lit ? QStringLiteral("arm lit") : QStringLiteral("arm"), area.size(),
+            [g, area, lit](QPainter& p, QSizeF) {
+                p.translate(-area.topLeft());
+                DeckMovingDrawing::arm(g, lit).paint(p);
+            }};
+}
+
+const QImage& imageOf(PictureCache& cache, const Picture& picture, double scale) {
+    return cache.image(picture.key, picture.size, scale, picture.draw);
+}
+
+void prepare(PictureCache& cache, Picture picture, double scale) {
+    cache.prepare(picture.key, picture.size, scale, std::move(picture.draw));
+}
+
 } // namespace
 
 DeckRing::DeckRing(const Clock& clock, QWidget* parent)
@@ -169,6 +208,15 @@ DeckPressFrame DeckRing::pressFrame(double hover) const {
 
 void DeckRing::resizeEvent(QResizeEvent*) {
     placePressArea();
+    // Drawn on other threads while the window lays out and paints what lies beneath the deck.
+    const QRectF box = deckBox(QSizeF(size()));
+    const DeckGeometry g = DeckGeometry::of(box.size());
+    if (g.size <= 0)
+        return;
+    const double scale = devicePixelRatioF();
+    prepare(base_, basePicture(box.size()), scale);
+    prepare(moving_.labelBitmap(), labelPicture(g, takeNumber_), scale);
+    prepare(moving_.armBitmap(), armPicture(g, state_.is<DeckState::Recording>()), scale);
 }
 
 void DeckRing::placePressArea() {
@@ -190,11 +238,7 @@ void DeckRing::paintEvent(QPaintEvent*) {
     painter.translate(box.topLeft());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    const QImage& base =
-        base_.image(QStringLiteral("base"), box.size(), scale, [&](QPainter& p, QSizeF area) {
-            DeckBaseDrawing::draw(DeckGeometry::of(area)).paint(p);
-        });
-    painter.drawImage(QRectF(QPointF(), box.size()), base);
+    painter.drawImage(QRectF(QPointF(), box.size()), imageOf(base_, basePicture(box.size()), scale));
     DeckLights::draw(g, levels_).paint(painter);
 
     // Motion steps on frames of the frame clock; a paint in between (new levels) shows it as it is.
@@ -203,14 +247,8 @@ void DeckRing::paintEvent(QPaintEvent*) {
     const DeckMotion& motion = moving_.motion();
 
     DrawList moving;
-    // Both pictures hold only what they show: turning fewer pixels makes the frame cheaper.
     const QRectF labelArea = DeckMovingDrawing::labelBounds(g);
-    const QImage& label =
-        moving_.labelBitmap().image(QStringLiteral("take ") + QString::number(takeNumber_), labelArea.size(),
-                                    scale, [&](QPainter& p, QSizeF) {
-                                        p.translate(-labelArea.topLeft());
-                                        DeckMovingDrawing::labelBand(g, takeNumber_).paint(p);
-                                    });
+    const QImage& label = imageOf(moving_.labelBitmap(), labelPicture(g, takeNumber_), scale);
     QTransform turn;
     turn.translate(g.centerX, g.centerY)
         .rotate(turns * 360)
@@ -227,11 +265,7 @@ void DeckRing::paintEvent(QPaintEvent*) {
     moving.items.insert(moving.items.end(), canvas.items.begin(), canvas.items.end());
     const bool lit = state_.is<DeckState::Recording>();
     const QRectF armArea = DeckMovingDrawing::armBounds(g);
-    const QImage& arm = moving_.armBitmap().image(lit ? QStringLiteral("arm lit") : QStringLiteral("arm"),
-                                                  armArea.size(), scale, [&](QPainter& p, QSizeF) {
-                                                      p.translate(-armArea.topLeft());
-                                                      DeckMovingDrawing::arm(g, lit).paint(p);
-                                                  });
+    const QImage& arm = imageOf(moving_.armBitmap(), armPicture(g, lit), scale);
     QTransform swing;
     swing.translate(g.pivotX, g.pivotY)
         .rotate(DeckMovingDrawing::armTurnDegrees(g, motion.arm()))

@@ -2,7 +2,7 @@
 
 #include "model/DeckState.h"
 #include "model/MeterLevels.h"
-#include "ui/deck/DeckBitmap.h"
+#include "ui/paint/PictureCache.h"
 #include "ui/deck/DeckClock.h"
 #include "ui/deck/DeckMoving.h"
 
@@ -90,7 +90,7 @@ private:
 
     const Clock& clock_;
     DeckMoving moving_;
-    DeckBitmap base_;
+    PictureCache base_;
     DeckClockRoll roll_;
     MeterLevels levels_;
     DeckState state_{DeckState::Ready{}};

@@ -10,6 +10,14 @@ std::unique_ptr<MotionPreference> MotionPreference::desktop() {
     return std::make_unique<PortalMotionPreference>(QDBusConnection::sessionBus());
 }
 
+void FollowingMotionPreference::follow(std::unique_ptr<MotionPreference> source) {
+    source_ = std::move(source);
+    if (!source_)
+        return;
+    source_->setListener([this](bool reduce) { publish(reduce); });
+    publish(source_->reduceMotion());
+}
+
 void MotionPreference::publish(bool reduce) {
     if (reduce == reduce_)
         return;

@@ -32,6 +32,18 @@ private:
     Listener listener_;
 };
 
+/**
+    A preference that says "off" until it is given the one to follow, then takes that one's
+    answer and each of its changes: for a start that asks the desktop only after its first frame.
+*/
+class FollowingMotionPreference final : public MotionPreference {
+public:
+    void follow(std::unique_ptr<MotionPreference> source);
+
+private:
+    std::unique_ptr<MotionPreference> source_;
+};
+
 /** A preference the test sets; each change that moves the answer reaches the listener. */
 class SimulatedMotionPreference final : public MotionPreference {
 public:

@@ -1,6 +1,8 @@
 #include "ui/style/Fonts.h"
 
+#include <QByteArray>
 #include <QFontDatabase>
+#include <QResource>
 #include <QString>
 
 #include <algorithm>
@@ -48,8 +50,17 @@ QFont fontAt(const FontSpec& style, int pixels, double letterSpacing) {
 bool Fonts::registerBundled() {
     static const bool registered = [] {
         bool all = true;
-        for (const char* file : bundledFiles)
-            all = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && all;
+        for (const char* file : bundledFiles) {
+            // The resource's own bytes, not a copy read through a file: the program's image holds
+            // them for as long as the process runs.
+            const QResource resource(QString::fromLatin1(file));
+            const bool inPlace =
+                resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression;
+            const int id = inPlace ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                         reinterpret_cast<const char*>(resource.data()), resource.size()))
+                                   : QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            all = id >= 0 && all;
+        }
         return all;
     }();
     return registered;

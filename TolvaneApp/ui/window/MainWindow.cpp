@@ -114,8 +114,10 @@ void MainWindow::resizeToLayout() {
 void MainWindow::setVisible(bool visible) {
     // Placed before the window manager maps it: the frame's corner can be given while its
     // decoration is not known yet.
-    if (visible && !placed_)
+    if (visible && !placed_) {
         resizeFrom(std::nullopt);
+        prepare();
+    }
     Faceplate::setVisible(visible);
 }
 

@@ -8,8 +8,14 @@
 
 namespace tolvane {
 
+bool AudioBackends::usesSoundServer() {
+    const char* scenario = std::getenv("TOLVANE_SIM_AUDIO");
+    return scenario == nullptr || *scenario == '\0';
+}
+
 std::unique_ptr<AudioSystem> AudioBackends::makeProcessSystem() {
-    if (const char* scenario = std::getenv("TOLVANE_SIM_AUDIO"); scenario && *scenario) {
+    if (!usesSoundServer()) {
+        const char* scenario = std::getenv("TOLVANE_SIM_AUDIO");
         try {
             return SimAudioSystem::fromScenarioFile(scenario);
         } catch (const std::exception& error) {

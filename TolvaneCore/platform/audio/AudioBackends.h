@@ -16,5 +16,8 @@ namespace AudioBackends {
 */
 std::unique_ptr<AudioSystem> makeProcessSystem();
 
+/** Whether makeProcessSystem() gives the sound server's backend: TOLVANE_SIM_AUDIO unset or empty. */
+bool usesSoundServer();
+
 } // namespace AudioBackends
 } // namespace tolvane

@@ -63,6 +63,22 @@ TEST(MotionPreference, TheSimulatedOneTellsItsListenerOfEachChange) {
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
 }
 
+TEST(MotionPreference, AFollowingOneSaysOffUntilItFollowsThenTakesEachAnswer) {
+    FollowingMotionPreference preference;
+    std::vector<bool> heard;
+    preference.setListener([&](bool reduce) { heard.push_back(reduce); });
+    EXPECT_FALSE(preference.reduceMotion());
+    auto source = std::make_unique<SimulatedMotionPreference>(true);
+    auto* desktop = source.get();
+    preference.follow(std::move(source));
+    EXPECT_TRUE(preference.reduceMotion()) << "the answer the source already had";
+    desktop->set(false);
+    EXPECT_FALSE(preference.reduceMotion());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    preference.follow(nullptr); // nothing to follow: the last answer stands
+    EXPECT_FALSE(preference.reduceMotion());
+}
+
 TEST(MotionPreference, AnimationsOffOnTheDesktopReduceMotion) {
     const struct {
         bool hasReadOne;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace tolvane {
+
+/**
+    The libraries of the system that the program opens with dlopen on their first call instead
+    of at its start: libpulse and libsndfile, with the ten libraries they bring, added about 7 ms
+    to every start, and a window needs neither to show itself. The program calls
+    them as ever; forwarding functions of the same names (PulseFunctions.cpp,
+    SndfileFunctions.cpp) look all the real ones up together on the first call of any, so that a
+    call on a real-time thread later takes no lock. A library is opened once and never closed.
+    Any thread.
+*/
+namespace SystemLibrary {
+
+inline constexpr const char* pulse = "libpulse.so.0";
+inline constexpr const char* sndfile = "libsndfile.so.1";
+
+/**
+    The functions `names` of `library`, opened as needed, in the order named. Throws ModuleError
+    naming the library, the loader's reason and the remedy when the library or a function cannot
+    be found.
+*/
+std::vector<void*> functions(const char* library, std::span<const char* const> names);
+
+/** Opens `library` now, so that its first call finds it loaded; a failure waits for that call. */
+void preload(const char* library);
+
+} // namespace SystemLibrary
+} // namespace tolvane
