@@ -4,7 +4,10 @@
 
 #include <unicode/unistr.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 namespace tolvane {
 namespace {
@@ -17,14 +20,45 @@ std::string idOf(const icu::TimeZone& zone) {
     return text;
 }
 
+/** The C library's offset from UTC now, in seconds, read afresh (tzset reads TZ and /etc/localtime). */
+long systemOffsetNow() {
+    const std::time_t now = std::time(nullptr);
+    ::tzset();
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr)
+        return 0;
+    return local.tm_gmtoff;
+}
+
+/** The offset from UTC of `zone` now, in seconds. */
+long offsetNow(const icu::TimeZone& zone) {
+    int32_t raw = 0;
+    int32_t daylight = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    zone.getOffset(IcuTime::toUDate(std::chrono::system_clock::now()), false, raw, daylight, status);
+    return U_SUCCESS(status) ? (raw + daylight) / 1000 : 0;
+}
+
 } // namespace
 
 TimeZone TimeZone::current() {
     // ICU's default zone is fixed at its first use; the system's may have changed since.
     const std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
-    if (!host || *host == icu::TimeZone::getUnknown())
-        return utc();
-    return TimeZone(idOf(*host));
+    const long system = systemOffsetNow();
+    if (host && *host != icu::TimeZone::getUnknown()) {
+        // Only a zone that can be named again, and that agrees with the C library now: ICU keeps
+        // a POSIX rule such as "CET-1" under a name no zone carries, and reads one with daylight
+        // rules ("CET-1CEST,M3.5.0,M10.5.0/3") as UTC.
+        const auto zone = named(idOf(*host));
+        if (zone && offsetNow(*IcuTime::zone(*zone)) == system)
+            return *zone;
+    }
+    // The offset the system has now, which holds until its next daylight change.
+    const int minutes = static_cast<int>(std::labs(system) / 60 % (24 * 60));
+    char identifier[32];
+    std::snprintf(identifier, sizeof identifier, "GMT%c%02d:%02d", system < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return system == 0 ? utc() : TimeZone(identifier);
 }
 
 TimeZone TimeZone::utc() {

@@ -14,7 +14,11 @@ namespace tolvane {
 */
 class TimeZone {
 public:
-    /** The zone the system is set to now (TZ, else /etc/localtime); UTC when it cannot tell. */
+    /**
+        The zone the system is set to now (TZ, else /etc/localtime). A setting that names no zone
+        (a POSIX rule such as "CET-1CEST,M3.5.0,M10.5.0/3") gives the fixed offset the system has
+        now ("GMT+01:00"); UTC when it cannot tell.
+    */
     static TimeZone current();
     static TimeZone utc();
     /** The zone of `identifier`; nothing for a name that no zone carries. */

@@ -8,6 +8,9 @@
 
 #include <unicode/locid.h>
 
+#include <ctime>
+#include <string>
+
 using namespace tolvane;
 using test::utcDate;
 
@@ -33,6 +36,28 @@ TEST(TimeZone, NamesAndTheSystemZone) {
     EXPECT_EQ(TimeZone::current().identifier(), "America/Sao_Paulo");
     const test::ScopedVariable kiritimati("TZ", "Pacific/Kiritimati");
     EXPECT_EQ(TimeZone::current().identifier(), "Pacific/Kiritimati") << "read afresh, not cached";
+}
+
+TEST(TimeZone, ASystemSetByAPosixRuleGetsTheOffsetItHasNow) {
+    const struct {
+        const char* tz;
+        const char* identifier;
+    } cases[] = {
+        {"CET-1", "GMT+01:00"},       {"JST-9", "GMT+09:00"}, {"<+0330>-3:30", "GMT+03:30"},
+        {"<-0230>2:30", "GMT-02:30"}, {"UTC0", "UTC"},
+    };
+    for (const auto& c : cases) {
+        const test::ScopedVariable tz("TZ", c.tz);
+        EXPECT_EQ(TimeZone::current().identifier(), c.identifier) << c.tz;
+        EXPECT_TRUE(TimeZone::named(TimeZone::current().identifier())) << c.tz;
+    }
+    // With daylight rules, the offset of the moment: summer or winter as the C library has it.
+    const test::ScopedVariable rule("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    ::tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    EXPECT_EQ(TimeZone::current().identifier(), local.tm_isdst > 0 ? "GMT+02:00" : "GMT+01:00");
 }
 
 TEST(Calendar, WallClockDatesAndBack) {
