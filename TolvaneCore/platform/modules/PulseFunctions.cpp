@@ -110,23 +110,4 @@
     X(pa_usec_t, pa_timeval_age, (const struct timeval* a0), (a0))                                           \
     X(size_t, pa_usec_to_bytes, (pa_usec_t a0, const pa_sample_spec* a1), (a0, a1))
 
-namespace {
-
-#define TOLVANE_SLOT(result, name, parameters, arguments) slot_##name,
-enum Slot { TOLVANE_PULSE_FUNCTIONS(TOLVANE_SLOT) slotCount };
-#define TOLVANE_NAME(result, name, parameters, arguments) #name,
-constexpr const char* names[] = {TOLVANE_PULSE_FUNCTIONS(TOLVANE_NAME)};
-
-const std::vector<void*>& found() {
-    static const auto all = tolvane::SystemLibrary::functions(tolvane::SystemLibrary::pulse, names);
-    return all;
-}
-
-} // namespace
-
-// Hidden: a library loaded beside them keeps calling its own functions, never these.
-#define TOLVANE_FORWARD(result, name, parameters, arguments)                                                 \
-    extern "C" [[gnu::visibility("hidden")]] result name parameters {                                        \
-        return reinterpret_cast<decltype(&name)>(found()[slot_##name]) arguments;                            \
-    }
-TOLVANE_PULSE_FUNCTIONS(TOLVANE_FORWARD)
+TOLVANE_FORWARD_TO(tolvane::SystemLibrary::pulse, TOLVANE_PULSE_FUNCTIONS)

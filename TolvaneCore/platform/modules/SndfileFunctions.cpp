@@ -19,23 +19,4 @@
     X(sf_count_t, sf_writef_float, (SNDFILE * a0, const float* a1, sf_count_t a2), (a0, a1, a2))             \
     X(sf_count_t, sf_writef_short, (SNDFILE * a0, const short* a1, sf_count_t a2), (a0, a1, a2))
 
-namespace {
-
-#define TOLVANE_SLOT(result, name, parameters, arguments) slot_##name,
-enum Slot { TOLVANE_SNDFILE_FUNCTIONS(TOLVANE_SLOT) slotCount };
-#define TOLVANE_NAME(result, name, parameters, arguments) #name,
-constexpr const char* names[] = {TOLVANE_SNDFILE_FUNCTIONS(TOLVANE_NAME)};
-
-const std::vector<void*>& found() {
-    static const auto all = tolvane::SystemLibrary::functions(tolvane::SystemLibrary::sndfile, names);
-    return all;
-}
-
-} // namespace
-
-// Hidden: a library loaded beside them keeps calling its own functions, never these.
-#define TOLVANE_FORWARD(result, name, parameters, arguments)                                                 \
-    extern "C" [[gnu::visibility("hidden")]] result name parameters {                                        \
-        return reinterpret_cast<decltype(&name)>(found()[slot_##name]) arguments;                            \
-    }
-TOLVANE_SNDFILE_FUNCTIONS(TOLVANE_FORWARD)
+TOLVANE_FORWARD_TO(tolvane::SystemLibrary::sndfile, TOLVANE_SNDFILE_FUNCTIONS)

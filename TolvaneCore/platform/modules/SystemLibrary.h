@@ -31,3 +31,27 @@ void preload(const char* library);
 
 } // namespace SystemLibrary
 } // namespace tolvane
+
+/**
+    Defines a forwarding function for each X(result, name, parameters, arguments) of the list
+    macro `list`, all of them looked up in `library` on the first call of any. A signature that
+    differs from the library's own declaration does not compile. Hidden: a library loaded beside
+    them keeps calling its own functions, never these. Once per source file.
+*/
+#define TOLVANE_FORWARD_TO(library, list)                                                                    \
+    namespace {                                                                                              \
+    enum Slot { list(TOLVANE_SYSTEM_SLOT) };                                                                 \
+    constexpr const char* names[] = {list(TOLVANE_SYSTEM_NAME)};                                             \
+    const std::vector<void*>& forwarded() {                                                                  \
+        static const auto all = ::tolvane::SystemLibrary::functions(library, names);                         \
+        return all;                                                                                          \
+    }                                                                                                        \
+    }                                                                                                        \
+    list(TOLVANE_SYSTEM_FORWARD)
+
+#define TOLVANE_SYSTEM_SLOT(result, name, parameters, arguments) slot_##name,
+#define TOLVANE_SYSTEM_NAME(result, name, parameters, arguments) #name,
+#define TOLVANE_SYSTEM_FORWARD(result, name, parameters, arguments)                                          \
+    extern "C" [[gnu::visibility("hidden")]] result name parameters {                                        \
+        return reinterpret_cast<decltype(&name)>(forwarded()[slot_##name]) arguments;                        \
+    }
