@@ -12,12 +12,12 @@
 #include "ui/platform/AfterFirstFrame.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/DesktopHotkey.h"
-#include "ui/platform/StartWarmUp.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/platform/MoveOffer.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/QtPrompts.h"
 #include "ui/platform/SingleInstance.h"
+#include "ui/platform/StartWarmUp.h"
 #include "ui/shell/ApplicationShell.h"
 #include "ui/shell/CommandLine.h"
 #include "ui/shell/DisplayCheck.h"
@@ -89,11 +89,11 @@ int main(int argc, char** argv) {
         std::function<void(bool)> available;
         std::shared_ptr<void> held;
     };
-    // The shell holds both; what comes after the first frame only fills them in while it lives.
+    // The shell holds both and outlives what comes after the first frame, which fills them in.
     auto hotkey = std::make_shared<PendingHotkey>();
-    const std::weak_ptr<PendingHotkey> pendingHotkey = hotkey;
+    PendingHotkey& pendingHotkey = *hotkey;
     auto motion = std::make_shared<FollowingMotionPreference>();
-    const std::weak_ptr<FollowingMotionPreference> pendingMotion = motion;
+    FollowingMotionPreference& desktopMotion = *motion;
     ApplicationShell::Options options;
     options.motion = std::move(motion);
     options.registerHotkey = [hotkey = std::move(hotkey)](std::function<void()> action,
@@ -123,13 +123,13 @@ int main(int argc, char** argv) {
     // What the first frame does not show comes after it: asking servers, searching the icon
     // theme's folders and announcing the tray icon take longer than drawing the window.
     std::optional<TrayIcon> tray;
-    const AfterFirstFrame afterFirstFrame([&tray, &shellObject, pendingHotkey, pendingMotion] {
+    const AfterFirstFrame afterFirstFrame([&tray, &shellObject, &pendingHotkey, &desktopMotion] {
         // The hot key first: the portal's registry of applications hears only from a process
         // that has made no other portal call yet.
-        if (const auto hotkey = pendingHotkey.lock(); hotkey && hotkey->action)
-            hotkey->held = DesktopHotkey::hold(DesktopHotkey::service(), hotkey->action, hotkey->available);
-        if (const auto motion = pendingMotion.lock())
-            motion->follow(MotionPreference::desktop());
+        if (pendingHotkey.action)
+            pendingHotkey.held =
+                DesktopHotkey::hold(DesktopHotkey::service(), pendingHotkey.action, pendingHotkey.available);
+        desktopMotion.follow(MotionPreference::desktop());
         // Decoded by libpng here: Qt's image reader loads every image format plugin to find one for PNG.
         QIcon icon;
         if (const auto pixels = PngImage::decode(ApplicationIcon::png()))

@@ -20,6 +20,15 @@ std::string idOf(const icu::TimeZone& zone) {
     return text;
 }
 
+/** The zone ICU knows by `identifier`; none for a name that no zone carries. */
+std::unique_ptr<icu::TimeZone> known(std::string_view identifier) {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+        icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())))));
+    if (!zone || *zone == icu::TimeZone::getUnknown())
+        return nullptr;
+    return zone;
+}
+
 /** The C library's offset from UTC now, in seconds, read afresh (tzset reads TZ and /etc/localtime). */
 long systemOffsetNow() {
     const std::time_t now = std::time(nullptr);
@@ -49,9 +58,8 @@ TimeZone TimeZone::current() {
         // Only a zone that can be named again, and that agrees with the C library now: ICU keeps
         // a POSIX rule such as "CET-1" under a name no zone carries, and reads one with daylight
         // rules ("CET-1CEST,M3.5.0,M10.5.0/3") as UTC.
-        const auto zone = named(idOf(*host));
-        if (zone && offsetNow(*IcuTime::zone(*zone)) == system)
-            return *zone;
+        if (const auto zone = known(idOf(*host)); zone && offsetNow(*zone) == system)
+            return TimeZone(idOf(*zone));
     }
     // The offset the system has now, which holds until its next daylight change.
     const int minutes = static_cast<int>(std::labs(system) / 60 % (24 * 60));
@@ -66,18 +74,14 @@ TimeZone TimeZone::utc() {
 }
 
 std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
-    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-        icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())))));
-    if (!zone || *zone == icu::TimeZone::getUnknown())
-        return std::nullopt;
-    return TimeZone(idOf(*zone));
+    if (const auto zone = known(identifier))
+        return TimeZone(idOf(*zone));
+    return std::nullopt;
 }
 
 std::unique_ptr<icu::TimeZone> IcuTime::zone(const TimeZone& timeZone) {
-    const auto& id = timeZone.identifier();
-    std::unique_ptr<icu::TimeZone> made(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<int32_t>(id.size())))));
-    if (!made || *made == icu::TimeZone::getUnknown())
+    std::unique_ptr<icu::TimeZone> made = known(timeZone.identifier());
+    if (!made)
         made.reset(icu::TimeZone::getGMT()->clone());
     return made;
 }

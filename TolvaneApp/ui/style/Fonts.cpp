@@ -51,15 +51,9 @@ bool Fonts::registerBundled() {
     static const bool registered = [] {
         bool all = true;
         for (const char* file : bundledFiles) {
-            // The resource's own bytes, not a copy read through a file: the program's image holds
-            // them for as long as the process runs.
-            const QResource resource(QString::fromLatin1(file));
-            const bool inPlace =
-                resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression;
-            const int id = inPlace ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
-                                         reinterpret_cast<const char*>(resource.data()), resource.size()))
-                                   : QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-            all = id >= 0 && all;
+            // Stored uncompressed, the resource's own bytes are handed over rather than a copy.
+            const QByteArray data = QResource(QString::fromLatin1(file)).uncompressedData();
+            all = QFontDatabase::addApplicationFontFromData(data) >= 0 && all;
         }
         return all;
     }();
