@@ -2,10 +2,7 @@
 // user with its main window.
 
 #include "model/ApplicationIcon.h"
-#include "model/TraceLog.h"
-#include "model/adapters/ProcessEnvironment.h"
 #include "model/adapters/RunningServices.h"
-#include "model/adapters/SystemTraceSink.h"
 #include "platform/files/PngImage.h"
 #include "platform/files/XdgFolders.h"
 #include "recorder/RecorderStateStore.h"
@@ -14,6 +11,7 @@
 #include "ui/platform/DesktopHotkey.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/platform/MoveOffer.h"
+#include "ui/platform/OffThread.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/QtPrompts.h"
 #include "ui/platform/SingleInstance.h"
@@ -59,22 +57,14 @@ int main(int argc, char** argv) {
     AppStyle::apply(application);
     QtExecutor executor;
 
-    // Dropped hand-overs go to the model's trace; the model itself is made only by a start that runs.
-    ProcessEnvironment environment;
-    SystemTraceSink traceSink;
-    TraceLog traceLog(environment, traceSink, SystemClock::shared());
-    SingleInstance::Options instanceOptions;
-    instanceOptions.trace = [&traceLog](std::string line) {
-        traceLog.trace([&line] { return std::move(line); });
-    };
     ApplicationShell* shell = nullptr;
-    auto claim = SingleInstance::claim(
-        run->link.value_or(std::string(SingleInstance::showMainWindow)), executor,
-        [&shell](const std::string& message) {
-            if (shell)
-                shell->handleMessage(message);
-        },
-        std::move(instanceOptions));
+    auto claim =
+        SingleInstance::claim(run->link.value_or(std::string(SingleInstance::showMainWindow)), executor,
+                              [&shell](const std::string& message) {
+                                  if (shell)
+                                      shell->handleMessage(message);
+                              },
+                              {});
     if (!claim.message.empty())
         std::cerr << claim.message << "\n";
     if (!claim.instance)
@@ -115,6 +105,7 @@ int main(int argc, char** argv) {
                                .ask = [](const Prompts::Alert& alert) { return AlertDialog::ask(alert); },
                                .recorderRunning = [] { return RecorderStateStore::running().has_value(); },
                                .quit = [] { QCoreApplication::quit(); },
+                               .offThread = OffThread::await,
                                .self = ::getpid()},
                               takeRunning);
     };

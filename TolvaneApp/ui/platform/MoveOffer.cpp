@@ -79,8 +79,21 @@ bool MoveOffer::run(const Context& context, bool takeRunning) {
 
     const auto wanted = InstallLocation::destination(*context.appImage, context.home);
     std::filesystem::path destination;
+    std::exception_ptr failed;
+    const auto installCopy = [&] {
+        try {
+            destination = AppImageMove::install(*context.appImage, wanted, context.recorderRunning);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    };
+    if (context.offThread)
+        context.offThread(installCopy);
+    else
+        installCopy();
     try {
-        destination = AppImageMove::install(*context.appImage, wanted, context.recorderRunning);
+        if (failed)
+            std::rethrow_exception(failed);
     } catch (const std::exception& failure) {
         const auto* move = dynamic_cast<const AppImageMove::Failure*>(&failure);
         const std::string text =

@@ -28,6 +28,8 @@ SingleInstance::Claim ended(Delivery delivery, bool link, bool tooLong) {
     switch (delivery) {
     case Delivery::taken:
         return {nullptr, 1, "Tolvane is already running and was brought forward; " + what};
+    case Delivery::busy:
+        return {nullptr, 1, "Tolvane is already running but busy; " + what};
     case Delivery::untrusted:
         return {nullptr, 1, "Tolvane is already running, but not as this user alone; " + what};
     default:
@@ -41,21 +43,24 @@ SingleInstance::Claim ended(Delivery delivery, bool link, bool tooLong) {
 struct SingleInstance::Waiting {
     Executor& executor;
     OnMessage onMessage;
-    std::function<void(std::string)> trace;
 
     std::mutex mutex;
     std::deque<std::string> messages;
-    std::size_t dropped = 0;
     bool closed = false;
 
-    /** On the listener's thread. One delivery is posted while any message waits, never more. */
+    /** On the listener's thread, before a start is told its request will be taken. */
+    bool hasRoom() {
+        std::lock_guard lock(mutex);
+        return !closed && messages.size() < maxWaiting;
+    }
+
+    /**
+        On the listener's thread, once the start has confirmed: its request is kept whatever waits,
+        since it has been told so. One delivery is posted while any message waits, never more.
+    */
     static void arrive(const std::shared_ptr<Waiting>& waiting, std::string message) {
         {
             std::lock_guard lock(waiting->mutex);
-            if (waiting->messages.size() >= maxWaiting) {
-                ++waiting->dropped;
-                return;
-            }
             waiting->messages.push_back(std::move(message));
             if (waiting->messages.size() > 1)
                 return;
@@ -66,7 +71,6 @@ struct SingleInstance::Waiting {
     /** One message per turn of the executor, so that a burst cannot hold the window up. */
     static void deliverNext(const std::shared_ptr<Waiting>& waiting) {
         std::string message;
-        std::size_t dropped = 0;
         bool more = false;
         {
             std::lock_guard lock(waiting->mutex);
@@ -75,15 +79,10 @@ struct SingleInstance::Waiting {
             message = std::move(waiting->messages.front());
             waiting->messages.pop_front();
             more = !waiting->messages.empty();
-            if (!more)
-                dropped = std::exchange(waiting->dropped, 0);
         }
         // Posted first: a message that opens a dialog runs a nested loop, which may deliver the next.
         if (more)
             waiting->executor.post([waiting] { deliverNext(waiting); });
-        if (dropped > 0 && waiting->trace)
-            waiting->trace("single instance: dropped " + std::to_string(dropped) +
-                           " messages from other starts while " + std::to_string(maxWaiting) + " waited");
         waiting->onMessage(std::move(message));
     }
 };
@@ -96,14 +95,20 @@ SingleInstance::Claim SingleInstance::claim(std::string_view message, Executor& 
     const bool link = message != showMainWindow;
     const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                                    std::chrono::duration<double>(options.patienceSeconds));
-    auto waiting = std::make_shared<Waiting>(executor, std::move(onMessage), std::move(options.trace));
+    auto waiting = std::make_shared<Waiting>(executor, std::move(onMessage));
     for (;;) {
         std::unique_ptr<SingleInstance> instance(new SingleInstance);
         try {
             instance->handover_ = std::make_unique<LinkHandover>(
-                [waiting](std::string received) { Waiting::arrive(waiting, std::move(received)); });
+                [waiting](std::string received) { Waiting::arrive(waiting, std::move(received)); },
+                [waiting] { return waiting->hasRoom(); });
             instance->waiting_ = std::move(waiting);
-            return {std::move(instance), 0, {}};
+            const auto& where = instance->handover_->where();
+            std::string notice;
+            if (!where.fallbackReason.empty())
+                notice = "Tolvane: " + where.fallbackReason + ", so links and second starts meet in " +
+                         where.folder.string() + " instead";
+            return {std::move(instance), 0, std::move(notice)};
         } catch (const LinkHandover::Busy&) {
         } catch (const std::system_error& error) {
             return {std::move(instance), 0,

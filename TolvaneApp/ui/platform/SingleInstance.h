@@ -22,12 +22,15 @@ class LinkHandover;
 
     A second start waits at most Options::patienceSeconds for a running application that is only
     starting to listen or is busy, and sends nothing into a folder or to a listener that is not
-    only the user's. A link too long to hand over is not sent: the running application is brought
-    forward instead, and the start ends with a message.
+    only the user's. It ends with 0 only when its request will be acted on, and with 1 and a
+    message otherwise: a request it gave up on is never acted on later. A link too long to hand
+    over is not sent: the running application is brought forward instead, and the start ends with
+    a message.
 
-    Messages arrive on the executor in order, one per turn. At most maxWaiting wait for it; what
-    comes while they wait is dropped, and the count goes to Options::trace once they have been
-    delivered. GUI thread; destroying it stops the listening and the messages that still wait.
+    Messages arrive on the executor in order, one per turn. While maxWaiting wait for it, further
+    starts are told the application is busy (a few more may be confirming their hand-over at that
+    moment, and are kept). GUI thread; destroying it stops the listening and the messages that
+    still wait.
 */
 class SingleInstance {
 public:
@@ -41,8 +44,6 @@ public:
     struct Options {
         /** How long a second start waits for the running application to take its request. */
         double patienceSeconds = 8;
-        /** Takes the line on dropped messages, on the executor; none drops them without a word. */
-        std::function<void(std::string line)> trace;
     };
 
     /** What a start does after claim(). */
@@ -57,8 +58,8 @@ public:
 
     /**
         Becomes the running application, or hands `message` to the one that runs. A start that
-        runs may be without a listener when the runtime folder cannot be used: the application then
-        runs on its own, and the claim's message says why.
+        runs outside the session's runtime folder says so in the claim's message; one without a
+        listener, when no folder can be used, runs on its own, and the message says why.
     */
     static Claim claim(std::string_view message, Executor& executor, OnMessage onMessage, Options options);
 

@@ -51,17 +51,43 @@ void copyAll(int from, int to, const std::filesystem::path& source,
     }
 }
 
+/** What a file that is not a regular file is, in the user's words. */
+std::string_view kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a plain file";
+}
+
+/**
+    The running image, opened for reading. Only a regular file is copied: a pipe would block the
+    open (hence O_NONBLOCK) and yield whatever some writer sends, a device endless or empty bytes.
+*/
+UniqueFd openImage(const std::filesystem::path& source, struct stat& info) {
+    UniqueFd from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!from || ::fstat(from.get(), &info) != 0)
+        fail("cannot read", source);
+    if (!S_ISREG(info.st_mode)) {
+        const auto kind = kindOf(info.st_mode);
+        throw Failure("Tolvane runs from " + source.string() + ", which is " + std::string(kind) +
+                      (kind.starts_with("a ") ? ", not a file," : ",") + " so it cannot be copied.");
+    }
+    return from;
+}
+
 /**
     A complete copy of `source` under a new name beside `destination`, which it returns. The name
     is random and the file created exclusively, so nothing planted there (a link to a file of the
     user's) is ever opened; the mode is set on the descriptor, never through the name.
 */
-std::filesystem::path copyBeside(const std::filesystem::path& source,
+std::filesystem::path copyBeside(const UniqueFd& from, const struct stat& info,
+                                 const std::filesystem::path& source,
                                  const std::filesystem::path& destination) {
-    const UniqueFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (!from || ::fstat(from.get(), &info) != 0)
-        fail("cannot read", source);
     std::string name =
         (destination.parent_path() / ("." + destination.filename().string() + ".moving-XXXXXX")).string();
     UniqueFd to(::mkostemp(name.data(), O_CLOEXEC));
@@ -103,10 +129,12 @@ std::filesystem::path install(const std::filesystem::path& source, const std::fi
     if (replacing && recorderRunning && recorderRunning())
         throw Failure(recordingMessage);
 
+    struct stat info {};
+    const UniqueFd image = openImage(source, info);
     std::optional<std::filesystem::path> temporary;
     try {
         std::filesystem::create_directories(destination.parent_path());
-        temporary = copyBeside(source, destination);
+        temporary = copyBeside(image, info, source, destination);
         if (replacing)
             Trash::move(destination);
         std::filesystem::rename(*temporary, destination);

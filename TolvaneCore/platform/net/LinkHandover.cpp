@@ -1,6 +1,8 @@
 #include "platform/net/LinkHandover.h"
 
+#include "platform/files/XdgFolders.h"
 #include "platform/net/LoopbackServer.h"
+#include "support/ErrnoText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,8 +22,13 @@ namespace tolvane {
 namespace {
 
 constexpr const char* purpose = "link";
-/** What the listener answers once it has the link; a closed connection without it means refused. */
-constexpr std::string_view taken = "taken";
+/** The listener's answer: it takes the link once the sender confirms that it still waits. */
+constexpr std::string_view ready = "ready";
+/** The sender's confirmation; the listener acts on the link only once it has come. */
+constexpr std::string_view go = "go";
+/** The listener's answer while as many links wait as it keeps. */
+constexpr std::string_view full = "full";
+constexpr std::size_t longestAnswer = 5;
 
 [[noreturn]] void throwErrno(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
@@ -29,8 +36,6 @@ constexpr std::string_view taken = "taken";
 
 /** Makes the folder 0700 when missing; an existing one must be a real folder of this user. */
 void makePrivateFolder(const std::filesystem::path& folder) {
-    if (folder.empty())
-        throwErrno(ENOENT, "XDG_RUNTIME_DIR is not set, so links cannot be handed over");
     if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
         throwErrno(errno, "cannot make " + folder.string());
     struct stat status {};
@@ -78,6 +83,26 @@ bool onlyUsersOwn(const struct stat& folder) {
            (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+/**
+    Why the session's runtime folder cannot hold ours; empty when it can. Its owner could replace
+    our folder in it, so it must be this user's and closed to everyone else, as the XDG rules ask.
+*/
+std::string runtimeFolderProblem(const std::optional<std::filesystem::path>& runtime) {
+    if (!runtime)
+        return "XDG_RUNTIME_DIR is not set";
+    const std::string named = "XDG_RUNTIME_DIR (" + runtime->string() + ")";
+    struct stat status {};
+    if (::lstat(runtime->c_str(), &status) != 0)
+        return named + " cannot be read: " + errnoText(errno);
+    if (!S_ISDIR(status.st_mode))
+        return named + " is not a folder";
+    if (status.st_uid != ::geteuid())
+        return named + " belongs to another user";
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return named + " may be written by other users";
+    return {};
+}
+
 bool peerRunsAs(int fd, uid_t user) {
     ucred peer{};
     socklen_t length = sizeof peer;
@@ -117,30 +142,29 @@ std::optional<std::string> answerOf(int fd) {
         if (got == 0)
             return answer;
         answer.append(buffer, static_cast<std::size_t>(got));
-        if (answer.size() > taken.size())
+        if (answer.size() > longestAnswer)
             return std::nullopt;
     }
 }
 
 } // namespace
 
-std::filesystem::path LinkHandover::folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || *runtime != '/')
-        return {};
-    return std::filesystem::path(runtime) / "Tolvane";
+LinkHandover::Place LinkHandover::place() {
+    const auto runtime = XdgFolders::runtimeDir();
+    auto problem = runtimeFolderProblem(runtime);
+    if (problem.empty())
+        return {*runtime / "Tolvane", {}};
+    return {XdgFolders::cacheHome() / "Tolvane" / "runtime", std::move(problem)};
 }
 
-std::filesystem::path LinkHandover::socketPath() {
-    const auto base = folder();
-    return base.empty() ? base : base / "links.socket";
-}
-
-LinkHandover::LinkHandover(OnLink onLink) {
-    const auto base = folder();
+LinkHandover::LinkHandover(OnLink onLink, HasRoom hasRoom) : place_(place()) {
+    const auto& base = place_.folder;
+    // The fallback's parent is only the user's cache folder; the folder itself is made private.
+    if (!place_.fallbackReason.empty())
+        std::filesystem::create_directories(base.parent_path());
     makePrivateFolder(base);
     lock_ = lockListening(base / "links.lock");
-    socket_ = socketPath();
+    socket_ = base / "links.socket";
     // Holding the lock, any socket file here was left by a run that has ended.
     if (::unlink(socket_.c_str()) != 0 && errno != ENOENT)
         throwErrno(errno, "cannot replace " + socket_.string());
@@ -148,14 +172,21 @@ LinkHandover::LinkHandover(OnLink onLink) {
     LoopbackServer::Limits limits;
     limits.connectionSeconds = 2;
     limits.maxConnections = 4;
-    // One byte over the longest link, so that a link cut off at the limit is told from a whole one.
+    // The longest link and its end.
     limits.maxRequestBytes = maxLinkBytes + 1;
-    auto handler = [onLink = std::move(onLink)](std::string_view received,
-                                                bool ended) -> std::optional<LoopbackServer::Reply> {
-        if (!ended || received.empty() || received.size() > maxLinkBytes)
+    auto handler = [onLink = std::move(onLink), hasRoom = std::move(hasRoom)](
+                       std::string_view received, bool) -> std::optional<LoopbackServer::Reply> {
+        const auto end = received.find('\0');
+        if (end == std::string_view::npos)
             return std::nullopt;
-        return LoopbackServer::Reply{std::string(taken),
-                                     [&onLink, link = std::string(received)] { onLink(link); }};
+        const auto link = received.substr(0, end);
+        // Anything but one whole link is closed without an answer.
+        if (link.empty() || end + 1 != received.size())
+            return LoopbackServer::Reply{};
+        if (hasRoom && !hasRoom())
+            return LoopbackServer::Reply{std::string(full), {}, {}};
+        return LoopbackServer::Reply{std::string(ready),
+                                     [&onLink, link = std::string(link)] { onLink(link); }, std::string(go)};
     };
     try {
         server_ = std::make_unique<LoopbackServer>(purpose, socket_, limits, std::move(handler));
@@ -174,7 +205,7 @@ LinkHandover::Delivery LinkHandover::send(std::string_view link, double timeoutS
     if (link.empty() || link.size() > maxLinkBytes)
         return Delivery::unsendable;
     const auto base = folder();
-    const auto path = socketPath().string();
+    const auto path = (base / "links.socket").string();
     sockaddr_un address{};
     if (path.empty() || path.size() >= sizeof address.sun_path)
         return Delivery::absent;
@@ -199,10 +230,16 @@ LinkHandover::Delivery LinkHandover::send(std::string_view link, double timeoutS
         return connectFailure(errno);
     if (!peerRunsAs(fd.get(), listenerUser))
         return Delivery::untrusted;
-    if (!sendAll(fd.get(), link) || ::shutdown(fd.get(), SHUT_WR) != 0)
+    if (!sendAll(fd.get(), std::string(link) + '\0'))
         return Delivery::unanswered;
     boundWaits(fd.get(), SO_RCVTIMEO, deadline);
-    return answerOf(fd.get()) == taken ? Delivery::taken : Delivery::unanswered;
+    const auto answer = answerOf(fd.get());
+    if (answer == full)
+        return Delivery::busy;
+    // Once the confirmation is with the listener's socket, the link is acted on.
+    if (answer != ready || !sendAll(fd.get(), go))
+        return Delivery::unanswered;
+    return Delivery::taken;
 }
 
 } // namespace tolvane

@@ -19,20 +19,28 @@ class LoopbackServer;
 /**
     How a `tolvane:` link reaches the running application: the running one listens on a socket
     in the user's runtime folder ($XDG_RUNTIME_DIR/Tolvane/links.socket), and a second start that
-    was given a link hands it over with send() and ends.
+    was given a link hands it over with send() and ends. When $XDG_RUNTIME_DIR is unset, or is not
+    the user's own and closed to everyone else, both sides meet in a private folder of the user's
+    cache instead ($XDG_CACHE_HOME/Tolvane/runtime), so one application holds either way.
 
     Only the same user takes part, on both sides. The listener makes the folder 0700 and requires
     it to be the user's, makes the socket file 0600 and serves only peers running as the user
     (LoopbackServer checks each peer's uid). send() sends nothing unless the folder is the user's
-    and writable by no one else, and the listening peer runs as the user (its SO_PEERCRED). A link
-    is one bounded read: a peer that sends more than maxLinkBytes, or nothing, is closed without an
-    answer. One listener per user: it holds a lock file beside the socket for its whole life, so a
-    socket left behind by a run that crashed is replaced and a live one never is.
+    and writable by no one else, and the listening peer runs as the user (its SO_PEERCRED). One
+    listener per user: it holds a lock file beside the socket for its whole life, so a socket left
+    behind by a run that crashed is replaced and a live one never is.
 
-    Threads: `onLink` runs on the listener's own thread, one link at a time, and must not throw;
-    it posts the link to the executor. Destroying the listener ends it, removes the socket file and
-    returns once no `onLink` call runs. send() may be called from any thread and waits at most its
-    time-out. Not copyable.
+    A hand-over is a short exchange, so that the sender's report and the listener's action always
+    agree: the sender sends the link and a NUL; the listener answers that it is ready, or full when
+    `HasRoom` says no; the sender confirms, and only then is the link acted on. A sender that gave
+    up before confirming (a listener stopped past its patience) reports the link lost, and it is
+    never acted on. A peer that sends more than maxLinkBytes, nothing, or anything else is closed
+    without an answer.
+
+    Threads: `onLink` and `hasRoom` run on the listener's own thread, one at a time, and must not
+    throw; `onLink` posts the link to the executor. Destroying the listener ends it, removes the
+    socket file and returns once no callback runs. send() may be called from any thread and waits
+    at most its time-out. Not copyable.
 */
 class LinkHandover {
 public:
@@ -40,6 +48,8 @@ public:
     static constexpr std::size_t maxLinkBytes = 4096;
 
     using OnLink = std::function<void(std::string link)>;
+    /** Whether one more link can be taken now; none means always. */
+    using HasRoom = std::function<bool()>;
 
     /** What became of a link given to send(). */
     enum class Delivery {
@@ -47,9 +57,12 @@ public:
         taken,
         /** Nothing listens: no application runs, or the one that runs is not listening yet. */
         absent,
-        /** The listener's queue of connections is full. */
+        /** The listener's queue of connections, or of links, is full: try again. */
         busy,
-        /** The listener has the connection but gave no answer in time, or closed it without one. */
+        /**
+            The listener has the connection but gave no answer in time, or closed it without one:
+            the link will not be acted on.
+        */
         unanswered,
         /** The folder or the listener is not only the user's: nothing was sent. */
         untrusted,
@@ -67,14 +80,23 @@ public:
         std::system_error when the runtime folder is not set or not the user's own, or when the
         lock or the socket cannot be made.
     */
-    explicit LinkHandover(OnLink onLink);
+    explicit LinkHandover(OnLink onLink, HasRoom hasRoom = {});
     ~LinkHandover();
     LinkHandover(const LinkHandover&) = delete;
     LinkHandover& operator=(const LinkHandover&) = delete;
 
-    /** $XDG_RUNTIME_DIR/Tolvane, read afresh; empty when the variable is unset or not absolute. */
-    static std::filesystem::path folder();
-    static std::filesystem::path socketPath();
+    /** Where links meet, decided afresh from the environment on each call. */
+    struct Place {
+        std::filesystem::path folder;
+        /** Empty in $XDG_RUNTIME_DIR; otherwise why that folder could not serve. */
+        std::string fallbackReason;
+    };
+    static Place place();
+    static std::filesystem::path folder() { return place().folder; }
+    static std::filesystem::path socketPath() { return folder() / "links.socket"; }
+
+    /** Where this listener listens. */
+    const Place& where() const { return place_; }
 
     /**
         Hands `link` to the running application and waits at most `timeoutSeconds` for its answer.
@@ -83,6 +105,7 @@ public:
     static Delivery send(std::string_view link, double timeoutSeconds = 2, uid_t listenerUser = ::geteuid());
 
 private:
+    Place place_;
     std::filesystem::path socket_;
     UniqueFd lock_;
     std::unique_ptr<LoopbackServer> server_;

@@ -45,8 +45,19 @@ public:
 
     struct Reply {
         std::string bytes;
-        /** Runs once the reply is with the socket, sent whole or not, before the peer sees it end. */
+        /**
+            Runs once the reply is with the socket, sent whole or not, before the peer sees it end;
+            with a confirmation, only once the peer has confirmed.
+        */
         std::function<void()> handedOver;
+        /**
+            When set, the peer is to answer the whole reply with exactly these bytes, and
+            handedOver runs only once they have come: a peer that hangs up, or sends anything else,
+            has nothing done for it. On a socket file, a confirmation the peer sent before the
+            connection's time ran out always counts, and one sent later fails at the peer, so the
+            peer knows which.
+        */
+        std::string confirmation = {};
     };
 
     /**
@@ -98,6 +109,8 @@ private:
     void read(Connection& connection);
     void send(Connection& connection);
     void shutOnceSent(Connection& connection);
+    void confirm(Connection& connection);
+    void lastWord(Connection& connection);
     void drain(Connection& connection);
 
     const Limits limits_;

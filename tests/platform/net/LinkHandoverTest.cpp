@@ -2,9 +2,11 @@
 
 #include "platform/net/LoopbackServer.h"
 
+#include "fixtures/Eventually.h"
 #include "fixtures/LoopbackPeer.h"
 #include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
+#include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +59,37 @@ TEST(LinkHandover, TheRunningApplicationTakesALinkFromASecondStartOnAPrivateSock
 
     EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::taken);
     EXPECT_EQ(LinkHandover::send("tolvane:toggle?from=deck"), Delivery::taken);
-    // The link is taken before send() returns: the answer comes once the link is handed on.
+    EXPECT_TRUE(eventually([&] { return received.all().size() == 2; }));
     EXPECT_EQ(received.all(), (std::vector<std::string>{"tolvane://record", "tolvane:toggle?from=deck"}));
+}
+
+TEST(LinkHandover, ALinkIsActedOnOnlyWhenItsSenderWasStillThereToConfirm) {
+    Received received;
+    LinkHandover listener(received.collector());
+    // A sender that gave up after its link was read, as one does whose listener stood still too long.
+    {
+        LoopbackPeer gaveUp(LinkHandover::socketPath());
+        gaveUp.send(std::string("tolvane://lost") + '\0');
+        EXPECT_EQ(gaveUp.reply(), "ready");
+    }
+    LoopbackPeer confirming(LinkHandover::socketPath());
+    confirming.send(std::string("tolvane://kept") + '\0');
+    EXPECT_EQ(confirming.reply(), "ready");
+    confirming.send("go");
+    EXPECT_EQ(LinkHandover::send("tolvane://sent"), Delivery::taken);
+    EXPECT_TRUE(eventually([&] { return received.all().size() >= 2; }));
+    EXPECT_EQ(received.all(), (std::vector<std::string>{"tolvane://kept", "tolvane://sent"}));
+}
+
+TEST(LinkHandover, AListenerWithoutRoomAnswersBusyAndTakesNothing) {
+    Received received;
+    bool room = false;
+    LinkHandover listener(received.collector(), [&room] { return room; });
+    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::busy);
+    room = true;
+    EXPECT_EQ(LinkHandover::send("tolvane://stop"), Delivery::taken);
+    EXPECT_TRUE(eventually([&] { return !received.all().empty(); }));
+    EXPECT_EQ(received.all(), std::vector<std::string>{"tolvane://stop"});
 }
 
 TEST(LinkHandover, OnlyAWholeLinkOfBoundedLengthIsTaken) {
@@ -69,17 +100,27 @@ TEST(LinkHandover, OnlyAWholeLinkOfBoundedLengthIsTaken) {
     EXPECT_EQ(LinkHandover::send(longest + "l"), Delivery::unsendable) << "refused before it is sent";
     EXPECT_EQ(LinkHandover::send(""), Delivery::unsendable);
 
-    // Peers that do not keep to send(): too much, nothing, or a link that never ends.
-    LoopbackPeer flood(LinkHandover::socketPath());
-    flood.send(longest + "l");
-    EXPECT_EQ(flood.reply(), "") << "cut off at the limit and closed without an answer";
-    LoopbackPeer empty(LinkHandover::socketPath());
-    empty.finishSending();
-    EXPECT_EQ(empty.reply(), "");
-    LoopbackPeer unfinished(LinkHandover::socketPath());
-    unfinished.send("tolvane://stop");
-    EXPECT_EQ(unfinished.reply(), "") << "dropped at the connection's deadline";
-
+    // Peers that do not keep to send(): too much, nothing, more after the link, a link that never
+    // ends, or one ended by hanging up.
+    const struct {
+        const char* what;
+        std::string sent;
+        bool finishSending;
+    } peers[] = {
+        {"cut off at the limit", longest + "l", false},
+        {"nothing", "", true},
+        {"an empty link", std::string(1, '\0'), false},
+        {"more after the link", std::string("tolvane://stop") + '\0' + "go", false},
+        {"dropped at the connection's deadline", "tolvane://stop", false},
+        {"ended by hanging up", "tolvane://stop", true},
+    };
+    for (const auto& peer : peers) {
+        LoopbackPeer sender(LinkHandover::socketPath());
+        sender.send(peer.sent);
+        if (peer.finishSending)
+            sender.finishSending();
+        EXPECT_EQ(sender.reply(), "") << peer.what;
+    }
     EXPECT_EQ(received.all(), std::vector<std::string>{longest});
 }
 
@@ -91,11 +132,61 @@ TEST(LinkHandover, WithoutAListenerTheLinkIsNotTaken) {
     }
     EXPECT_FALSE(std::filesystem::exists(LinkHandover::socketPath())) << "removed by the listener's end";
     EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::absent);
+}
 
-    ScopedVariable relative("XDG_RUNTIME_DIR", "run/user");
-    EXPECT_TRUE(LinkHandover::folder().empty());
-    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::absent);
+TEST(LinkHandover, ARuntimeFolderThatIsNotOnlyTheUsersGivesWayToAPrivateFolderInTheCache) {
+    const auto runtime = freshFolder("session-runtime");
+    const auto file = runtime / "file";
+    FileIO::writeAtomically(file, "");
+    const auto othersWrite = freshFolder("others-write");
+    std::filesystem::permissions(othersWrite, std::filesystem::perms::all);
+    // Another user's folder: made so when the tests may give one away, else the root folder.
+    auto anotherUsers = std::filesystem::path("/");
+    if (::geteuid() == 0) {
+        anotherUsers = freshFolder("another-users");
+        ASSERT_EQ(::chown(anotherUsers.c_str(), 4242, 4242), 0);
+    }
+    const auto fallback = XdgFolders::cacheHome() / "Tolvane" / "runtime";
+    const struct {
+        std::optional<std::string> value;
+        std::string reason;
+    } cases[] = {
+        {std::nullopt, "XDG_RUNTIME_DIR is not set"},
+        {"run/user", "XDG_RUNTIME_DIR is not set"},
+        {file.string(), "XDG_RUNTIME_DIR (" + file.string() + ") is not a folder"},
+        {othersWrite.string(),
+         "XDG_RUNTIME_DIR (" + othersWrite.string() + ") may be written by other users"},
+        {anotherUsers.string(), "XDG_RUNTIME_DIR (" + anotherUsers.string() + ") belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.value_or("unset"));
+        ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", c.value);
+        EXPECT_EQ(LinkHandover::place().folder, fallback);
+        EXPECT_EQ(LinkHandover::place().fallbackReason, c.reason);
+
+        Received received;
+        LinkHandover listener(received.collector());
+        EXPECT_EQ(listener.where().folder, fallback);
+        EXPECT_EQ(modeOf(fallback), 0700u);
+        EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::taken);
+        EXPECT_THROW(LinkHandover([](std::string) {}), LinkHandover::Busy) << "one listener, wherever it is";
+        EXPECT_TRUE(eventually([&] { return !received.all().empty(); }));
+    }
+    EXPECT_EQ(LinkHandover::place().folder,
+              std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "Tolvane");
+    EXPECT_EQ(LinkHandover::place().fallbackReason, "");
+
+    // The fallback is held to the same rules as the runtime folder's own.
+    ScopedVariable unset("XDG_RUNTIME_DIR", std::nullopt);
+    std::filesystem::permissions(fallback, std::filesystem::perms::all);
+    {
+        LinkHandover listener([](std::string) {});
+        EXPECT_EQ(modeOf(fallback), 0700u);
+    }
+    std::filesystem::remove_all(fallback);
+    std::filesystem::create_directory_symlink(freshFolder("planted"), fallback);
     EXPECT_THROW(LinkHandover([](std::string) {}), std::system_error);
+    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::untrusted);
 }
 
 TEST(LinkHandover, OneListenerPerUserReplacesWhatACrashedRunLeftBehind) {
@@ -109,6 +200,7 @@ TEST(LinkHandover, OneListenerPerUserReplacesWhatACrashedRunLeftBehind) {
     FileIO::writeAtomically(LinkHandover::socketPath(), "");
     LinkHandover second(received.collector());
     EXPECT_EQ(LinkHandover::send("tolvane://takes"), Delivery::taken);
+    EXPECT_TRUE(eventually([&] { return received.all().size() == 2; }));
     EXPECT_EQ(received.all(), (std::vector<std::string>{"tolvane://deck", "tolvane://takes"}));
 }
 
@@ -139,7 +231,7 @@ TEST(LinkHandover, NothingIsSentToAListenerThatIsNotOnlyTheUsers) {
                                     if (!ended)
                                         return std::optional<LoopbackServer::Reply>();
                                     planted.collector()(std::string(received));
-                                    return std::optional<LoopbackServer::Reply>({"taken", {}});
+                                    return std::optional<LoopbackServer::Reply>({"ready", {}, {}});
                                 });
         EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::untrusted);
     }
@@ -152,5 +244,6 @@ TEST(LinkHandover, NothingIsSentToAListenerThatIsNotOnlyTheUsers) {
     EXPECT_EQ(LinkHandover::send("tolvane://record", 2, ::geteuid() + 1), Delivery::untrusted);
     EXPECT_EQ(received.all(), std::vector<std::string>{});
     EXPECT_EQ(LinkHandover::send("tolvane://stop"), Delivery::taken);
+    EXPECT_TRUE(eventually([&] { return !received.all().empty(); }));
     EXPECT_EQ(received.all(), std::vector<std::string>{"tolvane://stop"});
 }

@@ -1,5 +1,6 @@
 #include "platform/net/LoopbackServer.h"
 
+#include "fixtures/Eventually.h"
 #include "fixtures/LoopbackPeer.h"
 #include "fixtures/TestEnvironment.h"
 
@@ -273,6 +274,114 @@ TEST_F(LoopbackServerTest, StuckPeersHoldTheirPlaceOnlyUntilTheirDeadline) {
             EXPECT_EQ(stuck2.reply(), "");
         }
     }
+}
+
+/**
+    A line answered "ready", acted on once the peer confirms with "go", on a socket file; the acted
+    lines are kept.
+*/
+struct Confirmed {
+    std::filesystem::path socket = freshFolder("confirmed") / "test.socket";
+    std::mutex mutex;
+    std::vector<std::string> acted;
+
+    std::unique_ptr<LoopbackServer> serve(LoopbackServer::Limits limits, LoopbackServer::Handler handler) {
+        std::filesystem::remove(socket);
+        return std::make_unique<LoopbackServer>("test", socket, limits, std::move(handler));
+    }
+
+    LoopbackServer::Handler handler() {
+        return [this](std::string_view received, bool) -> Reply {
+            const auto end = received.find('\n');
+            if (end == std::string_view::npos)
+                return std::nullopt;
+            return LoopbackServer::Reply{"ready",
+                                         [this, line = std::string(received.substr(0, end))] {
+                                             std::lock_guard lock(mutex);
+                                             acted.push_back(line);
+                                         },
+                                         "go"};
+        };
+    }
+    std::vector<std::string> all() {
+        std::lock_guard lock(mutex);
+        return acted;
+    }
+};
+
+TEST_F(LoopbackServerTest, AReplyThatWantsConfirmingIsActedOnOnlyForAPeerThatConfirms) {
+    Confirmed confirmed;
+    server = confirmed.serve({}, confirmed.handler());
+    const struct {
+        const char* line;
+        std::function<void(LoopbackPeer&)> after;
+        bool acted;
+    } cases[] = {
+        {"confirms", [](LoopbackPeer& peer) { peer.send("go"); }, true},
+        {"hangs up", [](LoopbackPeer&) {}, false},
+        {"stops sending", [](LoopbackPeer& peer) { peer.finishSending(); }, false},
+        {"says something else", [](LoopbackPeer& peer) { peer.send("gone"); }, false},
+    };
+    for (const auto& c : cases) {
+        LoopbackPeer peer(confirmed.socket);
+        EXPECT_EQ(peer.exchange(std::string(c.line) + "\n"), "ready") << c.line;
+        c.after(peer);
+    }
+    // A last one that confirms, so that everything before it has been decided.
+    LoopbackPeer last(confirmed.socket);
+    EXPECT_EQ(last.exchange("last\n"), "ready");
+    last.send("go");
+    ASSERT_TRUE(eventually([&] { return confirmed.all().size() >= 2; }));
+    EXPECT_EQ(confirmed.all(), (std::vector<std::string>{"confirms", "last"}));
+    server.reset();
+}
+
+TEST_F(LoopbackServerTest, AConfirmationCountsIfItCameBeforeTheDeadlineAndIsRefusedAfterIt) {
+    Confirmed confirmed;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+    const auto handler = confirmed.handler();
+    // One place only, and "hold" keeps the server's thread until the test lets it go.
+    server = confirmed.serve({0.2, 2}, [&](std::string_view received, bool ended) -> Reply {
+        if (received == "hold\n") {
+            std::unique_lock lock(mutex);
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        }
+        return handler(received, ended);
+    });
+
+    // Confirmed while the server is busy elsewhere until long after the deadline: it still counts.
+    LoopbackPeer slow(confirmed.socket);
+    EXPECT_EQ(slow.exchange("in time\n"), "ready");
+    LoopbackPeer holder(confirmed.socket);
+    holder.send("hold\n");
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    slow.send("go");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    EXPECT_EQ(holder.reply(), "ready");
+    ASSERT_TRUE(eventually([&] { return !confirmed.all().empty(); }));
+
+    // Once the deadline has closed the connection, the confirmation fails at the peer.
+    server.reset();
+    server = confirmed.serve({0.2, 1}, confirmed.handler());
+    LoopbackPeer late(confirmed.socket);
+    EXPECT_EQ(late.exchange("too late\n"), "ready");
+    LoopbackPeer next(confirmed.socket);
+    EXPECT_EQ(next.exchange("next\n"), "ready") << "served once the late one's place was free";
+    EXPECT_TRUE(late.floodUntilCutOff("go"));
+    EXPECT_EQ(confirmed.all(), std::vector<std::string>{"in time"});
+    server.reset();
 }
 
 TEST_F(LoopbackServerTest, StopListeningRefusesNewPeersButFinishesAcceptedOnes) {

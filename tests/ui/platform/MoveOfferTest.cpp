@@ -4,12 +4,18 @@
 #include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
 #include "support/InMemoryPreferences.h"
+#include "support/UniqueFd.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/platform/AlertDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
 
 namespace tolvane {
 namespace {
@@ -21,6 +27,7 @@ struct OfferRig {
     std::vector<Prompts::Answer> answers;
     bool recording = false;
     int quits = 0;
+    int copiesOffThread = 0;
 
     MoveOffer::Context context(std::optional<std::filesystem::path> appImage) {
         return {.appImage = std::move(appImage),
@@ -36,6 +43,11 @@ struct OfferRig {
                     },
                 .recorderRunning = [this] { return recording; },
                 .quit = [this] { ++quits; },
+                .offThread =
+                    [this](const std::function<void()>& work) {
+                        ++copiesOffThread;
+                        std::thread(work).join();
+                    },
                 // A process that has ended: the relaunch starts at once.
                 .self = 999999};
     }
@@ -180,7 +192,48 @@ TEST(MoveOffer, MovesStartsTheCopyAndQuits) {
     EXPECT_EQ(rig.asked.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(XdgFolders::home() / "Applications" / "Tolvane.AppImage"));
     EXPECT_TRUE(std::filesystem::exists(XdgFolders::dataHome() / "applications" / "tolvane.desktop"));
+    EXPECT_EQ(rig.copiesOffThread, 1);
     EXPECT_EQ(rig.quits, 1);
+}
+
+TEST(MoveOffer, OnlyAFileIsMovedAndAnythingElseEndsTheOfferAtOnceSayingWhatItIs) {
+    const auto fifo = XdgFolders::home() / "Downloads" / "Pipe.AppImage";
+    std::filesystem::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0700), 0);
+    const auto folder = XdgFolders::home() / "Downloads" / "Folder.AppImage";
+    std::filesystem::create_directories(folder);
+    const struct {
+        std::filesystem::path appImage;
+        std::string kind;
+    } cases[] = {
+        {fifo, "a named pipe"},
+        {"/dev/null", "a device"},
+        {folder, "a folder"},
+    };
+    const auto applications = XdgFolders::home() / "Applications";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::filesystem::remove_all(applications);
+        OfferRig rig;
+        rig.answers = {answer(0), answer(0)};
+        auto moving =
+            std::async(std::launch::async, [&] { return MoveOffer::run(rig.context(c.appImage), false); });
+        if (moving.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Lets an open() that waits for a writer go on, so the failure shows instead of a hang.
+            const UniqueFd writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "the move waits on the image";
+        }
+        EXPECT_FALSE(moving.get());
+        ASSERT_EQ(rig.asked.size(), 2u);
+        EXPECT_EQ(rig.asked[1].message, "Tolvane could not move itself");
+        EXPECT_EQ(rig.asked[1].informative,
+                  "Tolvane runs from " + c.appImage.string() + ", which is " + c.kind +
+                      ", not a file, so it cannot be copied.\n\nMove the AppImage to ~/Applications in a "
+                      "file manager, then open it there.");
+        EXPECT_FALSE(std::filesystem::exists(applications)) << "nothing made for it";
+        EXPECT_FALSE(std::filesystem::exists(XdgFolders::dataHome() / "applications" / "tolvane.desktop"));
+        EXPECT_EQ(rig.quits, 0);
+    }
 }
 
 } // namespace

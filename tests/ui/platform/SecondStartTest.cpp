@@ -7,11 +7,13 @@
 #include "fixtures/SimulatedMachine.h"
 #include "fixtures/TestEnvironment.h"
 #include "platform/net/LinkHandover.h"
+#include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <memory>
 #include <sys/wait.h>
 
@@ -25,9 +27,9 @@ struct Start {
     std::filesystem::path log = test::freshFolder("start") / "stderr";
     ChildProcess process;
 
-    explicit Start(const std::vector<std::string>& arguments)
-        : process(test::binaryDir() / "bin" / "Tolvane", arguments,
-                  {{{"QT_QPA_PLATFORM", "offscreen"}}, log}) {}
+    explicit Start(const std::vector<std::string>& arguments,
+                   std::map<std::string, std::string> environment = {{"QT_QPA_PLATFORM", "offscreen"}})
+        : process(test::binaryDir() / "bin" / "Tolvane", arguments, {std::move(environment), log}) {}
 
     std::string errors() const { return FileIO::readAll(log).value_or(""); }
 
@@ -44,7 +46,8 @@ struct Start {
 
 /** The first start, once it listens for the starts after it. */
 struct FirstStart : Start {
-    FirstStart() : Start({}) {
+    explicit FirstStart(std::map<std::string, std::string> environment = {{"QT_QPA_PLATFORM", "offscreen"}})
+        : Start({}, std::move(environment)) {
         EXPECT_TRUE(test::eventually([] { return std::filesystem::exists(LinkHandover::socketPath()); }, 30))
             << errors();
     }
@@ -91,6 +94,36 @@ TEST_F(SecondStart, AStoppedApplicationIsNotJoinedByASecondOne) {
                                    "brought forward\n"),
               std::string::npos)
         << second.errors();
+    EXPECT_TRUE(first.running()) << first.errors();
+}
+
+TEST_F(SecondStart, ALinkGivenUpOnWhileTheApplicationStoodStillIsNeverActedOn) {
+    // The trace names every link the application acts on.
+    FirstStart first({{"QT_QPA_PLATFORM", "offscreen"}, {"TOLVANE_TRACE", "1"}});
+    first.process.signal(SIGSTOP);
+    std::vector<std::unique_ptr<Start>> lost;
+    for (int i = 0; i < 3; ++i)
+        lost.push_back(
+            std::make_unique<Start>(std::vector<std::string>{"tolvane://lost-" + std::to_string(i)}));
+    for (auto& start : lost) {
+        EXPECT_EQ(start->exitCode(), 1);
+        EXPECT_NE(start->errors().find("does not answer; the link was not handed over"), std::string::npos)
+            << start->errors();
+    }
+    first.process.signal(SIGCONT);
+
+    // A link handed over afterwards comes after whatever the application still had queued.
+    Start after({"tolvane://after"});
+    EXPECT_EQ(after.exitCode(), 0) << after.errors();
+    const auto trace = TolvanePaths::traceLog();
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            return FileIO::readAll(trace).value_or("").find("link: tolvane://after") != std::string::npos;
+        },
+        30))
+        << first.errors();
+    EXPECT_EQ(FileIO::readAll(trace).value_or("").find("tolvane://lost"), std::string::npos)
+        << FileIO::readAll(trace).value_or("");
     EXPECT_TRUE(first.running()) << first.errors();
 }
 

@@ -1,6 +1,9 @@
 #include "ui/platform/SingleInstance.h"
 
+#include "fixtures/Eventually.h"
+#include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
+#include "platform/files/XdgFolders.h"
 #include "platform/net/LinkHandover.h"
 #include "platform/net/LoopbackServer.h"
 #include "support/FileIO.h"
@@ -21,12 +24,10 @@ namespace {
 struct Starts {
     ManualExecutor executor;
     std::vector<std::string> delivered;
-    std::vector<std::string> traced;
 
     SingleInstance::Claim claim(std::string_view message, double patienceSeconds = 8) {
         SingleInstance::Options options;
         options.patienceSeconds = patienceSeconds;
-        options.trace = [this](std::string line) { traced.push_back(std::move(line)); };
         return SingleInstance::claim(
             message, executor, [this](std::string received) { delivered.push_back(std::move(received)); },
             std::move(options));
@@ -75,6 +76,7 @@ TEST(SingleInstance, TheFirstStartRunsAndLaterOnesHandOverToItAndEnd) {
     EXPECT_FALSE(plain.instance);
     EXPECT_EQ(plain.exitStatus, 0);
 
+    ASSERT_TRUE(test::eventually([&] { return starts.executor.queued() == 1; }));
     starts.executor.drain();
     EXPECT_EQ(starts.delivered, (std::vector<std::string>{"tolvane://record", "show-main-window"}));
 }
@@ -87,6 +89,7 @@ TEST(SingleInstance, ALinkTooLongToHandOverBringsTheRunningOneForwardAndEndsTheS
     EXPECT_EQ(second.exitStatus, 1);
     EXPECT_EQ(second.message, "Tolvane is already running and was brought forward; the link was not handed "
                               "over: it is longer than 4096 characters");
+    ASSERT_TRUE(test::eventually([&] { return starts.executor.queued() == 1; }));
     starts.executor.drain();
     EXPECT_EQ(starts.delivered, std::vector<std::string>{"show-main-window"});
 }
@@ -120,28 +123,62 @@ TEST(SingleInstance, WhileTheLockIsHeldAStartNeverRunsEvenWhenNoOneAnswers) {
     }
 }
 
-TEST(SingleInstance, ABurstOfMessagesLeavesAtMostTheCapWaitingAndATraceLine) {
+TEST(SingleInstance, WhileTheCapWaitsFurtherStartsHearBusyAndNothingTakenIsDropped) {
     Starts starts;
     auto first = starts.claim(SingleInstance::showMainWindow);
     ASSERT_TRUE(first.instance);
     std::vector<std::string> sent;
-    for (int i = 0; i < 40; ++i) {
+    for (std::size_t i = 0; i < SingleInstance::maxWaiting; ++i) {
         sent.push_back("tolvane://deck?" + std::to_string(i));
         ASSERT_EQ(LinkHandover::send(sent.back()), LinkHandover::Delivery::taken);
     }
-    EXPECT_EQ(starts.executor.queued(), 1u) << "one delivery waits, whatever waits for it";
+    EXPECT_EQ(LinkHandover::send("tolvane://deck?over"), LinkHandover::Delivery::busy);
+    const auto start = starts.claim("tolvane://record", 0.3);
+    EXPECT_FALSE(start.instance);
+    EXPECT_EQ(start.exitStatus, 1);
+    EXPECT_EQ(start.message, "Tolvane is already running but busy; the link was not handed over");
 
+    ASSERT_TRUE(test::eventually([&] { return starts.executor.queued() == 1; }))
+        << "one delivery waits, whatever waits for it";
     starts.executor.drain();
-    EXPECT_EQ(starts.delivered,
-              std::vector<std::string>(sent.begin(), sent.begin() + SingleInstance::maxWaiting));
-    EXPECT_EQ(starts.traced, std::vector<std::string>{
-                                 "single instance: dropped 24 messages from other starts while 16 waited"});
+    EXPECT_EQ(starts.delivered, sent);
+    EXPECT_EQ(starts.claim("tolvane://takes").exitStatus, 0) << "room again";
 
     // What waits when the application ends is not delivered any more.
-    ASSERT_EQ(LinkHandover::send("tolvane://takes"), LinkHandover::Delivery::taken);
     first.instance.reset();
     starts.executor.drain();
-    EXPECT_EQ(starts.delivered.size(), SingleInstance::maxWaiting);
+    EXPECT_EQ(starts.delivered, sent);
+}
+
+TEST(SingleInstance, WithoutTheSessionsRuntimeFolderOneApplicationStillHoldsAndSaysWhereOnce) {
+    const auto others = test::freshFolder("others");
+    std::filesystem::permissions(others, std::filesystem::perms::all);
+    for (const std::optional<std::string>& runtime :
+         {std::optional<std::string>(), std::optional(others.string())}) {
+        SCOPED_TRACE(runtime.value_or("unset"));
+        test::ScopedVariable variable("XDG_RUNTIME_DIR", runtime);
+        Starts starts;
+        auto first = starts.claim(SingleInstance::showMainWindow);
+        ASSERT_TRUE(first.instance);
+        EXPECT_TRUE(first.instance->listening());
+        const auto folder = (XdgFolders::cacheHome() / "Tolvane" / "runtime").string();
+        EXPECT_EQ(first.message, runtime
+                                     ? "Tolvane: XDG_RUNTIME_DIR (" + others.string() +
+                                           ") may be written by other users, so links and second starts "
+                                           "meet in " +
+                                           folder + " instead"
+                                     : "Tolvane: XDG_RUNTIME_DIR is not set, so links and second starts meet "
+                                       "in " +
+                                           folder + " instead");
+
+        const auto second = starts.claim("tolvane://record");
+        EXPECT_FALSE(second.instance) << "a second application";
+        EXPECT_EQ(second.exitStatus, 0);
+        EXPECT_EQ(second.message, "") << "said by the running one only";
+        ASSERT_TRUE(test::eventually([&] { return starts.executor.queued() == 1; }));
+        starts.executor.drain();
+        EXPECT_EQ(starts.delivered, std::vector<std::string>{"tolvane://record"});
+    }
 }
 
 TEST(SingleInstance, AFolderNotOnlyTheUsersGetsNothingAndTheStartRunsOnItsOwn) {
@@ -154,7 +191,7 @@ TEST(SingleInstance, AFolderNotOnlyTheUsersGetsNothingAndTheStartRunsOnItsOwn) {
                                 if (!ended)
                                     return std::optional<LoopbackServer::Reply>();
                                 planted.emplace_back(received);
-                                return std::optional<LoopbackServer::Reply>({"taken", {}});
+                                return std::optional<LoopbackServer::Reply>({"ready", {}, {}});
                             });
 
     Starts starts;
