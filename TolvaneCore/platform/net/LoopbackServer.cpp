@@ -133,8 +133,13 @@ void LoopbackServer::run() {
     std::vector<Connection> connections;
     std::vector<pollfd> polled;
     for (;;) {
-        if (quit_)
+        if (quit_) {
+            // A peer that has confirmed was told its request is taken.
+            for (Connection& c : connections)
+                if (c.phase == Phase::confirming)
+                    lastWord(c);
             return;
+        }
         if (stopListening_)
             listen_.reset();
         if (!listen_ && connections.empty())

@@ -30,8 +30,9 @@ namespace tolvane {
 
     Threads: the sockets live on the server's own thread, started by the constructor. The handler
     and each reply's `handedOver` run there, one at a time, and must not throw. stopListening()
-    may be called from any thread. Destruction drops the open connections and returns once the
-    thread has ended, so nothing of the owner's runs after it. The constructor throws
+    may be called from any thread. Destruction acts on the confirmations that have come, drops
+    the open connections and returns once the thread has ended, so nothing of the owner's runs
+    after it. The constructor throws
     std::system_error when a socket or the thread cannot be made. Non-copyable.
 */
 class LoopbackServer {

@@ -76,8 +76,11 @@ TEST(SingleInstance, TheFirstStartRunsAndLaterOnesHandOverToItAndEnd) {
     EXPECT_FALSE(plain.instance);
     EXPECT_EQ(plain.exitStatus, 0);
 
-    ASSERT_TRUE(test::eventually([&] { return starts.executor.queued() == 1; }));
-    starts.executor.drain();
+    // Each is taken once its start has confirmed, which may be after the start has ended.
+    EXPECT_TRUE(test::eventually([&] {
+        starts.executor.drain();
+        return starts.delivered.size() == 2;
+    }));
     EXPECT_EQ(starts.delivered, (std::vector<std::string>{"tolvane://record", "show-main-window"}));
 }
 
@@ -138,8 +141,8 @@ TEST(SingleInstance, WhileTheCapWaitsFurtherStartsHearBusyAndNothingTakenIsDropp
     EXPECT_EQ(start.exitStatus, 1);
     EXPECT_EQ(start.message, "Tolvane is already running but busy; the link was not handed over");
 
-    ASSERT_TRUE(test::eventually([&] { return starts.executor.queued() == 1; }))
-        << "one delivery waits, whatever waits for it";
+    // Each start's confirmation is read before the next start is: all sixteen wait by now.
+    EXPECT_EQ(starts.executor.queued(), 1u) << "one delivery waits, whatever waits for it";
     starts.executor.drain();
     EXPECT_EQ(starts.delivered, sent);
     EXPECT_EQ(starts.claim("tolvane://takes").exitStatus, 0) << "room again";
