@@ -346,7 +346,7 @@ TEST(MixcloudSignIn, FailsWhenTheKeychainDoesNotKeepTheAccount) {
     signIn.openBrowser = straightBack(signIn.browser, "code=c");
     signIn.keychain.setRefusesAdds(true);
     signIn.run(std::nullopt);
-    EXPECT_EQ(signIn.result(), "LibraryError: the keychain refused to add the item \"Tolvane Mixcloud\"");
+    EXPECT_EQ(signIn.result(), "LibraryError: the keyring refused to add the item \"Tolvane Mixcloud\"");
     EXPECT_EQ(Mixcloud::Account::read(signIn.keychain), (Mixcloud::Account{"old-token", "old-dj"}))
         << "a refused add keeps the account that worked until now";
 }

@@ -155,7 +155,7 @@ TEST(SettingsPane, DisconnectWithAKeychainThatRefusesKeepsTheAccountAndSaysWhy) 
     ModelRig rig;
     rig.keychain->items[accountService] = {"dj-one", "token"};
     rig.keychain->removalFailure =
-        "the keychain could not remove \"Tolvane Mixcloud\": Cannot remove an item from a locked collection";
+        "the keyring could not remove \"Tolvane Mixcloud\": Cannot remove an item from a locked collection";
     const auto model = rig.make();
     PaneOnInk shown(*model, {rig.desktop, {}});
     SettingsPane& pane = *shown.pane;
@@ -166,7 +166,7 @@ TEST(SettingsPane, DisconnectWithAKeychainThatRefusesKeepsTheAccountAndSaysWhy) 
     EXPECT_EQ(pane.row(Item::mixcloudAccount)->title()->text(), "Connected as dj-one");
     EXPECT_EQ(
         helpOf(pane, Item::mixcloudAccount),
-        "Mixcloud is still connected: the keychain could not remove \"Tolvane Mixcloud\": Cannot remove an "
+        "Mixcloud is still connected: the keyring could not remove \"Tolvane Mixcloud\": Cannot remove an "
         "item from a locked collection. Unlock the keyring, then press Disconnect again.");
     EXPECT_EQ(pane.row(Item::mixcloudAccount)->help()->palette().color(QPalette::WindowText),
               Palette::amber());
@@ -208,7 +208,7 @@ TEST(SettingsPane, OpenAtLoginWritesTheAutostartEntryAndSpringsBackWhenRefused) 
     QApplication::processEvents();
     EXPECT_FALSE(login->isChecked());
     EXPECT_FALSE(std::filesystem::exists(entry));
-    EXPECT_EQ(model->errorMessage(), "Move Tolvane to Applications first, then turn on Open at Login.");
+    EXPECT_EQ(model->errorMessage(), "Move Tolvane to ~/Applications first, then turn on Open at Login.");
 }
 
 TEST(SettingsPane, TypingTheDjNameStoresEveryEditInTheSameField) {
