@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsPane.h"
 
+#include "fixtures/PermissionsEnforced.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
@@ -275,4 +276,25 @@ TEST(SettingsPane, EveryControlIsDrawnWholeInTheColumnInEachStateOfTheMusicRow) 
         EXPECT_TRUE(sameColour(pixelAt(image, corner.x(), corner.y()), Palette::ink(), 8))
             << pixelAt(image, corner.x(), corner.y()).name().toStdString();
     }
+}
+
+TEST(SettingsPane, AReadOnlyMusicFolderIsSaidInTheMusicRowAndFits) {
+    ModelRig rig;
+    const auto model = rig.make();
+    model->setTakeCopy(ExportFormat::flac);
+    const auto music = XdgFolders::music();
+    std::filesystem::create_directories(music);
+    std::filesystem::permissions(music, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    {
+        PermissionsEnforced enforced;
+        PaneOnInk shown(*model, {rig.desktop, {}});
+        shown.render("settings-scene-music-read-only");
+        EXPECT_EQ(helpOf(*shown.pane, Item::addToMusic).toStdString(),
+                  "Tolvane cannot write to your music folder, ~/Music: it is read-only. Make it writable, or "
+                  "choose the folder your music player reads.");
+        EXPECT_EQ(misfits(*shown.pane, *shown.pane), std::vector<std::string>{});
+    }
+    std::filesystem::permissions(music, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
