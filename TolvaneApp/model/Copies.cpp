@@ -1,12 +1,16 @@
 #include "model/AppModel.h"
 
+#include "model/FolderProblem.h"
 #include "model/MusicLibrary.h"
 #include "model/ScratchFolder.h"
 #include "model/TraceMessages.h"
+#include "platform/files/XdgFolders.h"
+#include "support/HomePath.h"
 #include "takes/MusicInbox.h"
 #include "takes/TakeExporter.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace tolvane {
 namespace {
@@ -20,6 +24,31 @@ constexpr const char* exportDidNotFinish =
 
 std::string copyProblem(ExportFormat format) {
     return "its " + std::string(label(format)) + " copy did not finish. Export it from the takes list.";
+}
+
+/** The music folder is missing or read-only: the folder's own words, for the trace and the user. */
+struct MusicFolderFailure : std::runtime_error {
+    explicit MusicFolderFailure(FolderProblem problem)
+        : std::runtime_error("the music folder " + problem.words({})), problem(std::move(problem)) {}
+    FolderProblem problem;
+};
+
+std::string musicFolderProblem(const FolderProblem& problem) {
+    const bool readOnly = problem.kind == FolderProblem::Kind::readOnly;
+    return "it is not in your music folder: " + problem.words(XdgFolders::home()) +
+           (readOnly ? ". Make that folder writable" : ". Make that folder") +
+           ", or choose another one in Settings.";
+}
+
+/** What the user reads when the music library did not get the take. */
+std::string musicProblemOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const MusicFolderFailure& failure) {
+        return musicFolderProblem(failure.problem);
+    } catch (...) {
+        return musicProblem;
+    }
 }
 
 bool somethingAt(const std::filesystem::path& path) {
@@ -37,6 +66,8 @@ struct CopyJob {
     std::optional<std::filesystem::path> existing;
     /** The music folder, when the music library is to get the take. */
     std::optional<std::filesystem::path> inbox;
+    /** The music library was asked for, and its folder is missing. */
+    std::optional<FolderProblem> inboxMissing;
     std::string aacName;
     TakeTags tags;
 };
@@ -46,12 +77,38 @@ struct CopyReport {
     std::exception_ptr copyError;
     std::exception_ptr musicError;
     std::optional<std::string> problem;
+    /** Where the take was in the music folder before the job, which then left it as it was. */
+    std::optional<std::filesystem::path> inMusicFolder;
 };
+
+/** Hands the take's AAC file to the music library: the one given, or one made for it now. */
+void handOver(const CopyJob& job, std::optional<std::filesystem::path> musicFile, Exporter& exporter,
+              Tagger& tagger, const std::function<void(double)>& progress) {
+    // A file in the folder's tree stays where it is; any other needs the folder writable, which is
+    // best known before a file is made for it.
+    if (!musicFile || !MusicLibrary::holds(*job.inbox, *musicFile))
+        if (auto problem = FolderProblem::writing(*job.inbox))
+            throw MusicFolderFailure(std::move(*problem));
+    std::optional<ScratchFolder> scratch;
+    if (!musicFile) {
+        scratch.emplace();
+        musicFile = scratch->path() / job.aacName;
+        exporter.exportTake(job.take, *musicFile, ExportFormat::aac, progress);
+        tagger.tagAudioFile(*musicFile, job.tags);
+    } else if (musicFile == job.existing) {
+        // An AAC copy made earlier gets today's tags before it goes.
+        tagger.tagAudioFile(*musicFile, job.tags);
+    }
+    MusicLibrary::addToMusic(*musicFile, job.inbox);
+}
 
 /** The copy, then the music library's file; a failed copy still lets the take reach the library. */
 CopyReport runCopy(const CopyJob& job, Exporter& exporter, Tagger& tagger,
                    const std::function<void(double)>& progress) {
     CopyReport report;
+    // Looked for before the copy is made, which may itself be the file the library lists.
+    if (job.inbox)
+        report.inMusicFolder = MusicLibrary::handedOver(*job.inbox, job.existing, job.aacName);
     auto musicFile = job.existing;
     if (job.copy) {
         try {
@@ -73,25 +130,18 @@ CopyReport runCopy(const CopyJob& job, Exporter& exporter, Tagger& tagger,
             report.problem = copyProblem(*job.format);
         }
     }
-    if (job.inbox) {
+    // A take the library lists already is not handed over again: players would list it twice.
+    if (job.inbox && !report.inMusicFolder) {
         try {
-            std::optional<ScratchFolder> scratch;
-            if (!musicFile) {
-                scratch.emplace();
-                musicFile = scratch->path() / job.aacName;
-                exporter.exportTake(job.take, *musicFile, ExportFormat::aac, progress);
-                tagger.tagAudioFile(*musicFile, job.tags);
-            } else if (musicFile == job.existing) {
-                // An AAC copy made earlier gets today's tags before it goes.
-                tagger.tagAudioFile(*musicFile, job.tags);
-            }
-            MusicLibrary::addToMusic(*musicFile, job.inbox);
+            handOver(job, musicFile, exporter, tagger, progress);
         } catch (...) {
             report.musicError = std::current_exception();
-            if (!report.problem)
-                report.problem = musicProblem;
         }
+    } else if (job.inboxMissing) {
+        report.musicError = std::make_exception_ptr(MusicFolderFailure(*job.inboxMissing));
     }
+    if (report.musicError && !report.problem)
+        report.problem = musicProblemOf(report.musicError);
     return report;
 }
 
@@ -129,8 +179,19 @@ void AppModel::copyAfterTake(const std::filesystem::path& take, SystemTime recor
                              std::optional<ExportFormat> format, bool music) {
     // The folder is looked for only when the library is asked for.
     const auto inbox = music ? MusicLibrary::musicInboxFolder(musicInboxChoice_) : std::nullopt;
-    if (!format && !inbox)
+    std::optional<FolderProblem> inboxMissing;
+    if (music && !inbox)
+        inboxMissing =
+            FolderProblem{FolderProblem::Kind::missing, MusicLibrary::missingFolder(musicInboxChoice_)};
+    if (!format && !inbox) {
+        if (inboxMissing) {
+            trace([&] {
+                return TraceMessages::musicFailed(std::make_exception_ptr(MusicFolderFailure(*inboxMissing)));
+            });
+            showError(takeIsSaved + musicFolderProblem(*inboxMissing));
+        }
         return;
+    }
     if (exporting_.contains(take))
         return;
     CopyJob job;
@@ -141,6 +202,7 @@ void AppModel::copyAfterTake(const std::filesystem::path& take, SystemTime recor
     else
         job.existing = aacCopy(take);
     job.inbox = inbox;
+    job.inboxMissing = inboxMissing;
     job.aacName = TakeExporter::suggestedName(take, ExportFormat::aac);
     job.tags = TakeTags::of(recorded, djName_, std::nullopt, services_.app->iconPNG());
     beginJob(take);
@@ -155,12 +217,15 @@ void AppModel::copyAfterTake(const std::filesystem::path& take, SystemTime recor
             const auto report =
                 outcome.succeeded()
                     ? outcome.value()
-                    : CopyReport{outcome.error(), nullptr, format ? copyProblem(*format) : musicProblem};
+                    : CopyReport{outcome.error(), nullptr, format ? copyProblem(*format) : musicProblem, {}};
             if (report.copyError)
                 model->trace([&] { return TraceMessages::copyFailed(report.copyError); });
             if (report.musicError)
                 model->trace([&] { return TraceMessages::musicFailed(report.musicError); });
             model->finishCopy(take, report.problem);
+            if (report.inMusicFolder && !report.problem)
+                model->showError("The take is in your music folder already: " +
+                                 HomePath::shortened(*report.inMusicFolder, XdgFolders::home()) + ".");
         });
 }
 

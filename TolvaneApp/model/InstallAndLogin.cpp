@@ -9,7 +9,7 @@
 namespace tolvane {
 namespace {
 
-constexpr const char* moveFirst = "Move Tolvane to Applications first, then turn on Open at Login.";
+constexpr const char* moveFirst = "Move Tolvane to ~/Applications first, then turn on Open at Login.";
 constexpr const char* loginItemFailed = "Linux did not change the autostart entry: ";
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "model/AppModel.h"
 
+#include "model/DesktopMessages.h"
 #include "model/ScratchFolder.h"
 #include "model/TraceMessages.h"
 #include "online/ErrorWords.h"
+#include "online/MixcloudSignIn.h"
+#include "platform/files/XdgFolders.h"
 #include "support/TimeZone.h"
 #include "takes/MixcloudPostName.h"
 #include "takes/TakeExporter.h"
@@ -23,6 +26,22 @@ constexpr const char* disconnectAgain = ". Unlock the keyring, then press Discon
 constexpr double routeTimeout = 4.0;
 /** The share of a post's progress that making its AAC file takes, when it has to be exported. */
 constexpr double exportShare = 0.2;
+
+/** A sign-in no browser took is the desktop's failure, worded as the desktop's; any other is Mixcloud's. */
+std::string connectFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const MixcloudSignIn::NoBrowser& noBrowser) {
+        const DesktopFailure failure{DesktopFailure::Action::openURL,
+                                     {},
+                                     noBrowser.url(),
+                                     DesktopFailure::Cause::nothingInstalled,
+                                     noBrowser.what()};
+        return DesktopMessages::failed(failure, XdgFolders::home());
+    } catch (...) {
+        return didNotConnect;
+    }
+}
 
 std::optional<Mixcloud::App> appOf(const std::optional<KeychainAccess::Item>& item) {
     if (!item)
@@ -79,7 +98,7 @@ void AppModel::connectMixcloud(std::optional<Mixcloud::App> app) {
             model->setConnectingMixcloud(false);
             if (!outcome.succeeded()) {
                 model->trace([&] { return TraceMessages::mixcloudConnect(outcome.error()); });
-                model->showError(didNotConnect);
+                model->showError(connectFailure(outcome.error()));
             } else if (!outcome.value()) {
                 model->trace([] { return TraceMessages::mixcloudRouteNotAnswering(); });
                 model->showError(routeNotAnswering);

@@ -44,6 +44,20 @@ std::optional<std::filesystem::path> musicInboxFolder(const std::optional<std::f
     return std::nullopt;
 }
 
+std::filesystem::path missingFolder(const std::optional<std::filesystem::path>& chosen) {
+    return chosen.value_or(XdgFolders::music());
+}
+
+std::optional<std::filesystem::path> handedOver(const std::filesystem::path& inbox,
+                                                const std::optional<std::filesystem::path>& copy,
+                                                const std::string& name) {
+    if (copy && somethingAt(*copy) && holds(inbox, *copy))
+        return copy;
+    if (const auto top = plain(inbox) / name; somethingAt(top))
+        return top;
+    return std::nullopt;
+}
+
 bool holds(const std::filesystem::path& folder, const std::filesystem::path& path) {
     const auto outer = plain(folder);
     const auto inner = plain(path);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace tolvane {
 
@@ -19,6 +20,19 @@ namespace MusicLibrary {
     folder when it exists, else nothing. Never fails.
 */
 std::optional<std::filesystem::path> musicInboxFolder(const std::optional<std::filesystem::path>& chosen);
+
+/** The folder to name when musicInboxFolder() finds none: `chosen`, else the XDG music folder. */
+std::filesystem::path missingFolder(const std::optional<std::filesystem::path>& chosen);
+
+/**
+    Where a take is in the music folder `inbox` already, so that handing it over again would list
+    it twice: `copy`, the take's AAC copy, when it is there and lies in the folder's tree, else the
+    file named `name` (the AAC copy's name) at the folder's top, where addToMusic() puts it.
+    Nothing when neither is there.
+*/
+std::optional<std::filesystem::path> handedOver(const std::filesystem::path& inbox,
+                                                const std::optional<std::filesystem::path>& copy,
+                                                const std::string& name);
 
 /**
     `path` lies inside `folder`'s tree, links and ".." resolved: the players that index the folder

@@ -4,10 +4,13 @@
 #include "model/AppModel.h"
 
 #include "model/ClockText.h"
+#include "model/FolderProblem.h"
 #include "model/TraceMessages.h"
+#include "platform/files/XdgFolders.h"
 #include "recorder/Preflight.h"
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
+#include "support/HomePath.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -65,18 +68,35 @@ std::string gapMessage(std::int64_t gaps) {
            ", for example where the computer slept. The rest of the file is intact.";
 }
 
-/** Creating the takes folder failed: the one failure of a start that the takes folder is to blame for. */
+/**
+    The takes folder could not be made or written into: the one failure of a start that the takes
+    folder is to blame for, with the folder at fault when it is read-only.
+*/
 struct TakesFolderFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit TakesFolderFailure(const std::string& reason) : std::runtime_error(reason) {}
+    explicit TakesFolderFailure(FolderProblem problem)
+        : std::runtime_error(problem.words({})), problem(std::move(problem)) {}
+    std::optional<FolderProblem> problem;
 };
 
-bool isTakesFolderFailure(const std::exception_ptr& error) {
+/** What the user reads when a take did not start for its takes folder; nothing for another failure. */
+std::optional<std::string> takesFolderMessage(const std::exception_ptr& error,
+                                              const std::filesystem::path& folder) {
     try {
         std::rethrow_exception(error);
-    } catch (const TakesFolderFailure&) {
-        return true;
+    } catch (const TakesFolderFailure& failure) {
+        const auto home = XdgFolders::home();
+        const auto shown = HomePath::shortened(folder, home);
+        if (!failure.problem)
+            return "Tolvane cannot write to " + folder.string() +
+                   ". Connect the drive, or choose another takes folder in Settings.";
+        if (failure.problem->folder == folder)
+            return "Tolvane cannot write to the takes folder " + shown +
+                   ": it is read-only. Make it writable, or choose another takes folder in Settings.";
+        return "Tolvane cannot make the takes folder " + shown + ": " + failure.problem->words(home) +
+               ". Make that folder writable, or choose another takes folder in Settings.";
     } catch (...) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -225,10 +245,13 @@ void AppModel::startTake(std::filesystem::path folder, TakeFormat format, Source
     services_.background->run(
         executor_,
         [recorder = services_.recorder, folder, format, source, channels, now] {
+            // Known first, the folder at fault is named: the tool's own error would blame the source.
+            if (auto problem = FolderProblem::making(folder))
+                throw TakesFolderFailure(std::move(*problem));
             try {
                 std::filesystem::create_directories(folder);
             } catch (const std::exception& error) {
-                throw TakesFolderFailure(error.what());
+                throw TakesFolderFailure(std::string(error.what()));
             }
             return recorder->start(source, channels, format, TolvanePaths::newTakeURL(format, now, folder));
         },
@@ -243,9 +266,8 @@ void AppModel::takeStarted(const SourceRef& source, const std::filesystem::path&
     setStarting(false);
     if (!outcome.succeeded()) {
         trace([&] { return TraceMessages::takeDidNotStart(outcome.error()); });
-        if (isTakesFolderFailure(outcome.error()))
-            showError("Tolvane cannot write to " + folder.string() +
-                      ". Connect the drive, or choose another takes folder in Settings.");
+        if (const auto message = takesFolderMessage(outcome.error(), folder))
+            showError(*message);
         else
             showError("The take did not start. Check that " + sourceName() +
                       " is connected and playing, then press Record again. Details are in recorder.log in "

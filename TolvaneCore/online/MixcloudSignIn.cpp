@@ -77,6 +77,10 @@ Account connect(const std::optional<Mixcloud::App>& app, const std::string& code
 
 } // namespace
 
+MixcloudSignIn::NoBrowser::NoBrowser(std::string url, const std::string& reason)
+    : LibraryError("the web browser could not be opened" + (reason.empty() ? "" : ": " + reason)),
+      url_(std::move(url)) {}
+
 struct MixcloudSignIn::Run {
     Completion completion;
     std::unique_ptr<LoopbackCallback> callback;
@@ -112,13 +116,17 @@ void MixcloudSignIn::authorizeMixcloud(std::optional<Mixcloud::App> app, Complet
         return;
     }
     bool opened = false;
+    std::string why;
     try {
         opened = openBrowser_(address);
+    } catch (const std::exception& error) {
+        why = error.what();
     } catch (...) {
         // A browser that failed to start is a browser that did not open.
     }
     if (!opened) {
-        finish({std::nullopt, std::make_exception_ptr(LibraryError("the web browser could not be opened"))});
+        // No code can come back: waiting would only hold Connect for the whole time-out.
+        finish({std::nullopt, std::make_exception_ptr(NoBrowser(address, why))});
         return;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/LibraryError.h"
 #include "online/Mixcloud.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/net/HttpClient.h"
@@ -31,15 +32,30 @@ namespace tolvane {
     `session` and `keychain` must outlive the object. Non-copyable; one sign-in per object.
 
     Failures reach the completion as: LibraryError (refused, timed out, no token, no user name,
-    the browser could not be opened, the keychain did not keep the account),
-    MixcloudExchange::Failure (the product server refused), HttpError (a request failed), or
-    std::system_error (the listener could not be opened). After any failure the listener is
-    closed and nothing new is stored.
+    the keychain did not keep the account), NoBrowser (no browser took the page: the sign-in ends
+    at once rather than wait for a code that cannot come), MixcloudExchange::Failure (the product
+    server refused), HttpError (a request failed), or std::system_error (the listener could not be
+    opened). After any failure the listener is closed and nothing new is stored.
 */
 class MixcloudSignIn {
 public:
-    /** Shows `url` in the user's browser; false when no browser could be started. Runs on the executor. */
+    /**
+        Shows `url` in the user's browser and says whether a browser took it: false, or an
+        exception whose what() says why, when none did. Runs on the executor, which it may hold
+        for the few seconds the desktop takes to answer.
+    */
     using OpenBrowser = std::function<bool(const std::string& url)>;
+
+    /** No browser took the sign-in page `url()`; what() says why, for the trace. */
+    class NoBrowser : public LibraryError {
+    public:
+        /** `reason` may be empty when the opener gave none. */
+        NoBrowser(std::string url, const std::string& reason);
+        const std::string& url() const { return url_; }
+
+    private:
+        std::string url_;
+    };
 
     /** The connected account, or the error that ended the sign-in. */
     struct Outcome {

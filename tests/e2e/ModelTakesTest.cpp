@@ -241,14 +241,16 @@ TEST(ModelTakes, WithTheDefaultSettingsATakeReachesTheMusicFolderOnceTagged) {
     EXPECT_EQ(file.tag()->genre().to8Bit(true), "DJ Mix");
     EXPECT_TRUE(file.tag()->title().to8Bit(true).starts_with("Mix, ")) << file.tag()->title().to8Bit(true);
 
-    // Add to Music from the takes list tags the same file anew and adds none.
+    // Add to Music from the takes list adds none and says where the take is.
     live.on([](AppModel& model) {
         const auto& take = model.takes().front();
         model.copyAfterTake(take.url, take.created, std::nullopt, true);
     });
     ASSERT_TRUE(live.eventually([](AppModel& model) { return model.exporting().empty(); }, 30));
     EXPECT_EQ(aacFiles(), aac);
-    EXPECT_EQ(live.on([](AppModel& model) { return model.errorMessage(); }), std::nullopt);
+    EXPECT_EQ(live.on([](AppModel& model) { return model.errorMessage(); }),
+              "The take is in your music folder already: ~/Music/Tolvane/Copies/" +
+                  aac[0].filename().string() + ".");
 }
 
 namespace {

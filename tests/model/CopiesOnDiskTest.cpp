@@ -15,6 +15,7 @@
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "platform/files/XdgFolders.h"
+#include "support/HomePath.h"
 #include "takes/TakeExporter.h"
 
 #include <gtest/gtest.h>
@@ -133,18 +134,41 @@ TEST_F(CopiesOnDisk, EachFormatFillsTheCopiesFolderAndTheInboxWithTaggedAac) {
     }
 }
 
-TEST_F(CopiesOnDisk, ATakenNameInTheInboxGetsTheOneRename) {
-    model->copyAfterTake(take.url, recorded, ExportFormat::aac, true);
-    settle(rig);
-    model->copyAfterTake(take.url, recorded, std::nullopt, true);
-    settle(rig);
-    const auto names = namesIn(inbox);
-    ASSERT_EQ(names.size(), 2u);
-    for (const auto& name : names) {
-        EXPECT_EQ(name.rfind("mix-2026-03-14_21-05-09", 0), 0u) << name;
-        EXPECT_TRUE(TakeExporter::isAAC(inbox / name)) << name;
+TEST_F(CopiesOnDisk, ATakeInTheMusicFolderIsNotAddedAgainAndTheUserLearnsWhere) {
+    const std::string m4a = "mix-2026-03-14_21-05-09.m4a";
+    const std::string already =
+        "The take is in your music folder already: " + HomePath::shortened(inbox / m4a, XdgFolders::home()) +
+        ".";
+    const struct {
+        const char* what;
+        std::optional<ExportFormat> first; ///< how the take went there: after a take, or added by hand
+    } cases[] = {
+        {"after an AAC copy", ExportFormat::aac},
+        {"after a FLAC copy", ExportFormat::flac},
+        {"added by hand", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(copies());
+        std::filesystem::remove_all(inbox);
+        std::filesystem::create_directories(inbox);
+        model->showError(std::nullopt);
+        model->copyAfterTake(take.url, recorded, c.first, true);
+        settle(rig);
+        ASSERT_EQ(namesIn(inbox), std::set<std::string>{m4a});
+        const auto handed = FileIO::readAll(inbox / m4a);
+        EXPECT_EQ(model->errorMessage(), std::nullopt);
+
+        for (int again = 0; again < 2; ++again) {
+            model->showError(std::nullopt);
+            model->copyAfterTake(take.url, recorded, std::nullopt, true);
+            settle(rig);
+            EXPECT_EQ(namesIn(inbox), std::set<std::string>{m4a}) << "players would list a second file";
+            EXPECT_TRUE(FileIO::readAll(inbox / m4a) == handed) << "the file there is left as it is";
+            EXPECT_EQ(model->errorMessage(), already);
+            EXPECT_TRUE(model->exporting().empty());
+        }
     }
-    EXPECT_EQ(model->errorMessage(), std::nullopt);
 }
 
 TEST_F(CopiesOnDisk, AVanishedTakeGivesTheCopysMessageAndNoFile) {
@@ -160,23 +184,45 @@ TEST_F(CopiesOnDisk, AVanishedTakeGivesTheCopysMessageAndNoFile) {
     EXPECT_EQ(traced(rig)[1].rfind("music: ", 0), 0u);
 }
 
-TEST_F(CopiesOnDisk, AReadOnlyInboxGivesTheMusicMessageAndLeavesNothingStaged) {
-    std::filesystem::permissions(inbox, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    {
-        PermissionsEnforced enforced;
-        model->copyAfterTake(take.url, recorded, std::nullopt, true);
-        settle(rig);
+TEST_F(CopiesOnDisk, AReadOnlyMusicFolderIsNamedOncePerTakeAndNothingIsMadeForIt) {
+    const std::string readOnly =
+        "The take is saved, but it is not in your music folder: " +
+        HomePath::shortened(inbox, XdgFolders::home()) +
+        " is read-only. Make that folder writable, or choose another one in Settings.";
+    const struct {
+        const char* what;
+        std::optional<ExportFormat> format;
+        std::set<std::string> copies;
+    } cases[] = {
+        {"Add to Music", std::nullopt, {}},
+        {"a FLAC copy after a take", ExportFormat::flac, {"mix-2026-03-14_21-05-09.flac"}},
+        {"an AAC copy after a take", ExportFormat::aac, {"mix-2026-03-14_21-05-09.m4a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(copies());
+        model->showError(std::nullopt);
+        rig.traceSink->systemLogEntries.clear();
+        ProgressLog progress(*model, take.url);
+        std::filesystem::permissions(inbox, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        {
+            PermissionsEnforced enforced;
+            model->copyAfterTake(take.url, recorded, c.format, true);
+            settle(rig);
+        }
+        std::filesystem::permissions(inbox, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        EXPECT_EQ(model->errorMessage(), readOnly);
+        EXPECT_EQ(tracedStarting(rig, "message: ").size(), 1u);
+        EXPECT_EQ(namesIn(copies()), c.copies) << "the copy is made all the same";
+        if (!c.format) {
+            EXPECT_TRUE(progress.values.size() == 1) << "no AAC file is made for a folder it cannot reach";
+        }
+        EXPECT_TRUE(namesIn(inbox).empty());
+        EXPECT_EQ(namesIn(inbox.parent_path()), std::set<std::string>{inbox.filename().string()});
+        EXPECT_TRUE(model->exporting().empty());
     }
-    std::filesystem::permissions(inbox, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    EXPECT_EQ(
-        model->errorMessage(),
-        "The take is saved, but it did not reach your music folder. Use Add to Music Folder in the takes "
-        "list to try again.");
-    EXPECT_TRUE(namesIn(inbox).empty());
-    EXPECT_EQ(namesIn(inbox.parent_path()), std::set<std::string>{inbox.filename().string()});
-    EXPECT_TRUE(model->exporting().empty());
 }
 
 TEST_F(CopiesOnDisk, WhereTheMusicFolderHoldsTheCopiesEachTakeIsThereOnceTagged) {
@@ -194,16 +240,21 @@ TEST_F(CopiesOnDisk, WhereTheMusicFolderHoldsTheCopiesEachTakeIsThereOnceTagged)
         std::set<std::string> m4aFiles;
     } cases[] = {
         {"AAC: the copy itself", ExportFormat::aac, {"Tolvane/Copies/" + m4a}},
-        {"Add to Music again: the copy, tagged anew", std::nullopt, {"Tolvane/Copies/" + m4a}},
+        {"Add to Music again: the copy, there already", std::nullopt, {"Tolvane/Copies/" + m4a}},
         {"FLAC: a tagged AAC file beside the untagged copy", ExportFormat::flac, {m4a}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.format)
             std::filesystem::remove_all(copies());
+        model->showError(std::nullopt);
         model->copyAfterTake(take.url, recorded, c.format, true);
         settle(rig);
-        EXPECT_EQ(model->errorMessage(), std::nullopt);
+        EXPECT_EQ(model->errorMessage(),
+                  c.format
+                      ? std::nullopt
+                      : std::optional("The take is in your music folder already: ~/Music/Tolvane/Copies/" +
+                                      m4a + "."));
         ASSERT_EQ(m4aFilesIn(music), c.m4aFiles);
         const auto received = music / *c.m4aFiles.begin();
         EXPECT_TRUE(TakeExporter::isAAC(received));

@@ -6,6 +6,8 @@
 #include "fixtures/UtcDate.h"
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
+#include "platform/files/XdgFolders.h"
+#include "support/HomePath.h"
 
 #include <gtest/gtest.h>
 
@@ -162,19 +164,24 @@ TEST_F(Copies, TheTagsNameTheRecordingAndTheDjWithTheIcon) {
     EXPECT_EQ(rig.tagger->tagged.back().second.artist, std::nullopt);
 }
 
-TEST_F(Copies, NothingHappensWithoutAFormatOrAnInboxForMusic) {
+TEST_F(Copies, AMissingMusicFolderIsNamedOnceAndTheCopyStillMade) {
     struct Case {
         const char* what;
         std::optional<ExportFormat> format;
         bool music;
         bool inboxExists;
         std::size_t exports;
+        bool missingSaid;
     };
     const Case cases[] = {
-        {"no copy, no Music", std::nullopt, false, true, 0},
-        {"Music without an inbox", std::nullopt, true, false, 0},
-        {"a copy, Music without an inbox", ExportFormat::wav, true, false, 1},
+        {"no copy, no Music", std::nullopt, false, true, 0, false},
+        {"no copy, Music without an inbox", std::nullopt, true, false, 0, true},
+        {"a copy, Music without an inbox", ExportFormat::wav, true, false, 1, true},
+        {"a copy, no Music, no inbox", ExportFormat::wav, false, false, 1, false},
     };
+    const std::string missing = "The take is saved, but it is not in your music folder: " +
+                                HomePath::shortened(inbox, XdgFolders::home()) +
+                                " is missing. Make that folder, or choose another one in Settings.";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         rig.exporter = std::make_shared<FakeExporter>();
@@ -188,7 +195,9 @@ TEST_F(Copies, NothingHappensWithoutAFormatOrAnInboxForMusic) {
         settle(rig);
         EXPECT_EQ(rig.exporter->exports.size(), c.exports);
         EXPECT_EQ(progress.values.empty(), c.exports == 0) << "no job, no entry";
-        EXPECT_EQ(model->errorMessage(), std::nullopt);
+        EXPECT_EQ(model->errorMessage(), c.missingSaid ? std::optional(missing) : std::nullopt);
+        EXPECT_EQ(tracedStarting(rig, "message: ").size(), c.missingSaid ? 1u : 0u);
+        rig.traceSink->systemLogEntries.clear();
     }
 }
 
@@ -207,6 +216,10 @@ TEST_F(Copies, FailuresAreTracedAndTheCopysProblemIsTheOneShown) {
     const auto goneInbox = [](ModelRig&, const std::filesystem::path& inbox) {
         std::filesystem::remove_all(inbox);
     };
+    const std::string goneProblem = "The take is saved, but it is not in your music folder: " +
+                                    HomePath::shortened(inbox, XdgFolders::home()) +
+                                    " is missing. Make that folder, or choose another one in Settings.";
+    const std::string goneTrace = "music: the music folder " + inbox.string() + " is missing";
     const Case cases[] = {
         {"every export fails",
          ExportFormat::flac,
@@ -222,12 +235,17 @@ TEST_F(Copies, FailuresAreTracedAndTheCopysProblemIsTheOneShown) {
         {"the inbox went away",
          ExportFormat::flac,
          goneInbox,
-         {"music: filesystem error: cannot copy", "message: " + musicProblem},
-         musicProblem},
+         {goneTrace, "message: " + goneProblem},
+         goneProblem},
         {"Add to Music, the inbox went away",
          std::nullopt,
          goneInbox,
-         {"music: filesystem error: cannot copy", "message: " + musicProblem},
+         {goneTrace, "message: " + goneProblem},
+         goneProblem},
+        {"Add to Music, its AAC file fails",
+         std::nullopt,
+         [](ModelRig& rig, const auto&) { rig.exporter->failure = "the disk is full"; },
+         {"music: the disk is full", "message: " + musicProblem},
          musicProblem},
     };
     for (const auto& c : cases) {

@@ -15,7 +15,7 @@ namespace {
 
 using Status = LoginItem::Status;
 
-constexpr const char* moveFirst = "Move Tolvane to Applications first, then turn on Open at Login.";
+constexpr const char* moveFirst = "Move Tolvane to ~/Applications first, then turn on Open at Login.";
 
 } // namespace
 

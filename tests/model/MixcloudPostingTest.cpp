@@ -381,14 +381,14 @@ TEST_F(MixcloudPosting, DisconnectForgetsTheAccountOnlyOnceTheKeychainLetItGo) {
     const auto observer = model->observe(AppModel::Field::mixcloudUser, [&] { ++userChanges; });
     model->setMixcloudPages({{"mix.caf", "https://www.mixcloud.com/dj-one/mix/"}});
     rig.keychain->removalFailure =
-        "the keychain could not remove \"Tolvane Mixcloud\": the collection is locked.";
+        "the keyring could not remove \"Tolvane Mixcloud\": the collection is locked.";
     model->disconnectMixcloud();
     EXPECT_EQ(rig.keychain->removals, std::vector<std::string>{accountService});
     EXPECT_EQ(model->mixcloudUser(), "dj-one") << "the token is still stored";
     EXPECT_EQ(userChanges, 0u);
     EXPECT_EQ(
         model->mixcloudDisconnectFailure(),
-        "Mixcloud is still connected: the keychain could not remove \"Tolvane Mixcloud\": the collection is "
+        "Mixcloud is still connected: the keyring could not remove \"Tolvane Mixcloud\": the collection is "
         "locked. Unlock the keyring, then press Disconnect again.");
     EXPECT_EQ(tracedStarting(rig, "mixcloud disconnect: ").size(), 1u);
 

@@ -1,7 +1,11 @@
 #include "model/adapters/SystemMixcloudService.h"
 
+#include "fixtures/RecordingProgram.h"
+#include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
+#include "fixtures/model/ModelJobs.h"
 #include "online/LibraryError.h"
+#include "online/MixcloudSignIn.h"
 #include "platform/keychain/MemoryKeychain.h"
 #include "platform/net/ScriptedHttpClient.h"
 #include "support/FileIO.h"
@@ -47,6 +51,63 @@ TEST_F(SystemMixcloudServiceTest, SignsInThroughTheGivenBrowser) {
     }
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("https://web.test/", 0), 0u) << opened[0];
+}
+
+TEST(SystemMixcloudServiceWithoutABrowser, EndsTheSignInAtOnceNamingThePageAndWhy) {
+    const struct {
+        const char* what;
+        std::optional<int> opener; ///< xdg-open's exit status; none: no xdg-open at all
+        std::string reason;
+    } cases[] = {
+        {"xdg-open finds no browser", 3, "the web browser could not be opened: xdg-open ended with status 3"},
+        {"xdg-open fails", 4, "the web browser could not be opened: xdg-open ended with status 4"},
+        {"no xdg-open", std::nullopt,
+         "the web browser could not be opened: cannot start xdg-open: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The stand-in leads PATH, which keeps the tools it runs; without one, PATH has no xdg-open.
+        std::optional<test::ScopedVariable> path;
+        std::optional<test::RecordingProgram> xdgOpen;
+        if (c.opener)
+            xdgOpen.emplace("xdg-open", test::RecordingProgram::Placement::firstOnPath, *c.opener);
+        else
+            path.emplace("PATH", test::freshFolder("bin").string());
+        SystemMixcloudService service{std::make_shared<ScriptedHttpClient>(),
+                                      std::make_shared<MemoryKeychain>(), endpoints};
+        try {
+            service.authorize(Mixcloud::App{"client", "secret"});
+            ADD_FAILURE() << "a sign-in without a browser succeeded";
+        } catch (const MixcloudSignIn::NoBrowser& error) {
+            EXPECT_EQ(error.description(), c.reason);
+            EXPECT_EQ(error.url().rfind("https://web.test/oauth/authorize?client_id=client&", 0), 0u)
+                << error.url();
+            if (xdgOpen) {
+                EXPECT_EQ(xdgOpen->starts(),
+                          (std::vector<std::vector<std::string>>{{xdgOpen->path().string(), error.url()}}));
+            }
+        }
+    }
+}
+
+TEST(SystemMixcloudServiceWithoutABrowser, TheModelSaysSoAndConnectComesBack) {
+    const test::RecordingProgram xdgOpen{"xdg-open", test::RecordingProgram::Placement::firstOnPath, 3};
+    test::ModelRig rig;
+    auto services = rig.services();
+    services.mixcloud = std::make_shared<SystemMixcloudService>(
+        std::make_shared<ScriptedHttpClient>(), std::make_shared<MemoryKeychain>(), endpoints);
+    const auto model = AppModel::make(services, rig.executor, rig.executor);
+    std::vector<bool> connecting;
+    const auto observer = model->observe(AppModel::Field::connectingMixcloud,
+                                         [&] { connecting.push_back(model->connectingMixcloud()); });
+    model->connectMixcloud(Mixcloud::App{"client", "secret"});
+    test::settle(rig);
+
+    EXPECT_EQ(connecting, (std::vector<bool>{true, false}));
+    const auto page = xdgOpen.starts().at(0).at(1);
+    EXPECT_EQ(model->errorMessage(),
+              "No web browser is set up to open " + page + ". Install one, such as Firefox, then try again.");
+    EXPECT_EQ(model->mixcloudUser(), std::nullopt);
 }
 
 TEST_F(SystemMixcloudServiceTest, UploadsToTheGivenApiAndASignedOutTokenLeavesTheKeychain) {

@@ -1,13 +1,16 @@
 #include "model/AppModel.h"
 
 #include "capture/CaptureError.h"
+#include "fixtures/PermissionsEnforced.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
+#include "platform/files/XdgFolders.h"
 #include "recorder/Preflight.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
+#include "support/HomePath.h"
 
 #include <gtest/gtest.h>
 
@@ -516,8 +519,14 @@ TEST_F(TakeControlTest, AFailedStartBlamesTheTakesFolderOnlyWhenItCouldNotBeMade
         std::exception_ptr failure;
         std::string message;
         std::string trace;
+        std::optional<std::filesystem::path> readOnly = std::nullopt;
     };
     const auto underAFile = fileWith("not a folder", "Music") / "Tolvane";
+    const auto music = freshFolder("read-only") / "Music";
+    const auto shown = [](const std::filesystem::path& folder) {
+        return HomePath::shortened(folder, XdgFolders::home());
+    };
+    std::filesystem::create_directories(music / "Kept");
     const std::string didNotStart =
         "The take did not start. Check that USB Interface is connected and playing, "
         "then press Record again. Details are in recorder.log in Tolvane's support "
@@ -536,6 +545,14 @@ TEST_F(TakeControlTest, AFailedStartBlamesTheTakesFolderOnlyWhenItCouldNotBeMade
         {"the tool cannot open the source", TolvanePaths::takes(),
          std::make_exception_ptr(CaptureError("device not connected: usb")), didNotStart,
          "take: did not start, device not connected: usb"},
+        {"a read-only music folder, the takes folder to make inside it", music / "Tolvane", nullptr,
+         "Tolvane cannot make the takes folder " + shown(music / "Tolvane") + ": " + shown(music) +
+             " is read-only. Make that folder writable, or choose another takes folder in Settings.",
+         "take: did not start, " + music.string() + " is read-only", music},
+        {"a read-only takes folder", music / "Kept", nullptr,
+         "Tolvane cannot write to the takes folder " + shown(music / "Kept") +
+             ": it is read-only. Make it writable, or choose another takes folder in Settings.",
+         "take: did not start, " + (music / "Kept").string() + " is read-only", music / "Kept"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -543,8 +560,17 @@ TEST_F(TakeControlTest, AFailedStartBlamesTheTakesFolderOnlyWhenItCouldNotBeMade
         makeReady();
         model->setTakesFolder(c.folder);
         rig.recorder->startFailure = c.failure;
-        model->record();
-        rig.background->runAll();
+        if (c.readOnly)
+            std::filesystem::permissions(*c.readOnly, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        {
+            PermissionsEnforced enforced;
+            model->record();
+            rig.background->runAll();
+        }
+        if (c.readOnly)
+            std::filesystem::permissions(*c.readOnly, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
         rig.executor.drain();
         EXPECT_FALSE(model->starting());
         EXPECT_FALSE(model->recorder());

@@ -329,13 +329,30 @@ TEST(MixcloudSignIn, AnswersAForeignStateWithNotFoundAndTimesOut) {
 }
 
 TEST(MixcloudSignIn, EndsAtOnceWhenNoBrowserOpens) {
-    ScriptedHttpClient session;
-    SignIn signIn(session, {});
-    signIn.openBrowser = [](const std::string&) { return false; };
-    signIn.run(std::nullopt, 5);
-    EXPECT_EQ(signIn.result(), "LibraryError: the web browser could not be opened");
-    EXPECT_EQ(signIn.executor.timers(), 0u);
-    EXPECT_FALSE(signIn.listening());
+    const struct {
+        std::function<bool(const std::string&)> openBrowser;
+        std::string outcome;
+    } cases[] = {
+        {[](const std::string&) { return false; }, "LibraryError: the web browser could not be opened"},
+        {[](const std::string&) -> bool { throw std::runtime_error("xdg-open ended with status 3"); },
+         "LibraryError: the web browser could not be opened: xdg-open ended with status 3"},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpClient session;
+        SignIn signIn(session, {});
+        signIn.openBrowser = c.openBrowser;
+        signIn.run(std::nullopt, 5);
+        EXPECT_EQ(signIn.result(), c.outcome);
+        try {
+            std::rethrow_exception(signIn.outcome.value().error);
+        } catch (const MixcloudSignIn::NoBrowser& error) {
+            EXPECT_EQ(error.url(), signIn.opened.at(0));
+        } catch (...) {
+            ADD_FAILURE() << "not a NoBrowser";
+        }
+        EXPECT_EQ(signIn.executor.timers(), 0u);
+        EXPECT_FALSE(signIn.listening());
+    }
 }
 
 TEST(MixcloudSignIn, FailsWhenTheKeychainDoesNotKeepTheAccount) {
@@ -346,7 +363,7 @@ TEST(MixcloudSignIn, FailsWhenTheKeychainDoesNotKeepTheAccount) {
     signIn.openBrowser = straightBack(signIn.browser, "code=c");
     signIn.keychain.setRefusesAdds(true);
     signIn.run(std::nullopt);
-    EXPECT_EQ(signIn.result(), "LibraryError: the keychain refused to add the item \"Tolvane Mixcloud\"");
+    EXPECT_EQ(signIn.result(), "LibraryError: the keyring refused to add the item \"Tolvane Mixcloud\"");
     EXPECT_EQ(Mixcloud::Account::read(signIn.keychain), (Mixcloud::Account{"old-token", "old-dj"}))
         << "a refused add keeps the account that worked until now";
 }

@@ -107,7 +107,11 @@ void SystemDesktopServices::openURL(const std::string& url) {
     // Tolvane's own addresses are all openable; another one is a fault to stop, not the desktop's.
     if (!XdgOpen::isOpenable(url))
         return;
-    attempt({Action::openURL, {}, url, Cause::nothingInstalled, {}}, [url] { xdgOpen(url); });
+    attempt({Action::openURL, {}, url, Cause::nothingInstalled, {}}, [url] { openInBrowser(url); });
+}
+
+void SystemDesktopServices::openInBrowser(const std::string& url) {
+    xdgOpen(url);
 }
 
 void SystemDesktopServices::openFile(const std::filesystem::path& file) {

@@ -28,6 +28,12 @@ public:
     explicit SystemDesktopServices(std::shared_ptr<BackgroundRunner> background)
         : background_(std::move(background)) {}
 
+    /**
+        Opens a web address with xdg-open as openURL() does, but on the calling thread, which it
+        holds while it waits for xdg-open's answer: throws with the reason when no browser took it.
+    */
+    static void openInBrowser(const std::string& url);
+
     void onFailure(FailureHandler handler) override { failed_ = std::move(handler); }
     void reveal(const std::vector<std::filesystem::path>& files) override;
     void openFolder(const std::filesystem::path& folder) override;

@@ -1,8 +1,8 @@
 #include "model/adapters/SystemMixcloudService.h"
 
+#include "model/adapters/SystemDesktopServices.h"
 #include "online/MixcloudExchange.h"
 #include "online/MixcloudUpload.h"
-#include "platform/desktop/XdgOpen.h"
 
 namespace tolvane {
 
@@ -13,9 +13,9 @@ SystemMixcloudService::SystemMixcloudService(std::shared_ptr<HttpClient> http,
     : http_(std::move(http)), keychain_(std::move(keychain)), endpoints_(std::move(endpoints)),
       openBrowser_(std::move(openBrowser)) {
     if (!openBrowser_)
-        // The sign-in counts an opener that throws as a browser that did not open.
+        // The sign-in counts an opener that throws as a browser that did not open, and says why.
         openBrowser_ = [](const std::string& url) {
-            XdgOpen::open(url);
+            SystemDesktopServices::openInBrowser(url);
             return true;
         };
 }

@@ -14,8 +14,9 @@ namespace tolvane {
     The core's Mixcloud client for the model: the product server's liveness probe, the browser
     sign-in and the upload over one HTTP client and the keychain, all blocking on the calling
     thread (the model's background runner). The sign-in shows its page in the user's browser
-    through xdg-open unless another opener is given; it and a refused upload change the keychain's
-    "Tolvane Mixcloud" item. Tests pass their own endpoints.
+    through xdg-open unless another opener is given, and hears xdg-open's answer as the desktop
+    services do: with no browser it ends at once with MixcloudSignIn::NoBrowser. It and a refused
+    upload change the keychain's "Tolvane Mixcloud" item. Tests pass their own endpoints.
 */
 class SystemMixcloudService final : public MixcloudService {
 public:

@@ -58,11 +58,11 @@ std::string MoveOffer::failureText(const AppImageMove::Failure& failure, const s
 }
 
 Prompts::Alert MoveOffer::offer() {
-    return {.message = "Move Tolvane to Applications?",
+    return {.message = "Move Tolvane to ~/Applications?",
             .informative =
                 "Tolvane is running from an AppImage outside ~/Applications. Moved there, it stays put, "
                 "and Open at Login can find it.",
-            .buttons = {"Move to Applications", "Not Now"},
+            .buttons = {"Move to ~/Applications", "Not Now"},
             .textField = std::nullopt,
             .suppression = "Do not ask again"};
 }
@@ -114,8 +114,8 @@ bool MoveOffer::run(const Context& context, bool takeRunning) {
     try {
         AppImageMove::relaunch(context.self, destination);
     } catch (const std::exception&) {
-        context.ask({.message = "Tolvane is in Applications",
-                     .informative = "Quit this copy and open Tolvane from Applications.",
+        context.ask({.message = "Tolvane is in ~/Applications",
+                     .informative = "Quit this copy and open Tolvane from ~/Applications.",
                      .buttons = {"OK"},
                      .textField = std::nullopt});
         return false;

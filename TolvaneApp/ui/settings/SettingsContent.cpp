@@ -1,7 +1,7 @@
 #include "ui/settings/SettingsContent.h"
 
+#include "model/FolderProblem.h"
 #include "model/MusicLibrary.h"
-#include "platform/files/XdgFolders.h"
 #include "support/HomePath.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ std::optional<std::size_t> copySegment(const std::optional<ExportFormat>& copy) 
 std::string addToMusicHelp(const AppModel& model, const SettingsInputs& inputs) {
     const auto library = MusicLibrary::musicInboxFolder(model.musicInboxChoice());
     if (!library) {
-        const auto missing = model.musicInboxChoice().value_or(XdgFolders::music());
+        const auto missing = MusicLibrary::missingFolder(model.musicInboxChoice());
         return "Tolvane cannot find your music folder, " +
                SettingsContent::displayPath(missing, inputs.home) +
                ". Make it, or choose the folder your music player reads.";
@@ -52,6 +52,10 @@ std::string addToMusicHelp(const AppModel& model, const SettingsInputs& inputs) 
     const auto copies = model.takesFolder() / AppModel::copiesFolderName;
     const bool copyIsHandedOver =
         model.takeCopy() == ExportFormat::aac && MusicLibrary::holds(*library, copies);
+    if (!copyIsHandedOver && FolderProblem::writing(*library))
+        return "Tolvane cannot write to your music folder, " +
+               SettingsContent::displayPath(*library, inputs.home) +
+               ": it is read-only. Make it writable, or choose the folder your music player reads.";
     return "Each take goes into " +
            SettingsContent::displayPath(copyIsHandedOver ? copies : *library, inputs.home) +
            " as an AAC file on the album Tolvane, where your music player finds it.";

@@ -41,7 +41,7 @@ private:
     std::filesystem::path path_;
 };
 
-inline constexpr const char* recordingMessage = "A take is recording from the copy in Applications.";
+inline constexpr const char* recordingMessage = "A take is recording from the copy in ~/Applications.";
 
 /**
     Copies `source` to `destination` and returns it. When a copy is there already and

@@ -13,8 +13,8 @@ namespace tolvane {
 namespace KeychainModule {
 
 constexpr ModuleLoader::Module module{"libtolvane-keychain.so", KeychainLibrary::entryName,
-                                      KeychainLibrary::interfaceVersion, "keychain",
-                                      "keep the Mixcloud sign-in in the keychain"};
+                                      KeychainLibrary::interfaceVersion, "keyring",
+                                      "keep the Mixcloud sign-in in the keyring"};
 
 /**
     The running program's module. Throws KeychainError with ModuleError's words on every call when

@@ -10,7 +10,7 @@ namespace tolvane {
 void MemoryKeychain::touch() {
     ++accesses_;
     if (unavailable_)
-        throw KeychainError("the keychain is not available");
+        throw KeychainError("the keyring is not available");
 }
 
 std::optional<Keychain::Item> MemoryKeychain::find(std::string_view service) {
@@ -35,7 +35,7 @@ void MemoryKeychain::add(std::string_view service, std::string_view account, std
     std::lock_guard lock(mutex_);
     touch();
     if (refusesAdds_)
-        throw KeychainError("the keychain refused to add the item \"" + std::string(service) + "\"");
+        throw KeychainError("the keyring refused to add the item \"" + std::string(service) + "\"");
     // As the Secret Service does: an item with the same service and account is replaced.
     std::erase_if(items_,
                   [&](const StoredItem& item) { return item.service == service && item.account == account; });

@@ -64,7 +64,7 @@ TEST(AppImageMove, ReplacesAnOlderCopyOnlyWhenNoTakeRecords) {
         if (!c.moves) {
             EXPECT_THROW(
                 try { move(); } catch (const AppImageMove::Failure& failure) {
-                    EXPECT_STREQ(failure.what(), "A take is recording from the copy in Applications.");
+                    EXPECT_STREQ(failure.what(), "A take is recording from the copy in ~/Applications.");
                     throw;
                 },
                 AppImageMove::Failure);

@@ -163,7 +163,7 @@ TEST(LibsecretKeychain, FailsClearlyWithoutASecretService) {
             ADD_FAILURE() << where << ": the store was reported as done";
         } catch (const KeychainError& error) {
             EXPECT_EQ(
-                std::string(error.what()).rfind("the keychain could not store \"Tolvane Mixcloud\": ", 0), 0u)
+                std::string(error.what()).rfind("the keyring could not store \"Tolvane Mixcloud\": ", 0), 0u)
                 << error.what();
             EXPECT_EQ(std::string(error.what()).find("t0k3n"), std::string::npos);
         }

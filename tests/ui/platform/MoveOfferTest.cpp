@@ -99,8 +99,8 @@ TEST(MoveOffer, NotNowWithTheBoxTickedStopsFurtherOffers) {
     rig.answers = {answer(1, true)};
     EXPECT_FALSE(MoveOffer::run(rig.context(downloaded()), false));
     ASSERT_EQ(rig.asked.size(), 1u);
-    EXPECT_EQ(rig.asked[0].message, "Move Tolvane to Applications?");
-    EXPECT_EQ(rig.asked[0].buttons, (std::vector<std::string>{"Move to Applications", "Not Now"}));
+    EXPECT_EQ(rig.asked[0].message, "Move Tolvane to ~/Applications?");
+    EXPECT_EQ(rig.asked[0].buttons, (std::vector<std::string>{"Move to ~/Applications", "Not Now"}));
     EXPECT_TRUE(rig.preferences.lenientBoolean(MoveOffer::neverOffer));
     EXPECT_FALSE(std::filesystem::exists(XdgFolders::home() / "Applications"));
     EXPECT_EQ(rig.quits, 0);
@@ -117,7 +117,7 @@ TEST(MoveOffer, ARecordingCopyInApplicationsRefusesTheMoveAndSaysWhy) {
     ASSERT_EQ(rig.asked.size(), 2u);
     EXPECT_EQ(rig.asked[1].message, "Tolvane could not move itself");
     EXPECT_EQ(rig.asked[1].informative,
-              "A take is recording from the copy in Applications.\n\nMove the AppImage to "
+              "A take is recording from the copy in ~/Applications.\n\nMove the AppImage to "
               "~/Applications in a file manager, then open it there.");
     EXPECT_EQ(FileIO::readAll(installed), "old");
     EXPECT_EQ(rig.quits, 0);

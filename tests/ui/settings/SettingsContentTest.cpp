@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsContent.h"
 
+#include "fixtures/PermissionsEnforced.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/ModelRig.h"
 #include "platform/files/XdgFolders.h"
@@ -177,15 +178,38 @@ TEST(SettingsContent, TheMusicRowSaysWhereEachTakesAacFileGoes) {
              model.setMusicInboxChoice(elsewhere);
          },
          "Each take goes into " + elsewhere.string() + goes},
+        {"a read-only music folder",
+         [&](AppModel& model) {
+             std::filesystem::create_directories(music);
+             std::filesystem::permissions(music, std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
+             model.setTakeCopy(ExportFormat::flac);
+         },
+         "Tolvane cannot write to your music folder, ~/Music: it is read-only. Make it writable, or choose "
+         "the folder your music player reads."},
+        {"a read-only music folder that holds the AAC copy",
+         [&](AppModel& model) {
+             std::filesystem::create_directories(music / "Tolvane");
+             std::filesystem::permissions(music, std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
+             model.setTakeCopy(ExportFormat::aac);
+         },
+         "Each take goes into ~/Music/Tolvane/Copies" + goes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (std::filesystem::exists(music))
+            std::filesystem::permissions(music, std::filesystem::perms::owner_all);
         std::filesystem::remove_all(music);
         std::filesystem::remove_all(elsewhere);
         ModelRig rig;
         const auto model = rig.make();
         c.arrange(*model);
-        const auto sections = SettingsContent::of(*model, inputs());
+        std::vector<SettingsSection> sections;
+        {
+            PermissionsEnforced enforced;
+            sections = SettingsContent::of(*model, inputs());
+        }
         EXPECT_EQ(row(sections, Item::addToMusic).title, "Add each take to your music folder");
         EXPECT_EQ(row(sections, Item::addToMusic).help, c.help);
         EXPECT_TRUE(row(sections, Item::addToMusic).enabled);

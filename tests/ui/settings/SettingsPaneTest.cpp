@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsPane.h"
 
+#include "fixtures/PermissionsEnforced.h"
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
@@ -155,7 +156,7 @@ TEST(SettingsPane, DisconnectWithAKeychainThatRefusesKeepsTheAccountAndSaysWhy) 
     ModelRig rig;
     rig.keychain->items[accountService] = {"dj-one", "token"};
     rig.keychain->removalFailure =
-        "the keychain could not remove \"Tolvane Mixcloud\": Cannot remove an item from a locked collection";
+        "the keyring could not remove \"Tolvane Mixcloud\": Cannot remove an item from a locked collection";
     const auto model = rig.make();
     PaneOnInk shown(*model, {rig.desktop, {}});
     SettingsPane& pane = *shown.pane;
@@ -166,7 +167,7 @@ TEST(SettingsPane, DisconnectWithAKeychainThatRefusesKeepsTheAccountAndSaysWhy) 
     EXPECT_EQ(pane.row(Item::mixcloudAccount)->title()->text(), "Connected as dj-one");
     EXPECT_EQ(
         helpOf(pane, Item::mixcloudAccount),
-        "Mixcloud is still connected: the keychain could not remove \"Tolvane Mixcloud\": Cannot remove an "
+        "Mixcloud is still connected: the keyring could not remove \"Tolvane Mixcloud\": Cannot remove an "
         "item from a locked collection. Unlock the keyring, then press Disconnect again.");
     EXPECT_EQ(pane.row(Item::mixcloudAccount)->help()->palette().color(QPalette::WindowText),
               Palette::amber());
@@ -208,7 +209,7 @@ TEST(SettingsPane, OpenAtLoginWritesTheAutostartEntryAndSpringsBackWhenRefused) 
     QApplication::processEvents();
     EXPECT_FALSE(login->isChecked());
     EXPECT_FALSE(std::filesystem::exists(entry));
-    EXPECT_EQ(model->errorMessage(), "Move Tolvane to Applications first, then turn on Open at Login.");
+    EXPECT_EQ(model->errorMessage(), "Move Tolvane to ~/Applications first, then turn on Open at Login.");
 }
 
 TEST(SettingsPane, TypingTheDjNameStoresEveryEditInTheSameField) {
@@ -275,4 +276,25 @@ TEST(SettingsPane, EveryControlIsDrawnWholeInTheColumnInEachStateOfTheMusicRow) 
         EXPECT_TRUE(sameColour(pixelAt(image, corner.x(), corner.y()), Palette::ink(), 8))
             << pixelAt(image, corner.x(), corner.y()).name().toStdString();
     }
+}
+
+TEST(SettingsPane, AReadOnlyMusicFolderIsSaidInTheMusicRowAndFits) {
+    ModelRig rig;
+    const auto model = rig.make();
+    model->setTakeCopy(ExportFormat::flac);
+    const auto music = XdgFolders::music();
+    std::filesystem::create_directories(music);
+    std::filesystem::permissions(music, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    {
+        PermissionsEnforced enforced;
+        PaneOnInk shown(*model, {rig.desktop, {}});
+        shown.render("settings-scene-music-read-only");
+        EXPECT_EQ(helpOf(*shown.pane, Item::addToMusic).toStdString(),
+                  "Tolvane cannot write to your music folder, ~/Music: it is read-only. Make it writable, or "
+                  "choose the folder your music player reads.");
+        EXPECT_EQ(misfits(*shown.pane, *shown.pane), std::vector<std::string>{});
+    }
+    std::filesystem::permissions(music, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }

@@ -104,7 +104,7 @@ std::optional<std::string> accountOf(SecretItem* item) {
 }
 
 std::string described(const char* action, std::string_view service) {
-    return std::string("the keychain could not ") + action + " \"" + std::string(service) + "\"";
+    return std::string("the keyring could not ") + action + " \"" + std::string(service) + "\"";
 }
 
 } // namespace
