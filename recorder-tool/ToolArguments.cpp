@@ -28,9 +28,16 @@ std::vector<int> channelList(const std::string& text) {
 
 } // namespace
 
-const char* ToolArguments::usage() {
-    return "usage: tolvane [--app ID | --device UID | --default-input] [--channels N,N] [--format caf|wav]\n"
-           "               [--out PATH]\n"
+std::string ToolArguments::usage(const std::string& command) {
+    const std::string indent(command.size(), ' ');
+    return "usage: " + command +
+           " [--app ID | --device UID | --default-input] [--channels N,N] [--format caf|wav]\n"
+           "       " +
+           indent +
+           " [--out PATH]\n"
+           "       " +
+           command +
+           " --help | --version\n"
            "Records one source into a take file until SIGINT, SIGTERM or SIGHUP, or until the take cannot go "
            "on.\n"
            "The source is one application's sound (--app with its identifier: application.id, else the\n"
@@ -67,6 +74,10 @@ ToolArguments ToolArguments::parse(const std::vector<std::string>& arguments) {
         const std::string& option = arguments[i];
         if (option == "--help" || option == "-h") {
             result.help = true;
+            return result;
+        }
+        if (option == "--version") {
+            result.version = true;
             return result;
         }
         if (option == "--default-input") {

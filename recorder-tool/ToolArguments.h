@@ -17,7 +17,8 @@ namespace tolvane {
     "--default-input"),
     optional "--channels" (1-based numbers joined by ","; an empty argument is an empty list),
     "--format" ("caf" by default, or "wav") and "--out" with the take's path (by default a new
-    take in the default takes folder).
+    take in the default takes folder). "--help" and "--version" ask for nothing else: the arguments
+    after them are not read.
 */
 struct ToolArguments {
     /** A bad or missing argument; what() is the one line the tool prints. */
@@ -30,12 +31,14 @@ struct ToolArguments {
     std::optional<std::vector<int>> channels;
     TakeFormat format = TakeFormat::caf;
     std::optional<std::filesystem::path> out;
-    bool help = false; ///< "--help" or "-h": print the usage and do nothing else
+    bool help = false;    ///< "--help" or "-h": print the usage and do nothing else
+    bool version = false; ///< "--version": print the version and do nothing else
 
     /** Throws Error. */
     static ToolArguments parse(const std::vector<std::string>& arguments);
 
-    static const char* usage();
+    /** The usage, naming the tool by `command`, the name it was started by. */
+    static std::string usage(const std::string& command);
 };
 
 } // namespace tolvane

@@ -7,19 +7,29 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+
+#ifndef TOLVANE_VERSION
+#define TOLVANE_VERSION "dev"
+#endif
 
 int main(int argc, char** argv) {
     using namespace tolvane;
     try {
-        // First of all, before any thread exists, so that every thread leaves the signals to it.
+        const ToolArguments arguments = ToolArguments::parse({argv + 1, argv + argc});
+        // Named as it was started: tolvane-record on PATH, tolvane itself beside the application.
+        const std::string command =
+            argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("tolvane");
+        if (arguments.help || arguments.version) {
+            const std::string text =
+                arguments.help ? ToolArguments::usage(command) : command + " " + TOLVANE_VERSION + "\n";
+            std::fputs(text.c_str(), stdout);
+            return 0;
+        }
+        // Before any thread exists, so that every thread leaves the signals to it.
         StopSignals signals;
         // recorder.log shows each line as it is printed.
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        const ToolArguments arguments = ToolArguments::parse({argv + 1, argv + argc});
-        if (arguments.help) {
-            std::fputs(ToolArguments::usage(), stdout);
-            return 0;
-        }
         RecorderTool tool(arguments, RecorderTool::Limits::fromEnvironment());
         return tool.run(signals);
     } catch (const ToolArguments::Error& error) {

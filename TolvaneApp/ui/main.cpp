@@ -2,6 +2,7 @@
 // user with its main window.
 
 #include "model/ApplicationIcon.h"
+#include "model/adapters/RunningAppInfo.h"
 #include "model/adapters/RunningServices.h"
 #include "platform/files/PngImage.h"
 #include "platform/files/XdgFolders.h"
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <variant>
@@ -43,10 +45,14 @@ int main(int argc, char** argv) {
     if (!run) {
         if (const auto* snapshot = std::get_if<CommandLine::Snapshot>(&request))
             return runSnapshot(argc, argv, snapshot->png);
-        return CommandLine::runHeadless(request, std::cout);
+        return CommandLine::runHeadless(request, RunningAppInfo().version(), std::cout, std::cerr);
     }
     if (!DisplayCheck::hasDisplay(std::getenv, std::vector<std::string>(argv + 1, argv + argc))) {
-        std::cerr << DisplayCheck::noDisplay << "\n";
+        std::error_code unknown;
+        const auto program = std::filesystem::read_symlink("/proc/self/exe", unknown);
+        std::cerr << DisplayCheck::noDisplayLine(
+                         DisplayCheck::recorderCommand(program.parent_path(), std::getenv("PATH")))
+                  << "\n";
         return 1;
     }
 

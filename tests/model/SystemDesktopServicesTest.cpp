@@ -10,6 +10,9 @@
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/ModelJobs.h"
 #include "model/adapters/ManualBackgroundRunner.h"
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/DetachedProcess.h"
+#include "platform/desktop/TakeMimeType.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/XdgFolders.h"
 #include "recorder/TolvanePaths.h"
@@ -163,20 +166,20 @@ TEST_F(SystemDesktopServicesTest, OpeningAndMailFailWhenNothingTakesTheFile) {
     for (const int status : {3, 4}) {
         test::RecordingProgram xdgOpen{"xdg-open", test::RecordingProgram::Placement::firstOnPath, status};
         test::RecordingProgram xdgEmail{"xdg-email", test::RecordingProgram::Placement::firstOnPath, status};
+        test::RecordingProgram gio{"gio", test::RecordingProgram::Placement::firstOnPath, status};
         failures.clear();
         desktop.openFile(take);
         desktop.openURL(page);
         desktop.mailFile(take);
         background->runAll();
-        EXPECT_EQ(sorted(xdgOpen.starts(2)),
-                  (Starts{{xdgOpen.path().string(), addressOf(takes) + "/-Mix%201.caf"},
-                          {xdgOpen.path().string(), page}}));
+        EXPECT_EQ(gio.starts(), (Starts{{gio.path().string(), "open", addressOf(takes) + "/-Mix%201.caf"}}));
+        EXPECT_EQ(xdgOpen.starts(), (Starts{{xdgOpen.path().string(), page}}));
         EXPECT_EQ(xdgEmail.starts(), (Starts{{xdgEmail.path().string(), "--attach", take.string()}}));
         const auto ended = [status](const char* tool) {
             return std::string(tool) + " ended with status " + std::to_string(status);
         };
         EXPECT_EQ(failures, (std::vector<DesktopFailure>{
-                                {Action::openFile, {take}, {}, Cause::nothingInstalled, ended("xdg-open")},
+                                {Action::openFile, {take}, {}, Cause::nothingInstalled, ended("gio open")},
                                 {Action::openURL, {}, page, Cause::nothingInstalled, ended("xdg-open")},
                                 {Action::mailFile, {take}, {}, Cause::nothingInstalled, ended("xdg-email")},
                             }));
@@ -197,13 +200,15 @@ TEST_F(SystemDesktopServicesTest, OpeningAndMailFailWhenNothingTakesTheFile) {
 TEST_F(SystemDesktopServicesTest, WhatSucceedsIsSilent) {
     test::RecordingProgram xdgOpen{"xdg-open", test::RecordingProgram::Placement::firstOnPath};
     test::RecordingProgram xdgEmail{"xdg-email", test::RecordingProgram::Placement::firstOnPath};
+    test::RecordingProgram gio{"gio", test::RecordingProgram::Placement::firstOnPath};
     desktop.openFile(take);
     desktop.openURL("https://example.com/");
     desktop.mailFile(take);
     desktop.openFolder(takes);
     desktop.reveal({take}); // no session bus: the folder opens instead
     background->runAll();
-    EXPECT_EQ(xdgOpen.starts(4).size(), 4u);
+    EXPECT_EQ(gio.starts().size(), 1u);
+    EXPECT_EQ(xdgOpen.starts(3).size(), 3u);
     EXPECT_EQ(xdgEmail.starts().size(), 1u);
     EXPECT_TRUE(failures.empty());
 }
@@ -223,6 +228,31 @@ TEST_F(SystemDesktopServicesTest, WhatIsNotThereFailsAsSuchBeforeAnyToolIsAsked)
     ASSERT_EQ(failures.size(), 5u);
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(failures[i].cause, Cause::notFound) << i;
+}
+
+// The whole road of "Open in the Default Player" on a desktop that xdg-open does not know, with
+// the takes' type defined for the user as the AppImage's move does and a player the user chose.
+TEST_F(SystemDesktopServicesTest, ATakeOpensInThePlayerTheUserChoseForCafAudio) {
+    if (!DetachedProcess::find("gio") || !DetachedProcess::find("update-mime-database"))
+        GTEST_SKIP() << "gio or update-mime-database is not installed (scripts/deps installs both)";
+    TakeMimeType::installForUser();
+    const auto caf = takes / "mix-2026-12-14_21-05-09.caf";
+    FileIO::writeAtomically(caf, std::string("caff\0\x01\0\0desc", 12));
+    const test::RecordingProgram player(test::freshFolder("player") / "player",
+                                        test::RecordingProgram::Placement::atPath);
+    const auto applications = XdgFolders::dataHome() / "applications";
+    std::filesystem::create_directories(applications);
+    FileIO::writeAtomically(
+        applications / "player.desktop",
+        DesktopEntry::application(player.path(), "%f", {{"Name", "Player"}, {"MimeType", "audio/x-caf;"}}));
+    std::filesystem::create_directories(XdgFolders::configHome());
+    FileIO::writeAtomically(XdgFolders::configHome() / "mimeapps.list",
+                            "[Default Applications]\naudio/x-caf=player.desktop\n");
+
+    desktop.openFile(caf);
+    background->runAll();
+    EXPECT_EQ(player.starts(), (Starts{{player.path().string(), caf.string()}}));
+    EXPECT_TRUE(failures.empty()) << failures.front().reason;
 }
 
 TEST_F(SystemDesktopServicesTest, TrashesIntoTheDesktopsTrashOrSaysWhyNot) {

@@ -3,9 +3,6 @@
 #include "capture/CaptureError.h"
 #include "model/adapters/ProcessEnvironment.h"
 #include "model/adapters/RunningAppInfo.h"
-#include "model/adapters/SystemAudioCatalogue.h"
-#include "model/adapters/SystemCaptureFactory.h"
-#include "model/adapters/SystemHardwareWatcher.h"
 #include "model/adapters/SystemMicrophoneAuthority.h"
 #include "model/adapters/SystemTakesLibrary.h"
 #include "model/adapters/SystemVolumeInfo.h"
@@ -18,6 +15,35 @@ namespace {
 [[noreturn]] void refuse() {
     throw CaptureError(InertServices::refusal);
 }
+
+/** A machine without sound: asking the sound server would connect to it and write its cookie file. */
+class NoAudio final : public AudioCatalogue {
+public:
+    std::vector<AudioDevice> inputDevices() override { return {}; }
+    std::optional<AudioDevice> device(const std::string&) override { return std::nullopt; }
+    std::vector<AudioProcess> processes() override { return {}; }
+    std::optional<AudioProcess> process(const std::string&) override { return std::nullopt; }
+};
+
+class NoCaptures final : public CaptureFactory {
+public:
+    std::unique_ptr<AudioCapture> openDevice(const std::string&, const std::optional<std::vector<int>>&,
+                                             const std::optional<std::filesystem::path>&,
+                                             TakeFormat) override {
+        refuse();
+    }
+    std::unique_ptr<AudioCapture> openSource(const SourceRef&, std::optional<std::int32_t>,
+                                             const std::optional<std::vector<int>>&,
+                                             const std::optional<std::filesystem::path>&,
+                                             TakeFormat) override {
+        refuse();
+    }
+};
+
+class NoHardwareChanges final : public HardwareWatcher {
+public:
+    std::unique_ptr<Watch> watch(std::function<void()>) override { return std::make_unique<Watch>(); }
+};
 
 class NoRecorder final : public RecorderLink {
 public:
@@ -145,9 +171,9 @@ Services InertServices::make(Executor& executor) {
     Services services;
     services.preferences = std::make_shared<InMemoryPreferences>();
     services.recorder = std::make_shared<NoRecorder>();
-    services.audio = std::make_shared<SystemAudioCatalogue>();
-    services.captures = std::make_shared<SystemCaptureFactory>(executor);
-    services.hardware = std::make_shared<SystemHardwareWatcher>(executor);
+    services.audio = std::make_shared<NoAudio>();
+    services.captures = std::make_shared<NoCaptures>();
+    services.hardware = std::make_shared<NoHardwareChanges>();
     services.microphone = std::make_shared<SystemMicrophoneAuthority>(executor);
     services.prompts = std::make_shared<CancellingPrompts>(executor);
     services.desktop = std::make_shared<NoDesktop>();

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DetachedProcess.h"
 #include "platform/desktop/FileManager.h"
+#include "platform/desktop/FileOpener.h"
 #include "platform/desktop/FileUri.h"
 #include "platform/desktop/Trash.h"
 #include "platform/desktop/XdgOpen.h"
@@ -118,7 +119,8 @@ void SystemDesktopServices::openFile(const std::filesystem::path& file) {
     const auto absolute = std::filesystem::absolute(file);
     attempt({Action::openFile, {absolute}, {}, Cause::nothingInstalled, {}}, [absolute] {
         requireThere({absolute});
-        xdgOpen(FileUri::of(absolute));
+        const auto opened = FileOpener::openAndWait(absolute, answerSeconds);
+        requireTaken(opened.tool, opened.status);
     });
 }
 

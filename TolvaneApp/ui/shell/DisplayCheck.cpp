@@ -1,8 +1,32 @@
 #include "ui/shell/DisplayCheck.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <string_view>
+#include <system_error>
 
 namespace tolvane::DisplayCheck {
+namespace {
+
+constexpr const char* installedRecorder = "tolvane-record";
+
+bool onSearchPath(const std::filesystem::path& folder, const char* searchPath) {
+    std::string_view rest = searchPath != nullptr ? searchPath : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const auto entry = rest.substr(0, colon);
+        std::error_code error;
+        if (!entry.empty() && std::filesystem::equivalent(entry, folder, error))
+            return true;
+        if (colon == std::string_view::npos)
+            break;
+        rest.remove_prefix(colon + 1);
+    }
+    return false;
+}
+
+} // namespace
 
 bool hasDisplay(const std::function<const char*(const char*)>& variable,
                 const std::vector<std::string>& arguments) {
@@ -16,6 +40,18 @@ bool hasDisplay(const std::function<const char*(const char*)>& variable,
         return argument == "-platform" || argument == "--platform";
     });
     return option != arguments.end() && std::next(option) != arguments.end();
+}
+
+std::string recorderCommand(const std::filesystem::path& programFolder, const char* searchPath) {
+    const auto installed = programFolder / installedRecorder;
+    if (::access(installed.c_str(), X_OK) != 0)
+        return "scripts/record";
+    return onSearchPath(programFolder, searchPath) ? std::string(installedRecorder) : installed.string();
+}
+
+std::string noDisplayLine(const std::string& recorderCommand) {
+    return "Tolvane needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set; " +
+           recorderCommand + " records in the terminal.";
 }
 
 } // namespace tolvane::DisplayCheck

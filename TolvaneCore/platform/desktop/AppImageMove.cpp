@@ -3,6 +3,7 @@
 #include "platform/desktop/AutostartEntry.h"
 #include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/DetachedProcess.h"
+#include "platform/desktop/TakeMimeType.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/XdgFolders.h"
 #include "support/ErrnoText.h"
@@ -156,6 +157,7 @@ void updateDesktopEntries(const std::filesystem::path& program) {
         const auto entry = XdgFolders::dataHome() / "applications" / "tolvane.desktop";
         std::filesystem::create_directories(entry.parent_path());
         FileIO::writeAtomically(entry, applicationEntry(program));
+        TakeMimeType::installForUser();
     } catch (const std::exception& failure) {
         throw Failure(failure.what());
     }

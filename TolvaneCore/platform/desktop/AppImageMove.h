@@ -53,8 +53,9 @@ std::filesystem::path install(const std::filesystem::path& source, const std::fi
 
 /**
     The desktop's entries follow the moved copy: the application's entry in
-    $XDG_DATA_HOME/applications (the menu and `tolvane:` links) and, when one is registered, the
-    login item. Throws Failure when an entry cannot be written.
+    $XDG_DATA_HOME/applications (the menu and `tolvane:` links), the takes' file type beside it in
+    $XDG_DATA_HOME/mime and, when one is registered, the login item. Throws Failure when an entry
+    cannot be written.
 */
 void updateDesktopEntries(const std::filesystem::path& program);
 

@@ -7,6 +7,7 @@
 #include "fixtures/TestEnvironment.h"
 #include "platform/desktop/AutostartEntry.h"
 #include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/TakeMimeType.h"
 #include "platform/files/XdgFolders.h"
 #include "support/FileIO.h"
 
@@ -145,6 +146,9 @@ TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
         EXPECT_EQ(DesktopEntry::program(*entry), program.path().string()) << file;
     }
     EXPECT_EQ(AutostartEntry().status(), AutostartEntry::Status::enabled);
+    // Beside the menu's entry, the takes' type, which the desktop's own database may not know.
+    EXPECT_EQ(FileIO::readAll(XdgFolders::dataHome() / "mime/packages/tolvane.xml"),
+              std::string(TakeMimeType::definition()));
     // The menu's entry also takes the links handed to the application.
     const auto menuStarted = test::gioLaunch(menu, {"tolvane://record"});
     const auto loginStarted = test::gioLaunch(AutostartEntry().file());

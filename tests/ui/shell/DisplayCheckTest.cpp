@@ -1,5 +1,7 @@
 #include "ui/shell/DisplayCheck.h"
 
+#include "fixtures/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,6 +33,34 @@ TEST(DisplayCheck, AnyDisplayOrAnExplicitPlatformWillDo) {
         EXPECT_EQ(DisplayCheck::hasDisplay(variable, arguments), has)
             << ::testing::PrintToString(environment) << " " << ::testing::PrintToString(arguments);
     }
+}
+
+TEST(DisplayCheck, NamesTheInstalledRecorderCommandByItsNameOnlyWhereItsFolderIsOnThePath) {
+    const auto installed = test::freshFolder("prefix") / "bin";
+    test::executableFile(installed / "tolvane-record");
+    const auto build = test::freshFolder("build") / "bin";
+    test::executableFile(build / "tolvane");
+    const auto unusable = test::freshFolder("odd") / "bin";
+    test::executableFile(unusable / "tolvane-record");
+    std::filesystem::permissions(unusable / "tolvane-record", std::filesystem::perms::owner_read);
+    const std::string onPath = "/usr/bin::" + installed.string() + "/:/bin";
+    const struct {
+        std::filesystem::path folder;
+        const char* path;
+        std::string command;
+    } cases[] = {
+        {installed, onPath.c_str(), "tolvane-record"},
+        {installed, "/usr/bin:/bin", (installed / "tolvane-record").string()},
+        {installed, nullptr, (installed / "tolvane-record").string()},
+        {build, onPath.c_str(), "scripts/record"},
+        {unusable, onPath.c_str(), "scripts/record"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayCheck::recorderCommand(c.folder, c.path), c.command)
+            << c.folder << " " << (c.path ? c.path : "(no PATH)");
+    EXPECT_EQ(DisplayCheck::noDisplayLine("tolvane-record"),
+              "Tolvane needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set; "
+              "tolvane-record records in the terminal.");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "fixtures/SimulatedMachine.h"
 #include "fixtures/TestEnvironment.h"
 #include "model/StandardPreferences.h"
+#include "model/adapters/RunningAppInfo.h"
 #include "platform/desktop/DetachedProcess.h"
 #include "platform/media/AacProbe.h"
 #include "platform/media/MediaModule.h"
@@ -15,10 +16,14 @@
 #include "recorder/RecorderStateStore.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
+#include "support/TimeZone.h"
+#include "takes/SampleTakes.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+
+#include <map>
 
 namespace tolvane {
 namespace {
@@ -76,10 +81,67 @@ std::uintmax_t sizeOf(const std::filesystem::path& file) {
     return error ? 0 : size;
 }
 
+/** A program's run to its end, without a display: its status, standard output and standard error. */
+struct Answer {
+    std::optional<int> status;
+    std::string out;
+    std::string errors;
+};
+
+Answer runWithoutDisplay(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment = {}) {
+    const auto env = DetachedProcess::find("env");
+    EXPECT_TRUE(env);
+    std::vector<std::string> all{
+        "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", program.string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const auto errors = test::freshFolder("run") / "stderr";
+    ChildProcess process(env.value_or("/usr/bin/env"), all, {environment, errors});
+    Answer answer;
+    while (const auto line = process.readLine(60))
+        answer.out += *line + "\n";
+    answer.status = process.wait(60);
+    answer.errors = FileIO::readAll(errors).value_or("");
+    return answer;
+}
+
+/** Every file and folder below `folder`, so a test can tell that a run left nothing there. */
+std::vector<std::filesystem::path> everythingBelow(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+        found.push_back(it->path());
+    return found;
+}
+
+/** What `gio info` says a file's type is; none without gio. */
+std::optional<std::string> contentType(const std::filesystem::path& file,
+                                       const std::map<std::string, std::string>& environment) {
+    const auto gio = DetachedProcess::find("gio");
+    if (!gio)
+        return std::nullopt;
+    ChildProcess info(*gio, {"info", "-a", "standard::content-type", file.string()},
+                      {environment, test::freshFolder("gio") / "stderr"});
+    std::string type;
+    while (const auto line = info.readLine(30)) {
+        constexpr std::string_view key = "standard::content-type: ";
+        if (const auto at = line->find(key); at != std::string::npos)
+            type = line->substr(at + key.size());
+    }
+    info.wait(30);
+    return type;
+}
+
 TEST(InstalledApplication, HoldsTheProgramTheToolTheModulesAValidEntryAndTheIcon) {
     const auto& prefix = installedPrefix();
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "bin/Tolvane"));
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "libexec/tolvane/tolvane"));
+    // The recorder on PATH is the tool itself, which keeps its name beside nothing but itself.
+    EXPECT_EQ(std::filesystem::canonical(prefix / "bin/tolvane-record"),
+              std::filesystem::canonical(prefix / "libexec/tolvane/tolvane"));
+    EXPECT_EQ(FileIO::readAll(prefix / "share/doc/tolvane/copyright"),
+              FileIO::readAll(test::sourceDir() / "App/copyright"));
     for (const auto& module : {MediaModule::module, NetModule::module}) {
         const auto file = prefix / "lib/tolvane" / module.fileName;
         EXPECT_EQ(ModuleLoader::location(prefix / "bin/Tolvane", module.fileName), file);
@@ -99,6 +161,24 @@ TEST(InstalledApplication, HoldsTheProgramTheToolTheModulesAValidEntryAndTheIcon
     while (const auto line = validate.readLine())
         complaints += *line + "\n";
     EXPECT_TRUE(endedWith(validate.wait(), 0)) << complaints;
+}
+
+TEST(InstalledApplication, ATakeReadsAsCafAudioByItsNameAndByItsBytes) {
+    const auto& prefix = installedPrefix();
+    ASSERT_TRUE(std::filesystem::is_regular_file(prefix / "share/mime/packages/tolvane.xml"));
+    const auto takes =
+        SampleTakes::write(SampleTakes::standard(), test::freshFolder("takes"), TimeZone::utc());
+    ASSERT_FALSE(takes.empty());
+    const auto unnamed = test::freshFolder("unnamed") / "take";
+    std::filesystem::copy_file(takes.front(), unnamed);
+    const std::map<std::string, std::string> installed{
+        {"XDG_DATA_DIRS", (prefix / "share").string() + ":/usr/share"}};
+    for (const auto& take : {takes.front(), unnamed}) {
+        const auto type = contentType(take, installed);
+        if (!type)
+            GTEST_SKIP() << "gio is not installed (scripts/deps installs it)";
+        EXPECT_EQ(*type, "audio/x-caf") << take;
+    }
 }
 
 TEST(InstalledApplication, RecordsThroughTheInstalledToolWhenSecondStartsHandItLinksAndCopiesTheTake) {
@@ -124,6 +204,56 @@ TEST(InstalledApplication, RecordsThroughTheInstalledToolWhenSecondStartsHandItL
     EXPECT_TRUE(test::eventually([&] { return AacProbe::isAAC(copy); }, 60))
         << FileIO::readAll(application.log).value_or("");
     EXPECT_FALSE(application.process.wait(0)) << "the first run goes on";
+}
+
+TEST(RunningApplication, BothProgramsAnswerHelpAndVersionWithoutADisplayAndStartNothing) {
+    const auto version = RunningAppInfo().version();
+    const auto& prefix = installedPrefix();
+    const auto home = std::filesystem::path(std::getenv("HOME"));
+    const auto before = everythingBelow(home);
+    const struct {
+        std::filesystem::path program;
+        std::string option;
+        std::string begins;
+    } cases[] = {
+        {test::binaryDir() / "bin/Tolvane", "--help", "usage: Tolvane [LINK]\n"},
+        {test::binaryDir() / "bin/Tolvane", "-h", "usage: Tolvane [LINK]\n"},
+        {test::binaryDir() / "bin/Tolvane", "--version", "Tolvane " + version + "\n"},
+        {test::binaryDir() / "bin/tolvane", "--help", "usage: tolvane [--app ID"},
+        {test::binaryDir() / "bin/tolvane", "--version", "tolvane " + version + "\n"},
+        {prefix / "bin/tolvane-record", "--help", "usage: tolvane-record [--app ID"},
+        {prefix / "bin/tolvane-record", "--version", "tolvane-record " + version + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program.filename().string() + " " + c.option);
+        const auto answer = runWithoutDisplay(c.program, {c.option});
+        EXPECT_TRUE(endedWith(answer.status, 0)) << answer.errors;
+        EXPECT_EQ(answer.out.rfind(c.begins, 0), 0u) << answer.out;
+        EXPECT_EQ(answer.errors, "");
+    }
+    EXPECT_EQ(everythingBelow(home), before) << "nothing was started that keeps a file";
+    EXPECT_FALSE(std::filesystem::exists(LinkHandover::socketPath()));
+
+    const auto unknown =
+        runWithoutDisplay(test::binaryDir() / "bin/Tolvane", {"tolvane://record", "--recrod"});
+    EXPECT_TRUE(endedWith(unknown.status, 2));
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.errors, "Tolvane: unknown option \"--recrod\" (Tolvane --help lists the options)\n");
+}
+
+TEST(RunningApplication, QtsOwnOptionsStillStartTheWindow) {
+    const auto program = test::binaryDir() / "bin" / "Tolvane";
+    const auto env = DetachedProcess::find("env");
+    ASSERT_TRUE(env);
+    const auto log = test::freshFolder("app") / "stderr";
+    ChildProcess application(*env,
+                             {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                              program.string(), "--platform", "offscreen", "-reverse", "-qwindowtitle",
+                              "--help", "-style=Fusion"},
+                             {{}, log});
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(LinkHandover::socketPath()); }, 20))
+        << FileIO::readAll(log).value_or("");
+    EXPECT_FALSE(application.wait(0)) << FileIO::readAll(log).value_or("");
 }
 
 TEST(RunningApplication, ASecondPlainStartHandsOverAndEnds) {
@@ -161,6 +291,18 @@ TEST(RunningApplication, WithoutADisplaySaysSoAndEndsWhileTheHeadlessModesRun) {
     EXPECT_EQ(FileIO::readAll(log).value_or(""),
               "Tolvane needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set; "
               "scripts/record records in the terminal.\n");
+
+    // Installed, the line names the recorder command the install put beside the program.
+    const auto installed = installedPrefix() / "bin";
+    for (const auto& [path, named] :
+         {std::pair{installed.string() + ":/usr/bin:/bin", std::string("tolvane-record")},
+          std::pair{std::string("/usr/bin:/bin"), (installed / "tolvane-record").string()}}) {
+        const auto answer = runWithoutDisplay(installed / "Tolvane", {}, {{"PATH", path}});
+        EXPECT_TRUE(endedWith(answer.status, 1));
+        EXPECT_EQ(answer.errors,
+                  "Tolvane needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set; " +
+                      named + " records in the terminal.\n");
+    }
 
     const auto folder = test::freshFolder("samples");
     auto withArguments = [&](std::vector<std::string> arguments) {

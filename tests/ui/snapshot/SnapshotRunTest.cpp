@@ -1,11 +1,13 @@
 // `Tolvane --snapshot` as a program: each scene's exit status, size and a few pixels, the same
-// bytes on a second run, and no picture and status 1 when nothing could be written. Every run
+// bytes on a second run, no sound server asked and no file of the user's touched, and no picture
+// and status 1 when nothing could be written. Every run
 // starts in a folder of its own, where nothing of the repository's lies. Each scene is a test of
 // its own, so no test's length grows with the number of scenes.
 
 #include "fixtures/ChildProcess.h"
 #include "fixtures/TestEnvironment.h"
 #include "support/FileIO.h"
+#include "support/UniqueFd.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/paint/Angles.h"
 #include "ui/style/Palette.h"
@@ -14,7 +16,10 @@
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 namespace tolvane {
@@ -40,19 +45,61 @@ private:
     fs::path before_ = fs::current_path();
 };
 
+/**
+    A sound server's socket that never answers: a program that tries to reach the sound server
+    leaves its connection waiting here (and libpulse its cookie in the home folder).
+*/
+class UnansweredSoundServer {
+public:
+    UnansweredSoundServer() : path_(test::freshFolder("pulse") / "native") {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path_.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        if (!socket_ ||
+            ::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(socket_.get(), 8) != 0)
+            throw std::runtime_error("cannot listen at " + path_.string());
+    }
+
+    std::string address() const { return "unix:" + path_.string(); }
+
+    bool reached() const {
+        const UniqueFd peer(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        return static_cast<bool>(peer);
+    }
+
+private:
+    fs::path path_;
+    UniqueFd socket_{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+};
+
+std::vector<fs::path> everythingBelow(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        found.push_back(entry.path());
+    return found;
+}
+
+/** Runs a snapshot, which neither reaches a sound server nor leaves anything in the home folder. */
 Run snapshot(const std::vector<std::string>& sceneArguments, std::optional<fs::path> png = std::nullopt) {
     const auto folder = test::freshFolder("snapshot");
     Run run{std::nullopt, png.value_or(folder / "scene.png"), {}};
     std::vector<std::string> arguments{"--snapshot", run.png.string()};
     arguments.insert(arguments.end(), sceneArguments.begin(), sceneArguments.end());
+    const UnansweredSoundServer soundServer;
+    const fs::path home = std::getenv("HOME");
+    const auto before = everythingBelow(home);
     const auto process = [&] {
         const WorkingFolder working(folder);
-        return std::make_unique<test::ChildProcess>(test::binaryDir() / "bin/Tolvane", arguments,
-                                                    test::ChildProcess::Options{{}, folder / "stderr"});
+        return std::make_unique<test::ChildProcess>(
+            test::binaryDir() / "bin/Tolvane", arguments,
+            test::ChildProcess::Options{{{"PULSE_SERVER", soundServer.address()}}, folder / "stderr"});
     }();
     const auto status = process->wait(60);
     run.status = status && WIFEXITED(*status) ? std::optional(WEXITSTATUS(*status)) : std::nullopt;
     run.errors = FileIO::readAll(folder / "stderr").value_or("");
+    EXPECT_FALSE(soundServer.reached()) << "the snapshot asked the sound server";
+    EXPECT_EQ(everythingBelow(home), before) << "the snapshot left a file in the home folder";
     return run;
 }
 
