@@ -224,6 +224,8 @@ TEST(MainWindowKeyboard, FinishingTheGuideByTheKeyboardLeavesTheFocusOnTheStartS
     WindowRig::settle();
     auto* guide = test::viewIn<GuideView>(*window.body());
     ASSERT_NE(guide, nullptr);
+    test::pressKey(window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible()) << "Escape closes the setup window, not the main window's guide";
     ASSERT_TRUE(test::focusByTab(window, "Controller, DJ app on this computer"));
     for (int press = 0; press < 6 && guide->flow().stage() != GuideStage::level; ++press)
         test::pressKey(window, Qt::Key_Space);
