@@ -61,15 +61,15 @@ GuideView::GuideView(ModelBridge& bridge, Executor& executor, const Clock& clock
     column->addWidget(makeHeader());
     // Below its smallest size, in a window a small screen cannot hold, the stage scrolls under the
     // header, which stays.
-    scroll_ = new PageScroll(this);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* scroll = new PageScroll(this);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* page = new QWidget;
     page->setMinimumSize(minimumSize.width(), minimumSize.height() - headerHeight);
     body_ = new QVBoxLayout(page);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
-    scroll_->setPage(page);
-    column->addWidget(scroll_, 1);
+    scroll->setPage(page);
+    column->addWidget(scroll, 1);
 
     bridge_.watch(this, {AppModel::Field::didSetup}, [this] { refreshHeader(); });
     bridge_.watch(this, {AppModel::Field::selected, AppModel::Field::levels}, [this] { refreshScene(); });

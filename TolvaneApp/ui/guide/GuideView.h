@@ -19,7 +19,6 @@ namespace tolvane {
 class GuideCanvas;
 class GuideSheet;
 class LevelPanel;
-class PageScroll;
 class ListenPanel;
 class ModelBridge;
 class PlugPanel;
@@ -116,7 +115,6 @@ private:
     SymbolButton* back_ = nullptr;
     TextLink* close_ = nullptr;
     std::array<GuideCanvas*, 4> marks_{};
-    PageScroll* scroll_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     QWidget* content_ = nullptr;
     RigPicker* picker_ = nullptr;

@@ -22,7 +22,6 @@
 #include "ui/window/WindowPlacer.h"
 #include "ui/window/WindowSize.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
