@@ -1,5 +1,6 @@
 // The main window on an X server with a window manager that decorates it: wherever it appears and
-// whatever layout it takes, its whole frame, title bar included, stays on the screen.
+// whatever layout it takes, its whole frame, title bar included, stays on the screen; on a small
+// laptop's screen under a panel, every layout and the setup window take the free area.
 
 #include "ui/window/MainWindow.h"
 
@@ -17,6 +18,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,76 @@ TEST(MainWindowPlacement, KeepsTheWholeFrameOnTheScreenThroughEveryLayoutAndReop
     ASSERT_TRUE(whileRunning([&] { return serverFrame(*guide) != guide->geometry(); }, 20));
     EXPECT_EQ(guide->size(), QSize(980, 620)) << "the setup window opens at its ideal size";
     expectOnScreen(serverFrame(*guide), area, "the setup window");
+}
+
+/** Whether one of the scroll areas in `window` has more than it shows. */
+bool somethingScrolls(const QWidget& window) {
+    for (const auto* area : window.findChildren<QScrollArea*>())
+        if (area->isVisible() && area->verticalScrollBar()->maximum() > 0)
+            return true;
+    return false;
+}
+
+/**
+    Waits until `window` is shown `width` wide and its decorated frame, as the X server has it,
+    lies within `area` and agrees with the window's own; gives that frame.
+*/
+QRect settledInside(const QWidget* window, int width, const QRect& area) {
+    QRect frame;
+    const bool settled = whileRunning(
+        [&] {
+            if (window == nullptr || !window->isVisible() || window->width() != width)
+                return false;
+            frame = serverFrame(*window);
+            return frame != window->geometry() && frame == window->frameGeometry() && area.contains(frame);
+        },
+        20);
+    EXPECT_TRUE(settled) << "the window settles " << width << " wide inside " << describe(area)
+                         << "; its frame is " << describe(frame);
+    return frame;
+}
+
+TEST(SmallScreenPlacement, EveryLayoutAndTheSetupWindowOpenWholeInTheFreeAreaUnderAPanel) {
+    REQUIRE_X_TOOL("openbox");
+    REQUIRE_X_TOOL("trayer");
+    if (QGuiApplication::primaryScreen()->geometry().size() != QSize(1024, 600))
+        GTEST_SKIP() << "needs a 1024 x 600 screen: TOLVANE_TEST_SCREEN=1024x600, as ctest runs it";
+    WindowManager manager;
+    ASSERT_TRUE(decoratesNewWindows()) << "openbox takes the screen";
+    // A panel along the top that keeps 32 pixels for itself, as a laptop's desktop has.
+    test::ChildProcess panel(*test::XServer::find("trayer"),
+                             {"--edge", "top", "--widthtype", "percent", "--width", "100", "--height", "32",
+                              "--SetDockType", "true", "--SetPartialStrut", "true"});
+    const QRect area(0, 32, 1024, 568);
+    ASSERT_TRUE(
+        whileRunning([&] { return QGuiApplication::primaryScreen()->availableGeometry() == area; }, 20))
+        << "the panel keeps its place: " << describe(QGuiApplication::primaryScreen()->availableGeometry());
+
+    PlacementRig p;
+    p.shell.model().setDidSetup(false);
+    p.shell.windows().open("main");
+    const QRect guide = settledInside(p.main(), 980, area);
+    EXPECT_EQ(guide.height(), area.height()) << "the guide takes the free area's height";
+    EXPECT_TRUE(somethingScrolls(*p.main())) << "and its stage scrolls";
+
+    p.shell.model().setDidSetup(true);
+    const QRect simple = settledInside(p.main(), 480, area);
+    EXPECT_EQ(simple.height(), area.height());
+    p.press("ADVANCED");
+    EXPECT_EQ(settledInside(p.main(), 920, area).height(), area.height());
+    p.press("TAKES");
+    settledInside(p.main(), 920, area);
+    p.press("SIMPLE");
+    settledInside(p.main(), 480, area);
+
+    p.close();
+    p.shell.windows().open("main");
+    settledInside(p.main(), 480, area);
+
+    QWidget* setup = p.shell.windows().open("guide");
+    const QRect setupFrame = settledInside(setup, 980, area);
+    EXPECT_EQ(setupFrame.height(), area.height()) << "the setup window takes the free area's height";
+    EXPECT_TRUE(somethingScrolls(*setup));
 }
 
 } // namespace

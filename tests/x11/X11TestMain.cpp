@@ -1,6 +1,7 @@
 // The desktop-integration tests: a private Xvfb, and one application connected to it through the
 // xcb platform, as on a real X11 desktop. Without Xvfb the application runs offscreen and every
-// test skips.
+// test skips. The screen is 1280 × 800, or the size TOLVANE_TEST_SCREEN gives (ctest runs the
+// small-screen tests on 1024 × 600).
 
 #include "fixtures/ChildProcess.h"
 #include "fixtures/TestEnvironment.h"
@@ -58,10 +59,12 @@ int main(int argc, char** argv) {
     const bool listing = testing::GTEST_FLAG(list_tests);
     std::unique_ptr<test::ChildProcess> server;
     if (const auto xvfb = test::XServer::find("Xvfb"); xvfb && !listing) {
+        // A desktop's screen, or the one TOLVANE_TEST_SCREEN names ("1024x600" for a small laptop's).
+        const char* size = std::getenv("TOLVANE_TEST_SCREEN");
+        const std::string screen = std::string(size != nullptr && *size != 0 ? size : "1280x800") + "x24";
         // -displayfd: the server picks a free display and writes its number once it accepts clients.
         server = std::make_unique<test::ChildProcess>(
-            *xvfb,
-            std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+            *xvfb, std::vector<std::string>{"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         if (const auto number = server->readLine(60)) {
             test::XServer::runningDisplay = ":" + *number;
             qputenv("DISPLAY", QByteArray::fromStdString(*test::XServer::runningDisplay));

@@ -1,6 +1,7 @@
 #include "ui/controls/FocusStop.h"
 
 #include "ui/paint/FocusRing.h"
+#include "ui/style/AppStyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -64,6 +65,7 @@ public:
     Stop(QWidget& control, QAbstractButton* button, Outline outline)
         : QObject(&control), control_(control), button_(button), outline_(std::move(outline)) {
         control.setFocusPolicy(Qt::TabFocus);
+        AppStyle::setOwnFocusSign(control);
         control.installEventFilter(this);
     }
 
@@ -83,6 +85,10 @@ protected:
             showRing();
             break;
         case QEvent::FocusOut:
+            // A popup the control opened (its notes, its menu) has the keys for a while, not the
+            // focus: the ring stays to show what the popup belongs to, and the focus comes back.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason && control_.isVisible())
+                break;
             // Disabled for a moment (the key while a take starts): Qt has moved the focus on.
             if (!control_.isEnabled())
                 movedTo_ = QApplication::focusWidget();

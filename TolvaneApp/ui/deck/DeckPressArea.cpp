@@ -21,7 +21,9 @@ namespace {
 constexpr double hoverSeconds = 0.15;
 constexpr double pressSeconds = 0.12;
 constexpr double pressedScale = 0.965;
-constexpr double ringAir = 2;
+// The ring stands this far off the lime label, so dark record shows between them and the lime
+// line reads against the record rather than running into the label.
+constexpr double ringAir = 6;
 
 /** The button names what a press does; its description is the clock, always with hours, and the peak. */
 class PressAccessible final : public QAccessibleWidget {

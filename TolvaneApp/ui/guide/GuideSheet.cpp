@@ -1,6 +1,7 @@
 #include "ui/guide/GuideSheet.h"
 
 #include "ui/controls/FocusStop.h"
+#include "ui/controls/PageScroll.h"
 #include "ui/guide/GuidePages.h"
 #include "ui/style/Palette.h"
 
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -27,7 +27,7 @@ constexpr float edgeOpacity = 0.16f;
 
 GuideSheet::GuideSheet(GuidePage page, std::function<void()> close, QWidget* parent)
     : QWidget(parent), page_(page), close_(std::move(close)), panel_(new QWidget(this)),
-      scroll_(new QScrollArea(panel_)), done_(new QPushButton(QStringLiteral("Done"), panel_)) {
+      scroll_(new PageScroll(panel_)), done_(new QPushButton(QStringLiteral("Done"), panel_)) {
     // Given the focus to hear Escape, but no stop of the Tab walk: its Done key is.
     setFocusPolicy(Qt::ClickFocus);
     FocusStop::install(*done_, 4);
@@ -39,21 +39,12 @@ GuideSheet::GuideSheet(GuidePage page, std::function<void()> close, QWidget* par
     panel_->setPalette(palette);
 
     scroll_->setGeometry(QRect(QPoint(0, 0), panelSize));
-    scroll_->setFrameShape(QFrame::NoFrame);
     // The sheet scrolls it by the keyboard (keyPressEvent): Tab goes from Done to Done.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setPalette(palette);
-    QWidget* content = page == GuidePage::basics ? static_cast<QWidget*>(new BasicsPage())
-                                                 : static_cast<QWidget*>(new PermissionsPage());
-    content->setAutoFillBackground(false);
-    scroll_->setWidget(content);
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setPage(page == GuidePage::basics ? static_cast<QWidget*>(new BasicsPage())
+                                               : static_cast<QWidget*>(new PermissionsPage()));
 
     done_->adjustSize();
-    done_->move(panelSize.width() - donePadding - done_->width(), donePadding);
     done_->raise();
     connect(done_, &QPushButton::clicked, this, [this] {
         if (close_)
@@ -62,7 +53,12 @@ GuideSheet::GuideSheet(GuidePage page, std::function<void()> close, QWidget* par
 }
 
 void GuideSheet::resizeEvent(QResizeEvent*) {
-    panel_->move((width() - panelSize.width()) / 2, 0);
+    // A window smaller than the panel, on a small screen, gets a panel as large as it is.
+    const QSize size = panelSize.boundedTo(this->size());
+    panel_->setFixedSize(size);
+    scroll_->setGeometry(QRect(QPoint(0, 0), size));
+    done_->move(size.width() - donePadding - done_->width(), donePadding);
+    panel_->move((width() - size.width()) / 2, 0);
 }
 
 void GuideSheet::paintEvent(QPaintEvent*) {

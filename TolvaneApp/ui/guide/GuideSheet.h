@@ -7,14 +7,15 @@
 #include <functional>
 
 class QPushButton;
-class QScrollArea;
 
 namespace tolvane {
 
+class PageScroll;
+
 /**
     A side page over the guide, as a sheet: the guide beneath dimmed and out of reach, the page
-    in a 620 × 520 scrolling panel on the darkest colour at the top of the window, with Done in
-    its top trailing corner. Done or Escape call `close`; the guide then
+    in a 620 × 520 scrolling panel (no larger than the window) on the darkest colour at the top of
+    the window, with Done in its top trailing corner. Done or Escape call `close`; the guide then
     takes the sheet away. GUI thread only.
 */
 class GuideSheet : public QWidget {
@@ -38,7 +39,7 @@ private:
     GuidePage page_;
     std::function<void()> close_;
     QWidget* panel_;
-    QScrollArea* scroll_;
+    PageScroll* scroll_;
     QPushButton* done_;
 };
 

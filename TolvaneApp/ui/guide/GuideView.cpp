@@ -1,6 +1,7 @@
 #include "ui/guide/GuideView.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/PageScroll.h"
 #include "ui/controls/SymbolButton.h"
 #include "ui/guide/GuideCanvas.h"
 #include "ui/guide/GuideMarks.h"
@@ -52,17 +53,23 @@ GuideView::GuideView(ModelBridge& bridge, Executor& executor, const Clock& clock
                      QWidget* parent)
     : Faceplate(true, parent), bridge_(bridge), executor_(executor), clock_(clock),
       options_(std::move(options)), flow_(clock, options_.rigID, options_.stage) {
-    setMinimumSize(minimumSize);
     // Given the focus to hear Return, but no stop of the Tab walk: it has no ring of its own.
     setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader());
-    body_ = new QVBoxLayout;
+    // Below its smallest size, in a window a small screen cannot hold, the stage scrolls under the
+    // header, which stays.
+    auto* scroll = new PageScroll(this);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* page = new QWidget;
+    page->setMinimumSize(minimumSize.width(), minimumSize.height() - headerHeight);
+    body_ = new QVBoxLayout(page);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
-    column->addLayout(body_, 1);
+    scroll->setPage(page);
+    column->addWidget(scroll, 1);
 
     bridge_.watch(this, {AppModel::Field::didSetup}, [this] { refreshHeader(); });
     bridge_.watch(this, {AppModel::Field::selected, AppModel::Field::levels}, [this] { refreshScene(); });
@@ -138,7 +145,7 @@ void GuideView::rebuild() {
     listen_ = nullptr;
     level_ = nullptr;
 
-    content_ = new QWidget(this);
+    content_ = new QWidget(body_->parentWidget());
     body_->addWidget(content_, 1);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -192,6 +199,9 @@ void GuideView::rebuild() {
         inset->addWidget(panel);
         column->addLayout(inset, 1);
     }
+    // Shown at once, not on the next turn, so the stage's keys can take the focus now.
+    if (isVisible())
+        content_->show();
     refreshHeader();
     refreshScene();
     if (sheet_)
@@ -199,9 +209,39 @@ void GuideView::rebuild() {
 }
 
 void GuideView::moveOn() {
+    // Read before the change: the parts that go, and Back disabled on the picker, pass the focus on.
+    const bool keyboard = keyboardIsHere();
     rebuild();
     if (!options_.reduceMotion && isVisible())
         StageSpring::fadeIn(content_);
+    if (keyboard)
+        focusStage();
+}
+
+bool GuideView::keyboardIsHere() const {
+    const QWidget* focus = window()->focusWidget();
+    return focus && focus != this && isAncestorOf(focus) && (focus->focusPolicy() & Qt::TabFocus);
+}
+
+void GuideView::focusStage() {
+    QWidget* main = nullptr;
+    if (picker_ && flow_.rig()) {
+        // Back on the picker: the rig that stays chosen.
+        for (RigTile* tile : picker_->tiles())
+            if (tile->rig().id == flow_.rig()->id)
+                main = tile;
+    } else if (plug_) {
+        main = plug_->key();
+    } else if (listen_) {
+        main = listen_->key();
+    } else if (level_) {
+        main = level_->finishKey();
+    }
+    // Never Back or Skip: without a main control here, nothing has the focus until Tab.
+    if (main && main->isEnabled() && main->isVisible())
+        main->setFocus(Qt::TabFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void GuideView::showPage() {
@@ -233,6 +273,11 @@ void GuideView::resizeEvent(QResizeEvent* event) {
 }
 
 void GuideView::keyPressEvent(QKeyEvent* event) {
+    // The setup window closes on Escape, as on its close button; the sheet takes its own Escape.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isWindow() && !sheet_) {
+        close();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && content_ && !sheet_) {
         for (PanelKey* key : content_->findChildren<PanelKey*>())
             if (key->isDefault() && key->isEnabled() && key->isVisible()) {

@@ -33,7 +33,10 @@ class TextLink;
     content of the "guide" window later; the snapshot renderer opens it on a rig and a stage.
 
     It keeps only the flow (GuideFlow); the model is read and called through the bridge. While it
-    is shown it holds one user of the pre-take meter, so the levels run 30 times a second. Finishing
+    is shown it holds one user of the pre-take meter, so the levels run 30 times a second. Below
+    its smallest size the stage scrolls under the header. After a stage change by the keyboard the
+    focus is on the new stage's main key (the rig that stays chosen, back on the picker), or on none
+    until Tab; never on Back or Skip. Finishing
     remembers the selected source and, like skipping, marks setup as done and calls `dismiss`,
     which closes the "guide" window (the main window switches away by itself). The listen stage's
     detection runs on `executor`; the clock times the stages' own moves.
@@ -52,6 +55,7 @@ public:
         bool reduceMotion = false;
     };
 
+    /** Below this the stage scrolls under the header. */
     static constexpr QSize minimumSize{940, 600};
 
     GuideView(ModelBridge& bridge, Executor& executor, const Clock& clock, Options options,
@@ -75,7 +79,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    /** Return and Enter, wherever the focus is in the guide, press the stage's default key. */
+    /** Return and Enter, wherever the focus is in the guide, press the stage's default key;
+        Escape closes the guide's own window. */
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -84,6 +89,10 @@ private:
     void rebuild();
     /** A move of the flow: the new stage comes in on the stage spring, unless motion is reduced. */
     void moveOn();
+    /** Whether a control of the guide has the keyboard's focus (the guide itself does not count). */
+    bool keyboardIsHere() const;
+    /** The focus to the stage's main control, or to none until Tab: never to Back or Skip. */
+    void focusStage();
     void refreshHeader();
     void refreshScene();
     void showPage();

@@ -1,7 +1,9 @@
 #include "ui/guide/TextLink.h"
 
 #include "ui/controls/FocusStop.h"
+
 #include <QPainter>
+#include <QStyle>
 
 namespace tolvane {
 
@@ -10,7 +12,13 @@ TextLink::TextLink(const QString& title, const FontSpec& font, const QColor& col
     setText(title);
     setFont(Fonts::font(font));
     setCursor(Qt::PointingHandCursor);
-    FocusStop::install(*this, 3);
+    // Around the title, not the box: a link stretched across the guide keeps a ring its own size.
+    FocusStop::install(*this, [this] { return FocusStop::Shape{QRectF(titleRect()), 3}; });
+}
+
+QRect TextLink::titleRect() const {
+    return QStyle::alignedRect(layoutDirection(), alignment_ | Qt::AlignVCenter, sizeHint().boundedTo(size()),
+                               rect());
 }
 
 void TextLink::setAlignment(Qt::Alignment alignment) {

@@ -9,7 +9,8 @@ namespace tolvane {
 
 /**
     A plain text button without chrome: its title in one font and colour, the whole box the hit
-    area. The guide's quiet links and header key are such buttons. GUI thread only.
+    area, the focus ring around the title. The guide's quiet links and header key are such
+    buttons. GUI thread only.
 */
 class TextLink : public QAbstractButton {
 public:
@@ -19,6 +20,8 @@ public:
     void setAlignment(Qt::Alignment alignment);
 
     QSize sizeHint() const override;
+    /** Where the title stands in the box. */
+    QRect titleRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
 #include "ui/controls/FocusStop.h"
+#include "ui/controls/PageScroll.h"
 #include "ui/preflight/PreflightList.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/style/Fonts.h"
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -140,14 +140,10 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
     keysLayout->addStretch(1);
     frame->addWidget(keyRow);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // Its controls are the stops; the scroll view itself shows no focus.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = new PageScroll(this);
+    // The bar keeps its strip, drawn only while the face is longer than the card, so the faces
+    // keep their width whether it shows or not.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* faces = new QVBoxLayout(content);
     // The scroll bar lies in the right inset, as an overlaid one would: beside it the faces would
@@ -164,9 +160,7 @@ Inspector::Inspector(const WindowHost& host, QWidget* parent) : QWidget(parent),
         settingsFace_->setHotkeyAvailable(host.hotkeyAvailable());
     faces->addWidget(settingsFace_);
     faces->addStretch(1);
-    scroll->setWidget(content);
-    // The scroll area fills what it holds with the window colour; the card shows through instead.
-    content->setAutoFillBackground(false);
+    scroll->setPage(content);
     frame->addWidget(scroll, 1);
 
     host.bridge->watch(this, inspectorFields(), [this] { refresh(); });
@@ -255,8 +249,14 @@ void Inspector::refresh() {
     const auto faces = ModeKeys::inspector(settings);
     for (std::size_t index = 0; index < faces.size() && index < keys_.size(); ++index)
         keys_[index]->setFace(faces[index]);
+    QWidget* leaving = settings ? deckFace_ : static_cast<QWidget*>(settingsFace_);
+    const QWidget* focus = window()->focusWidget();
+    const bool focusLeaves = leaving->isVisible() && focus && leaving->isAncestorOf(focus);
     deckFace_->setVisible(!settings);
     settingsFace_->setVisible(settings);
+    // A face that goes takes the keyboard's place with it: the key of the face shown now has it.
+    if (focusLeaves)
+        keys_[settings ? 1 : 0]->setFocus(Qt::TabFocusReason);
     showSources();
     showChannels();
     checks_->setFindings(model_->findings());

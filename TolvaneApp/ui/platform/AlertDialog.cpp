@@ -1,5 +1,7 @@
 #include "ui/platform/AlertDialog.h"
 
+#include "ui/controls/FocusStop.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +13,10 @@
 
 namespace tolvane {
 namespace {
+
+/** Room between a button's title and its edges, at each side. */
+constexpr int buttonPadding = 16;
+constexpr double buttonRadius = 3;
 
 std::size_t cancelButton(const std::vector<std::string>& buttons) {
     for (std::size_t index = 0; index < buttons.size(); ++index)
@@ -47,12 +53,16 @@ AlertDialog::AlertDialog(const Prompts::Alert& alert, QWidget* parent)
     if (alert.textField) {
         field_ = new QLineEdit(QString::fromStdString(alert.textField->text), this);
         field_->setPlaceholderText(QString::fromStdString(alert.textField->placeholder));
+        FocusStop::installRing(*field_, buttonRadius);
+        // A field is clicked into to type.
+        field_->setFocusPolicy(Qt::StrongFocus);
         if (alert.textField->width > 0)
             field_->setMinimumWidth(static_cast<int>(alert.textField->width));
         layout->addWidget(field_);
     }
     if (alert.suppression) {
         suppression_ = new QCheckBox(QString::fromStdString(*alert.suppression), this);
+        FocusStop::installRing(*suppression_, buttonRadius);
         layout->addWidget(suppression_);
     }
 
@@ -62,6 +72,8 @@ AlertDialog::AlertDialog(const Prompts::Alert& alert, QWidget* parent)
         auto* button = new QPushButton(QString::fromStdString(alert.buttons[index]), this);
         button->setDefault(index == 0);
         button->setAutoDefault(index == 0);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * buttonPadding);
+        FocusStop::install(*button, buttonRadius);
         connect(button, &QPushButton::clicked, this, [this, index] {
             chosen_ = index;
             accept();
@@ -77,6 +89,16 @@ QSize AlertDialog::sizeHint() const {
     // minimumWidth() wide, so its height is that of its texts wrapped at the width it gets.
     const int width = std::max(minimumWidth(), layout()->sizeHint().width());
     return {width, layout()->totalHeightForWidth(width)};
+}
+
+void AlertDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // No button starts out focused: Return presses the default one and Escape cancels, until Tab
+    // walks the buttons with the ring. A field takes the typing at once.
+    if (field_)
+        field_->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 Prompts::Answer AlertDialog::answer() const {

@@ -11,10 +11,12 @@ namespace tolvane {
 
 /**
     The application's alert: the message in bold, the informative text, an optional text field
-    and check box, and the buttons in the order given, the first the default one. Escape answers
-    with the button titled "Cancel" when there is one, else with the last. Qt's own message box
-    reorders buttons by role, which would break the order the alerts promise, hence this dialog.
-    GUI thread only.
+    and check box, and the buttons in the order given, the first the default one. It opens with
+    no button focused (the field, when there is one, takes the typing): Return presses the default
+    button, Escape answers with the button titled "Cancel" when there is one, else with the last,
+    and Tab walks the controls with the faceplate's focus ring, Space and Return pressing the one
+    it is on. Qt's own message box reorders buttons by role, which would break the order the
+    alerts promise, hence this dialog. GUI thread only.
 */
 class AlertDialog : public QDialog {
 public:
@@ -31,6 +33,9 @@ public:
 
     /** Escape and the window's close button: the cancel answer. */
     void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::size_t chosen_;

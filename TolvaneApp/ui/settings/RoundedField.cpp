@@ -36,7 +36,7 @@ void RoundedField::paintEvent(QPaintEvent* event) {
         painter.setRenderHint(QPainter::Antialiasing);
         if (!isEnabled())
             painter.setOpacity(disabledOpacity);
-        painter.setPen(QPen(hasFocus() ? Palette::lime() : Palette::grey(), 1));
+        painter.setPen(QPen(Palette::grey(), 1));
         painter.setBrush(Palette::panel());
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }

@@ -6,8 +6,9 @@ namespace tolvane {
 
 /**
     A one-line text field with a rounded border, at the small control size: the panel colour inside
-    a grey border that turns lime while the field has the focus, faded when disabled. Everything
-    else is the line edit's own (typing, the placeholder, the clipboard). GUI thread only.
+    a grey border, faded when disabled; the focus shows only as the faceplate's ring around it.
+    Everything else is the line edit's own (typing, the placeholder, the clipboard). GUI thread
+    only.
 */
 class RoundedField : public QLineEdit {
 public:

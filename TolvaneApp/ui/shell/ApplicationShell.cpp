@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSessionManager>
 
 namespace tolvane {
@@ -29,10 +30,15 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
     if (options_.registerHotkey)
         hotkey_ = options_.registerHotkey([this] { enter([this] { hotkeyPressed(*model_); }); },
                                           [this](bool available) { setHotkeyAvailable(available); });
+    // Over the window the question was asked from, which the desktop gives the keys back to.
     if (!options_.askQuit)
-        options_.askQuit = [](const Prompts::Alert& alert) { return AlertDialog::ask(alert).button; };
+        options_.askQuit = [](const Prompts::Alert& alert) {
+            return AlertDialog::ask(alert, QApplication::activeWindow()).button;
+        };
     if (!options_.tell)
-        options_.tell = [](const Prompts::Alert& alert) { AlertDialog::ask(alert); };
+        options_.tell = [](const Prompts::Alert& alert) {
+            AlertDialog::ask(alert, QApplication::activeWindow());
+        };
 
     windows_.add("main", [this] {
         WindowHost host{&bridge_,
@@ -56,8 +62,7 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
         guide.reduceMotion = options_.motion && options_.motion->reduceMotion();
         auto* window = new GuideView(bridge_, executor_, clock_, std::move(guide));
         window->setWindowTitle(QStringLiteral("Setup"));
-        const auto size = WindowSize::of(false, false);
-        WindowPlacer::place(*window, QSize(size.idealWidth, size.idealHeight), std::nullopt);
+        WindowPlacer::keepFitted(*window, WindowSize::of(false, false));
         return window;
     });
 
@@ -116,6 +121,8 @@ bool ApplicationShell::confirmQuit() {
     if (askingToQuit_)
         return false;
     askingToQuit_ = true;
+    // The question takes the keys; when the application stays, the control that had them has them again.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     bool quit;
     {
         QtExecutor::Hold hold(executor_);
@@ -124,6 +131,10 @@ bool ApplicationShell::confirmQuit() {
     askingToQuit_ = false;
     if (quit)
         dropWaitingRequests();
+    else if (focused && focused->isVisible()) {
+        focused->window()->activateWindow();
+        focused->setFocus(Qt::OtherFocusReason);
+    }
     return quit;
 }
 

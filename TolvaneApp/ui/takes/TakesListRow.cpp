@@ -19,8 +19,8 @@ const FontSpec captionFont{FontFace::system, 11};
 const FontSpec durationFont{FontFace::system, 13};
 
 constexpr double spacing = 12;
-constexpr double progressWidth = 70;
-constexpr double progressHeight = 4;
+constexpr double rowProgressWidth = 70;
+constexpr double rowProgressHeight = 4;
 
 /** The secondary text colour of the dark palette. */
 QColor secondary() {
@@ -62,7 +62,7 @@ TakesListRowLayout TakesListRowLayout::of(const TakesListRow& row, double width)
     x -= TextMeasure::width(row.duration, durationFont) + spacing;
     if (row.progress) {
         layout.progress =
-            QRectF(x - progressWidth, middle - progressHeight / 2, progressWidth, progressHeight);
+            QRectF(x - rowProgressWidth, middle - rowProgressHeight / 2, rowProgressWidth, rowProgressHeight);
         x = layout.progress.left() - spacing;
     }
     layout.textRight = x;

@@ -1,6 +1,7 @@
 #include "ui/takes/TakesPage.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/PageScroll.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 #include "ui/takes/TakeTexts.h"
@@ -9,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,7 +40,7 @@ TakesPage::TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> deskt
       summary_(label({}, {FontFace::alternate, 11, FontWeight::bold, 1.0}, Palette::grey(), this)),
       fileManagerKey_(new TextKey(QStringLiteral("FILE MANAGER"),
                                   {FontFace::alternate, 11, FontWeight::bold, 1.2}, Palette::grey(), this)),
-      scroll_(new QScrollArea(this)), column_(new TakesColumn(bridge, std::move(desktop), std::move(dates))),
+      scroll_(new PageScroll(this)), column_(new TakesColumn(bridge, std::move(desktop), std::move(dates))),
       empty_(new QWidget(this)) {
     fileManagerKey_->setToolTip(QStringLiteral("Show the takes folder in the file manager"));
     QObject::connect(fileManagerKey_, &QAbstractButton::clicked, this, [this] { model_->showTakesFolder(); });
@@ -55,14 +55,8 @@ TakesPage::TakesPage(ModelBridge& bridge, std::shared_ptr<DesktopServices> deskt
     header->addStretch(1);
     header->addWidget(fileManagerKey_, 0, Qt::AlignBaseline);
 
-    scroll_->setWidget(column_);
-    // Tab goes from the header's key straight to the cards' keys.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    column_->setAutoFillBackground(false);
+    // Tab goes from the header's key straight to the cards' keys, which the column scrolls into view.
+    scroll_->setPage(column_);
 
     auto* emptyLayout = new QVBoxLayout(empty_);
     emptyLayout->setContentsMargins(22, 22, 22, 22);

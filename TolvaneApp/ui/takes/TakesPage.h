@@ -3,13 +3,13 @@
 #include "model/AppModel.h"
 #include "model/ports/DesktopServices.h"
 #include "ui/controls/LocalDates.h"
+#include "ui/controls/PageScroll.h"
 
 #include <QWidget>
 
 #include <memory>
 
 class QLabel;
-class QScrollArea;
 
 namespace tolvane {
 
@@ -45,7 +45,7 @@ private:
     std::shared_ptr<AppModel> model_;
     QLabel* summary_;
     TextKey* fileManagerKey_;
-    QScrollArea* scroll_;
+    PageScroll* scroll_;
     TakesColumn* column_;
     QWidget* empty_;
 };

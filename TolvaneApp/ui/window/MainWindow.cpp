@@ -3,17 +3,20 @@
 #include "ui/bridge/ModelBridge.h"
 #include "ui/controls/PlaybackBar.h"
 #include "ui/controls/StartStopKey.h"
+#include "ui/deck/DeckPressArea.h"
 #include "ui/deck/DeckRing.h"
 #include "ui/guide/GuideView.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/MotionPreference.h"
+#include "ui/sources/SourceMenu.h"
 #include "ui/style/Palette.h"
 #include "ui/takes/TakesPage.h"
 #include "ui/window/ControlsRow.h"
 #include "ui/window/DeckHost.h"
 #include "ui/window/LinkIntake.h"
 #include "ui/window/MainHeader.h"
+#include "ui/window/ModeKey.h"
 #include "ui/window/TakePress.h"
 #include "ui/window/WaveformHost.h"
 #include "ui/window/WindowPlacer.h"
@@ -70,6 +73,10 @@ MainWindow::MainWindow(WindowHost host, QWidget* parent)
         host_.motion->setListener([this](bool reduce) { setReduceMotion(reduce); });
     refresh();
     showMessage();
+    WindowPlacer::refitOnChanges(*this, [this] {
+        if (placed_)
+            resizeFrom(frameGeometry());
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -121,16 +128,30 @@ void MainWindow::setVisible(bool visible) {
     Faceplate::setVisible(visible);
 }
 
-void MainWindow::resizeFrom(const std::optional<QRect>& frameBefore) {
-    const auto size = WindowSize::of(host_.model->didSetup(), host_.model->isAdvanced());
+int MainWindow::menuHeight() const {
     // The menu bar sits inside the window, above the content the sizes are for.
-    const int menu = layout()->menuBar() ? layout()->menuBar()->sizeHint().height() : 0;
-    const QSize content(size.idealWidth, size.idealHeight + menu);
+    return layout()->menuBar() ? layout()->menuBar()->sizeHint().height() : 0;
+}
+
+WindowSize MainWindow::fittedSize(const std::optional<QRect>& frameBefore) const {
+    const auto size = WindowSize::of(host_.model->didSetup(), host_.model->isAdvanced());
+    const QSize room = WindowPlacer::room(*this, frameBefore);
+    return room.isEmpty() ? size : size.within(room.width(), room.height() - menuHeight());
+}
+
+void MainWindow::resizeFrom(const std::optional<QRect>& frameBefore) {
+    const auto before = placed_ ? frameBefore : std::nullopt;
+    const auto size = fittedSize(before);
+    body_->setMinimumSize(size.minimumWidth, size.minimumHeight);
+    // The window's own minimum follows its layout's at once, not on the next turn: a smaller one
+    // must not hold the new size back.
+    layout()->activate();
+    const QSize content(size.idealWidth, size.idealHeight + menuHeight());
     // Already there: its place stays as the window manager made it, which the frame read back may
     // not show yet just after the window appeared.
     if (placed_ && this->size() == content)
         return;
-    WindowPlacer::place(*this, content, placed_ ? frameBefore : std::nullopt);
+    WindowPlacer::place(*this, content, before);
     placed_ = true;
 }
 
@@ -157,7 +178,7 @@ void MainWindow::refresh() {
     const auto route = windowRoute(model.didSetup(), model.showsTakes(), model.isAdvanced());
     if (!built_ || route != route_)
         build(route);
-    const auto size = WindowSize::of(model.didSetup(), model.isAdvanced());
+    const auto size = fittedSize(placed_ ? std::optional(frameBefore) : std::nullopt);
     body_->setMinimumSize(size.minimumWidth, size.minimumHeight);
 
     const bool setupChanged = model.didSetup() != didSetup_;
@@ -170,7 +191,77 @@ void MainWindow::refresh() {
         model.beginListening();
 }
 
+MainWindow::Focused MainWindow::focused() const {
+    using Control = Focused::Control;
+    // A click leaves no control focused: only a stop the keyboard reaches counts.
+    QWidget* focus = focusWidget();
+    if (!focus || !body_ || !body_->isAncestorOf(focus) || !(focus->focusPolicy() & Qt::TabFocus))
+        return {};
+    if (header_)
+        for (ModeKey* key : header_->keys())
+            if (key == focus)
+                return {Control::modeKey, key->face().press};
+    if (focus == key_)
+        return {Control::takeKey};
+    if (deck_ && deck_->isAncestorOf(focus))
+        return {Control::deck};
+    if (dynamic_cast<SourceMenu*>(focus))
+        return {Control::sourceMenu};
+    return {Control::other};
+}
+
+void MainWindow::carryFocus(const Focused& was, WindowRoute from) {
+    using Control = Focused::Control;
+    if (was.control == Control::none) {
+        // The old layout's parts went with any focus they held: the window keeps it.
+        if (!focusWidget())
+            setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const auto headerKey = [this](ModeKeyFace::Press press) -> QWidget* {
+        if (header_)
+            for (ModeKey* key : header_->keys())
+                if (key->face().press == press)
+                    return key;
+        return nullptr;
+    };
+    QWidget* target = nullptr;
+    switch (was.control) {
+    case Control::modeKey:
+        target = headerKey(was.press);
+        break;
+    case Control::takeKey:
+        target = key_;
+        break;
+    case Control::deck:
+        target = deck_ ? &deck_->ring().pressArea() : nullptr;
+        break;
+    case Control::sourceMenu:
+        for (auto* button : body_->findChildren<QAbstractButton*>())
+            if (dynamic_cast<SourceMenu*>(button))
+                target = button;
+        break;
+    case Control::none:
+    case Control::other:
+        break;
+    }
+    if (!target && from == WindowRoute::guide)
+        target = key_;
+    if (!target) {
+        const auto names = route_ == WindowRoute::takes      ? ModeKeyFace::Press::takes
+                           : route_ == WindowRoute::advanced ? ModeKeyFace::Press::advanced
+                                                             : ModeKeyFace::Press::simple;
+        target = headerKey(names);
+    }
+    if (target && target->isEnabled())
+        target->setFocus(Qt::TabFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
 void MainWindow::build(WindowRoute route) {
+    const Focused was = focused();
+    const WindowRoute from = route_;
     route_ = route;
     built_ = true;
     delete body_;
@@ -191,6 +282,7 @@ void MainWindow::build(WindowRoute route) {
         column->addWidget(
             new GuideView(*host_.bridge, *host_.executor, *host_.clock, std::move(guide), body_));
         body_->show();
+        carryFocus(was, from);
         return;
     }
 
@@ -230,6 +322,7 @@ void MainWindow::build(WindowRoute route) {
         deck_->setSystemReduceMotion(host_.motion->reduceMotion());
     refreshStarting();
     body_->show();
+    carryFocus(was, from);
 }
 
 QWidget* MainWindow::buildAdvanced() {

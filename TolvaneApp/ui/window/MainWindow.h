@@ -2,8 +2,10 @@
 
 #include "ui/controls/Faceplate.h"
 #include "ui/platform/AlertDialog.h"
+#include "ui/window/ModeKeys.h"
 #include "ui/window/WindowHost.h"
 #include "ui/window/WindowRoute.h"
+#include "ui/window/WindowSize.h"
 
 #include <QPointer>
 #include <QRect>
@@ -28,8 +30,16 @@ class StartStopKey;
     Its size limits follow the layout (WindowSize); it takes the layout's ideal size once it has
     been shown and whenever setup is done or the layout changes, keeping its top edge and centre
     and its whole frame on the screen; shown for the first time it is centred on its screen
-    (WindowPlacer; on Wayland, where a window cannot place itself, only its size). When setup
-    becomes done here, listening for sources begins.
+    (WindowPlacer; on Wayland, where a window cannot place itself, only its size). Where the free
+    area of the screen, less the title bar and the menu bar, is smaller than the layout, the
+    window takes the free area and what no longer fits scrolls (the guide, the inspector, the
+    takes page) or gives way (the deck); it fits itself again once the desktop has decorated it
+    and when the free area changes. When setup becomes done here, listening for sources begins.
+
+    A new layout keeps the keyboard's place: the control that had the focus has it again in the
+    new layout (a header key, the start/stop key, the deck, the source menu), or else the key that
+    names what is shown now (the start/stop key after the guide). Without a focused control before,
+    none has it after.
 
     Presses of the deck and of the start/stop key go through press() (TakePress): with
     confirmStop on, a running take is stopped only after "Stop and save this take?". The model's
@@ -73,9 +83,21 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /** A control that has a counterpart in every layout that has it. */
+    struct Focused {
+        enum class Control { none, modeKey, takeKey, deck, sourceMenu, other };
+        Control control = Control::none;
+        ModeKeyFace::Press press{};
+    };
+
     void refresh();
+    /** The layout's limits within the room the screen gives, the menu bar taken off. */
+    WindowSize fittedSize(const std::optional<QRect>& frameBefore) const;
+    int menuHeight() const;
     /** `frameBefore`: the frame before the layout changed; none for a window with no place yet. */
     void resizeFrom(const std::optional<QRect>& frameBefore);
+    Focused focused() const;
+    void carryFocus(const Focused& was, WindowRoute from);
     void build(WindowRoute route);
     QWidget* buildAdvanced();
     void refreshStarting();

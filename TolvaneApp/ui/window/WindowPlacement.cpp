@@ -14,8 +14,8 @@ int inside(int start, int length, int low, int room) {
 
 WindowPlacement::Frame WindowPlacement::frame(const std::optional<Frame>& before, int width, int height,
                                               const Margins& margins, const Frame& screen) {
-    const int frameWidth = width + margins.left + margins.right;
-    const int frameHeight = height + margins.top + margins.bottom;
+    const int frameWidth = std::min(width + margins.left + margins.right, screen.width);
+    const int frameHeight = std::min(height + margins.top + margins.bottom, screen.height);
     Frame placed = before ? WindowSize::resized(*before, frameWidth, frameHeight)
                           : Frame{screen.x + (screen.width - frameWidth) / 2,
                                   screen.y + (screen.height - frameHeight) / 2, frameWidth, frameHeight};
@@ -24,6 +24,10 @@ WindowPlacement::Frame WindowPlacement::frame(const std::optional<Frame>& before
     placed.x = inside(placed.x, frameWidth, screen.x, screen.width);
     placed.y = inside(placed.y, frameHeight, screen.y, screen.height);
     return placed;
+}
+
+WindowPlacement::Room WindowPlacement::room(const Margins& margins, const Frame& screen) {
+    return {screen.width - margins.left - margins.right, screen.height - margins.top - margins.bottom};
 }
 
 WindowPlacement::Frame WindowPlacement::content(const Frame& frame, const Margins& margins) {

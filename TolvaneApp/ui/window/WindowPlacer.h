@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ui/window/WindowSize.h"
+
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,6 +26,27 @@ namespace tolvane {
 namespace WindowPlacer {
 
 void place(QWidget& window, QSize content, const std::optional<QRect>& frameBefore);
+
+/**
+    The largest content whose frame the free area of the window's screen holds (the screen less
+    its panels, less the window's decoration as far as it is known); the screen of `frameBefore`
+    when given. Empty when the screen is not known.
+*/
+QSize room(const QWidget& window, const std::optional<QRect>& frameBefore);
+
+/**
+    Calls `refit` on a later turn whenever the room the window has may have changed: once the
+    desktop has decorated it (its title bar was not known when it was first placed), when the
+    decoration changes, and when the free area of its screen does (a panel came or went).
+*/
+void refitOnChanges(QWidget& window, std::function<void()> refit);
+
+/**
+    A window that shows one layout of `size`: it takes the layout's ideal size and minimum as far
+    as room() allows, now, before it is first shown, and again, keeping its place, on every change
+    refitOnChanges() reports. What it no longer holds is the layout's to scroll.
+*/
+void keepFitted(QWidget& window, const WindowSize& size);
 
 } // namespace WindowPlacer
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #include "ui/window/WindowSize.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvane {
@@ -10,6 +11,13 @@ WindowSize WindowSize::of(bool didSetup, bool isAdvanced) {
     if (isAdvanced)
         return {860, 920, 580, 620};
     return {440, 480, 540, 580};
+}
+
+WindowSize WindowSize::within(int roomWidth, int roomHeight) const {
+    const int width = std::max(0, roomWidth);
+    const int height = std::max(0, roomHeight);
+    return {std::min(minimumWidth, width), std::min(idealWidth, width), std::min(minimumHeight, height),
+            std::min(idealHeight, height)};
 }
 
 WindowSize::Frame WindowSize::resized(const Frame& frame, int width, int height) {

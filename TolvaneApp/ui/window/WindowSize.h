@@ -6,7 +6,11 @@ namespace tolvane {
     The main window's size per layout and the arithmetic of a resize. Sizes are those of the
     content below the menu bar, in device-independent pixels. They follow only whether setup is
     done and which layout is chosen; the takes page keeps the size of the layout it covers. No
-    maximum is set. Pure.
+    maximum is set.
+
+    On a screen whose free area cannot hold a layout, with the window's title bar and menu bar,
+    the layout takes the room there is (within()) and what no longer fits scrolls: the sizes above
+    are for a window whose title bar and menu bar lie outside it. Pure.
 */
 struct WindowSize {
     int minimumWidth = 0;
@@ -15,6 +19,9 @@ struct WindowSize {
     int idealHeight = 0;
 
     static WindowSize of(bool didSetup, bool isAdvanced);
+
+    /** These limits with no ideal or minimum beyond `room`, the largest content the screen holds. */
+    WindowSize within(int roomWidth, int roomHeight) const;
 
     /** A window's frame in Qt's screen coordinates: the origin top left, y growing downwards. */
     struct Frame {

@@ -1,13 +1,20 @@
 // The setup guide by keyboard alone: the Tab walk of its stages with names and rings, Return on
-// the focused key only, and Escape on its sheets.
+// the focused key only, where the focus goes when the stage changes, and Escape on its sheets, its
+// notes and its window.
 
 #include "ui/guide/GuideRig.h"
 #include "ui/guide/GuideSheet.h"
+#include "ui/guide/PlugPanel.h"
+#include "ui/guide/TextLink.h"
+
+#include "ui/controls/FocusStop.h"
+#include "ui/controls/SymbolButton.h"
 
 #include "ui/fixtures/Keyboard.h"
 #include "ui/fixtures/Offscreen.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -72,9 +79,88 @@ TEST(GuideKeyboard, ReturnPressesTheFocusedKeyAndEscapeClosesTheSheetItOpened) {
     for (const auto& stop : sheetWalk)
         EXPECT_TRUE(stop.ringShows) << stop.name;
     test::saveArtifact(guide.view.grab().toImage(), "guide-sheet-focus-done");
+    ASSERT_EQ(QApplication::focusWidget(), guide.view.sheet()->doneButton());
+    EXPECT_TRUE(test::paintsNoFocusOfItsOwn(*guide.view.sheet()->doneButton())) << "only the ring shows it";
     guide.key(Qt::Key_Escape);
     EXPECT_EQ(guide.view.sheet(), nullptr);
     EXPECT_EQ(test::focusName(), "Levels, interfaces, hum") << "the focus goes back where it was";
+}
+
+TEST(GuideKeyboard, AStageChangeByTheKeyboardFocusesTheStagesMainKeyAndNeverBackOrSkip) {
+    KeyboardGuide guide;
+    guide.select("usb", "DDJ-400");
+    const auto stage = [&] { return guide.view.flow().stage(); };
+    // Tab Tab Space picks a rig; a second Space plugs the cable in rather than going back.
+    guide.key(Qt::Key_Tab);
+    guide.key(Qt::Key_Tab);
+    ASSERT_EQ(test::focusName(), "Controller, DJ app on this computer");
+    guide.key(Qt::Key_Space);
+    ASSERT_EQ(stage(), GuideStage::plug);
+    EXPECT_EQ(test::focusName(), "PLUGGED IN");
+    guide.key(Qt::Key_Space);
+    ASSERT_EQ(stage(), GuideStage::play);
+    EXPECT_EQ(test::focusName(), "NEXT");
+    guide.key(Qt::Key_Space);
+    ASSERT_EQ(stage(), GuideStage::level);
+    EXPECT_EQ(QApplication::focusWidget(), &guide.view) << "no key before the lock: nothing until Tab";
+
+    // Back, by the keyboard, all the way: each stage's main key, the rig that stays chosen last.
+    const std::pair<GuideStage, const char*> back[] = {
+        {GuideStage::play, "NEXT"},
+        {GuideStage::plug, "PLUGGED IN"},
+        {GuideStage::pick, "Controller, DJ app on this computer"}};
+    for (const auto& [to, focused] : back) {
+        ASSERT_TRUE(test::focusByTab(guide.view, "Back"));
+        guide.key(Qt::Key_Return);
+        ASSERT_EQ(stage(), to);
+        EXPECT_EQ(test::focusName(), focused);
+        EXPECT_FALSE(FocusStop::shownRing(*QApplication::focusWidget()).isEmpty()) << focused;
+    }
+    // One more press picks the rig again: it does not skip setup.
+    guide.key(Qt::Key_Return);
+    EXPECT_EQ(stage(), GuideStage::plug);
+    EXPECT_FALSE(guide.model->didSetup());
+
+    // A stage changed by the pointer leaves the focus where it was: on none.
+    guide.view.setFocus();
+    guide.press(guide.view.backKey());
+    EXPECT_EQ(stage(), GuideStage::pick);
+    EXPECT_EQ(QApplication::focusWidget(), &guide.view);
+}
+
+TEST(GuideKeyboard, GoodToKnowHasARingItsOwnSizeThatStaysWhileItsNotesAreOpen) {
+    KeyboardGuide guide;
+    guide.pick("controller-tablet");
+    ASSERT_TRUE(test::focusByTab(guide.view, "Good to know"));
+    auto* link = static_cast<TextLink*>(QApplication::focusWidget());
+    const QRect ring = FocusStop::shownRing(*link);
+    const QRect title(link->mapTo(&guide.view, link->titleRect().topLeft()), link->titleRect().size());
+    EXPECT_GT(link->width(), 600) << "the link's row spans the guide";
+    EXPECT_TRUE(ring.contains(title));
+    EXPECT_LE(ring.width(), title.width() + 20) << "the ring runs round the words, not the row";
+
+    guide.key(Qt::Key_Space);
+    ASSERT_NE(guide.view.plugPanel()->notes(), nullptr);
+    EXPECT_TRUE(guide.view.plugPanel()->notes()->isVisible());
+    EXPECT_FALSE(FocusStop::shownRing(*link).isEmpty()) << "the ring shows what the notes belong to";
+    test::saveArtifact(guide.view.grab().toImage(), "guide-focus-good-to-know");
+    guide.key(Qt::Key_Escape);
+    EXPECT_EQ(guide.view.plugPanel()->notes(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), link);
+    EXPECT_FALSE(FocusStop::shownRing(*link).isEmpty());
+}
+
+TEST(GuideKeyboard, EscapeClosesTheSetupWindowButNotWhatItHasOpen) {
+    KeyboardGuide guide;
+    ASSERT_TRUE(test::focusByTab(guide.view, "Permissions"));
+    guide.key(Qt::Key_Space);
+    ASSERT_NE(guide.view.sheet(), nullptr);
+    guide.key(Qt::Key_Escape);
+    EXPECT_EQ(guide.view.sheet(), nullptr);
+    EXPECT_TRUE(guide.view.isVisible()) << "the first Escape closes the sheet only";
+    guide.key(Qt::Key_Escape);
+    EXPECT_FALSE(guide.view.isVisible()) << "the next closes the window, as its close button does";
+    EXPECT_FALSE(guide.model->didSetup()) << "closing is not skipping";
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "ui/platform/QtPrompts.h"
+#include "ui/controls/FocusStop.h"
+#include "ui/fixtures/Keyboard.h"
 #include "ui/fixtures/Offscreen.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/shell/QuitConfirmation.h"
@@ -79,6 +81,48 @@ TEST(AlertDialog, HugsItsTextsWithTheMarginsOfEveryAlert) {
     painter.drawImage(told.width() + 16, 0, quit.grab().toImage());
     painter.end();
     test::saveArtifact(both, "shell-message-and-quit-alerts");
+}
+
+TEST(AlertDialog, OpensWithNoButtonFocusedAndOnlyTheRingShowsTheOneTabReaches) {
+    AlertDialog dialog(SupportMenu::supportPromptAlert());
+    dialog.show();
+    dialog.activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &dialog) << "no button starts out focused";
+    const auto buttons = buttonsOf(dialog);
+    ASSERT_EQ(buttons.size(), 3u);
+    QPushButton& write = *buttons[0];
+    QPushButton& copy = *buttons[1];
+    const QImage writeAlone = write.grab().toImage();
+    const QImage copyAlone = copy.grab().toImage();
+
+    test::pressKey(dialog, Qt::Key_Tab);
+    test::pressKey(dialog, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &copy);
+    test::saveArtifact(dialog.grab().toImage(), "alert-report-focus-copy");
+    EXPECT_FALSE(FocusStop::shownRing(copy).isEmpty()) << "the ring around the focused button";
+    EXPECT_TRUE(FocusStop::shownRing(write).isEmpty());
+    EXPECT_EQ(copy.grab().toImage(), copyAlone) << "inside its ring the button looks as it does unfocused";
+    EXPECT_EQ(write.grab().toImage(), writeAlone) << "the default button keeps its look";
+    // The default button is drawn light on the dark alert, the others dark: never a border alike.
+    const int middle = write.height() / 2;
+    EXPECT_GT(test::pixelAt(writeAlone, 6, middle).lightness(),
+              test::pixelAt(copyAlone, 6, middle).lightness() + 100);
+
+    for (QPushButton* button : buttons)
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 32)
+            << button->text().toStdString() << " has room at its edges";
+
+    test::pressKey(dialog, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.answer().button, 1u) << "Return presses the focused button";
+
+    AlertDialog noMail(SupportMenu::noMailAlert());
+    noMail.show();
+    noMail.activateWindow();
+    QCoreApplication::processEvents();
+    test::pressKey(noMail, Qt::Key_Return);
+    EXPECT_EQ(noMail.answer().button, 0u) << "with none focused, Return presses the default one";
 }
 
 TEST(AlertDialog, AnswersWithTheButtonTheTextAndTheCheckBox) {

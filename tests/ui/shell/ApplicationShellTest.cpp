@@ -3,8 +3,10 @@
 #include "ui/shell/ApplicationShell.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
+#include "ui/controls/FocusStop.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/fixtures/BridgeRig.h"
+#include "ui/fixtures/Keyboard.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/DesktopHotkey.h"
 #include "ui/platform/QtExecutor.h"
@@ -17,8 +19,10 @@
 #include "ui/window/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,33 @@ TEST(ApplicationShell, QuitsOnlyAsTheUserAnswersWhileATakeRuns) {
     QCoreApplication::processEvents();
     EXPECT_EQ(posted, 1);
     EXPECT_TRUE(shell.confirmQuit());
+}
+
+TEST(ApplicationShell, ACancelledQuitQuestionGivesTheKeysBackToTheControlThatHadThem) {
+    test::ModelRig rig;
+    rig.recorder->setRunning(test::runningTake("usb", "DDJ-400"));
+    QtExecutor executor;
+    ApplicationShell shell(executor, rig.executor, rig.services());
+    shell.model().setDidSetup(true);
+    auto* main = shell.windows().open("main");
+    test::settleViews();
+    ASSERT_TRUE(test::focusByTab(*main, "ADVANCED"));
+    QWidget* focused = QApplication::focusWidget();
+
+    // The real question, answered with Escape once it is up and has the keys.
+    std::function<void()> answer = [&answer, turns = 0]() mutable {
+        QWidget* question = QApplication::activeModalWidget();
+        if (!question || (!question->isActiveWindow() && ++turns < 100)) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        test::pressKey(*question, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_FALSE(shell.confirmQuit());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    EXPECT_FALSE(FocusStop::shownRing(*focused).isEmpty()) << "with its ring";
 }
 
 /**

@@ -1,12 +1,20 @@
-// The main window by keyboard alone: the Tab walk of each layout with its names and rings, and
-// which control Space, Return and Escape act on.
+// The main window by keyboard alone: the Tab walk of each layout with its names and rings, which
+// control Space, Return and Escape act on, and where the focus goes when the layout changes.
 
 #include "ui/window/MainWindow.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/controls/StartStopKey.h"
+#include "ui/deck/DeckGeometry.h"
+#include "ui/deck/DeckPressArea.h"
+#include "ui/deck/DeckRing.h"
+#include "ui/guide/GuideView.h"
+#include "ui/guide/LevelPanel.h"
+#include "ui/guide/PanelKey.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/sources/SourceMenu.h"
 #include "ui/window/ControlsRow.h"
+#include "ui/window/DeckHost.h"
 #include "ui/window/MainHeader.h"
 #include "ui/window/ModeKey.h"
 #include "ui/window/WindowRig.h"
@@ -21,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace tolvane {
@@ -125,6 +134,173 @@ TEST(MainWindowKeyboard, RendersTheFocusOnARepresentativeStopOfEachLayout) {
         ASSERT_TRUE(test::focusByTab(*k.window, each.stop)) << each.stop;
         test::saveArtifact(k.window->grab().toImage(), each.artifact);
     }
+}
+
+TEST(MainWindowKeyboard, DetectAgainAndTheDjNameFieldShowTheRingAndNoFocusOfTheirOwn) {
+    const std::pair<Layout, const char*> cases[] = {{Layout::advanced, "Detect Again"},
+                                                    {Layout::settings, "DJ name"}};
+    for (const auto& [layout, stop] : cases) {
+        KeyboardRig k(layout);
+        ASSERT_TRUE(test::focusByTab(*k.window, stop)) << stop;
+        QWidget& control = *QApplication::focusWidget();
+        EXPECT_FALSE(FocusStop::shownRing(control).isEmpty()) << stop;
+        EXPECT_TRUE(test::paintsNoFocusOfItsOwn(control)) << stop;
+    }
+}
+
+/** The focused control's name while its ring shows; "no ring" otherwise. */
+std::string focusedWithRing() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || FocusStop::shownRing(*focused).isEmpty())
+        return "no ring";
+    return test::focusName();
+}
+
+TEST(MainWindowKeyboard, ANewLayoutKeepsTheFocusOnItsControlOrTheKeyNamingWhatShows) {
+    KeyboardRig k(Layout::simple);
+    AppModel& model = *k.rig.model;
+    const auto focusOn = [&](const char* name) { ASSERT_TRUE(test::focusByTab(*k.window, name)) << name; };
+
+    focusOn("ADVANCED");
+    k.key(Qt::Key_Return);
+    ASSERT_EQ(k.window->route(), WindowRoute::advanced);
+    EXPECT_EQ(focusedWithRing(), "ADVANCED");
+    focusOn("SIMPLE");
+    k.key(Qt::Key_Space);
+    ASSERT_EQ(k.window->route(), WindowRoute::simple);
+    EXPECT_EQ(focusedWithRing(), "SIMPLE");
+    focusOn("TAKES");
+    k.key(Qt::Key_Return);
+    ASSERT_EQ(k.window->route(), WindowRoute::takes);
+    EXPECT_EQ(focusedWithRing(), "TAKES");
+
+    // Settings… (Ctrl+,) from the takes page with the start/stop key focused: the advanced key.
+    focusOn("Record");
+    model.setShowsTakes(false);
+    model.setIsAdvanced(true);
+    model.setShowsSettings(true);
+    WindowRig::settle();
+    ASSERT_EQ(k.window->route(), WindowRoute::advanced);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(k.window->takeKey()));
+    EXPECT_EQ(focusedWithRing(), "Record");
+
+    // A face of the inspector that goes takes its key's place along.
+    focusOn("Take format");
+    model.setShowsSettings(false);
+    WindowRig::settle();
+    EXPECT_EQ(focusedWithRing(), "DECK");
+
+    focusOn("Record");
+    ASSERT_EQ(QApplication::focusWidget(), &k.window->deck()->ring().pressArea());
+    model.setIsAdvanced(false);
+    WindowRig::settle();
+    EXPECT_EQ(QApplication::focusWidget(), &k.window->deck()->ring().pressArea()) << "the simple deck";
+    EXPECT_EQ(focusedWithRing(), "Record");
+
+    focusOn("DJM-450");
+    model.setShowsTakes(true);
+    WindowRig::settle();
+    EXPECT_EQ(focusedWithRing(), "DJM-450") << "the source menu under the takes page";
+
+    // Without its control in the new layout, the key that names what shows now.
+    focusOn("FILE MANAGER");
+    model.setShowsTakes(false);
+    WindowRig::settle();
+    EXPECT_EQ(focusedWithRing(), "SIMPLE");
+
+    // Nothing focused before, nothing after.
+    k.window->setFocus();
+    model.setIsAdvanced(true);
+    WindowRig::settle();
+    EXPECT_EQ(QApplication::focusWidget(), k.window.get());
+}
+
+TEST(MainWindowKeyboard, FinishingTheGuideByTheKeyboardLeavesTheFocusOnTheStartStopKey) {
+    WindowRig rig;
+    rig.model->setDidSetup(false);
+    MainWindow window(rig.host());
+    window.show();
+    window.activateWindow();
+    WindowRig::settle();
+    auto* guide = test::viewIn<GuideView>(*window.body());
+    ASSERT_NE(guide, nullptr);
+    test::pressKey(window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible()) << "Escape closes the setup window, not the main window's guide";
+    ASSERT_TRUE(test::focusByTab(window, "Controller, DJ app on this computer"));
+    for (int press = 0; press < 6 && guide->flow().stage() != GuideStage::level; ++press)
+        test::pressKey(window, Qt::Key_Space);
+    ASSERT_EQ(guide->flow().stage(), GuideStage::level);
+    // A track held at -8 dB for three seconds locks the level.
+    for (int reading = 0; reading < 8; ++reading) {
+        rig.rig.executor.advance(0.5);
+        rig.model->setLevels({-11, -12, -8, -14.f - 0.01f * float(reading % 2), false});
+        WindowRig::settle();
+    }
+    ASSERT_TRUE(guide->levelPanel()->finishKey()->isVisible());
+
+    ASSERT_TRUE(test::focusByTab(window, "FINISH"));
+    test::pressKey(window, Qt::Key_Return);
+    WindowRig::settle();
+    ASSERT_EQ(window.route(), WindowRoute::simple);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window.takeKey()));
+    EXPECT_EQ(focusedWithRing(), "Record");
+}
+
+/** The relative luminance of an sRGB colour, as contrast ratios are figured. */
+double relativeLuminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrastRatio(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TEST(MainWindowKeyboard, TheDecksRingStandsOnTheDarkRecordApartFromItsLimeLabel) {
+    KeyboardRig k(Layout::simple);
+    ASSERT_TRUE(test::focusByTab(*k.window, "Record"));
+    DeckPressArea& area = k.window->deck()->ring().pressArea();
+    ASSERT_EQ(QApplication::focusWidget(), &area);
+    const QImage focused = k.window->grab().toImage();
+    test::saveArtifact(focused, "window-simple-focus-deck");
+    area.clearFocus();
+    WindowRig::settle();
+    const QImage unfocused = k.window->grab().toImage();
+
+    // Leftwards from the centre at its height: the lime label, then the ring on the record.
+    const QPoint centre = area.mapTo(k.window.get(), area.rect().center());
+    const DeckGeometry unit = DeckGeometry::of(1000, 1000);
+    const int label =
+        static_cast<int>(std::min(area.width(), area.height()) / 2.0 * unit.labelRadius / unit.hubRadius);
+    const int edge = centre.x() - label;
+    const int y = centre.y();
+    int ring = -1;
+    double lift = 0;
+    for (int x = edge - 1; x > edge - 24; --x) {
+        const double more =
+            relativeLuminance(focused.pixelColor(x, y)) - relativeLuminance(unfocused.pixelColor(x, y));
+        if (more > lift) {
+            lift = more;
+            ring = x;
+        }
+    }
+    ASSERT_GE(ring, 0) << "the ring lies outside the label";
+    const double line = relativeLuminance(focused.pixelColor(ring, y));
+    EXPECT_GE(contrastRatio(line, relativeLuminance(unfocused.pixelColor(ring, y))), 3)
+        << "against the record it lies on";
+    // Neither the line nor its glow reaches the label: dark record, as it is without the focus,
+    // parts them, at 3:1 and more against the line.
+    int record = 0;
+    for (int x = ring + 1; x < edge; ++x) {
+        const double shown = relativeLuminance(focused.pixelColor(x, y));
+        record += std::abs(shown - relativeLuminance(unfocused.pixelColor(x, y))) < 0.002 &&
+                  contrastRatio(line, shown) >= 3;
+    }
+    EXPECT_GE(record, 4) << "pixels of untouched record between the ring at " << ring - edge
+                         << " and the label";
 }
 
 TEST(MainWindowKeyboard, SpaceAndReturnPressOnlyTheFocusedControl) {

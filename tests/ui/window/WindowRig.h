@@ -5,10 +5,24 @@
 #include "ui/platform/MotionPreference.h"
 #include "ui/window/WindowHost.h"
 
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
 namespace tolvane::test {
+
+/**
+    The first child of `parent` that is a `View`: findChild() would take any widget for a view
+    without a meta-object of its own.
+*/
+template <class View>
+View* viewIn(QWidget& parent) {
+    for (QWidget* child : parent.findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<View*>(child))
+            return view;
+    return nullptr;
+}
 
 /**
     A model on fakes with the bridge the views read it through, a host that notes the windows it

@@ -41,6 +41,29 @@ TEST(WindowSize, HasTheLimitsOfEachLayoutAndTheGuideOnesBeforeSetup) {
     EXPECT_EQ(WindowSize::of(true, false), (WindowSize{440, 480, 540, 580}));
 }
 
+TEST(WindowSize, ARoomTooSmallForALayoutLowersItsIdealAndMinimumToTheRoom) {
+    // 1022 × 520: a 1024 × 600 screen under a 32-pixel panel, less the title bar and the menu bar.
+    const struct {
+        bool didSetup, isAdvanced;
+        int roomWidth, roomHeight;
+        WindowSize fitted;
+    } cases[] = {
+        {false, false, 1022, 520, {940, 980, 520, 520}},
+        {true, true, 1022, 520, {860, 920, 520, 520}},
+        {true, false, 1022, 520, {440, 480, 520, 520}},
+        {true, false, 1022, 560, {440, 480, 540, 560}},
+        {true, true, 800, 520, {800, 800, 520, 520}},
+        // Where the layout fits, nothing changes.
+        {false, false, 1920, 1000, WindowSize::of(false, false)},
+        {true, true, 920, 620, WindowSize::of(true, true)},
+        {true, false, 0, -20, {0, 0, 0, 0}},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(WindowSize::of(each.didSetup, each.isAdvanced).within(each.roomWidth, each.roomHeight),
+                  each.fitted)
+            << each.didSetup << each.isAdvanced << " in " << each.roomWidth << "x" << each.roomHeight;
+}
+
 TEST(WindowSize, ResizingKeepsTheTopEdgeAndTheHorizontalCentre) {
     // 600 × 700 at (100, 200) becomes 480 × 580 at (160, 200): the top stays, the centre stays at 400.
     EXPECT_EQ(WindowSize::resized({100, 200, 600, 700}, 480, 580), (WindowSize::Frame{160, 200, 480, 580}));
@@ -54,6 +77,7 @@ TEST(WindowPlacement, KeepsTheTopAndTheCentreThenTheWholeFrameOnTheScreen) {
     using Frame = WindowPlacement::Frame;
     const Frame screen{0, 0, 1280, 800};
     const Frame panelBelow{0, 0, 1280, 768};
+    const Frame smallScreen{0, 32, 1024, 568};
     const WindowPlacement::Margins title{1, 20, 1, 5};
     const struct {
         const char* name;
@@ -115,19 +139,52 @@ TEST(WindowPlacement, KeepsTheTopAndTheCentreThenTheWholeFrameOnTheScreen) {
          title,
          panelBelow,
          {400, 100, 482, 668}},
-        {"larger than the screen keeps its top-left on it",
+        {"larger than the screen takes the whole of it",
          Frame{300, 200, 482, 628},
          1400,
          900,
          title,
          screen,
-         {0, 0, 1402, 925}},
+         {0, 0, 1280, 800}},
+        // 1024 × 600 under a 32-pixel panel at the top: no layout's height fits with the title bar.
+        {"the guide on a small screen takes its height, centred across",
+         std::nullopt,
+         980,
+         643,
+         title,
+         smallScreen,
+         {21, 32, 982, 568}},
+        {"simple on a small screen, fresh", std::nullopt, 480, 603, title, smallScreen, {271, 32, 482, 568}},
+        {"simple to advanced there keeps the top and the centre",
+         Frame{271, 32, 482, 568},
+         920,
+         643,
+         title,
+         smallScreen,
+         {51, 32, 922, 568}},
+        {"a window pushed under the panel comes out",
+         Frame{40, 10, 482, 568},
+         480,
+         603,
+         title,
+         smallScreen,
+         {40, 32, 482, 568}},
+        {"a layout that fits there is left as it is",
+         Frame{271, 100, 482, 428},
+         480,
+         403,
+         title,
+         smallScreen,
+         {271, 100, 482, 428}},
     };
     for (const auto& each : cases)
         EXPECT_EQ(WindowPlacement::frame(each.before, each.width, each.height, each.margins, each.screen),
                   each.frame)
             << each.name;
     EXPECT_EQ(WindowPlacement::content({180, 86, 922, 668}, title), (Frame{181, 106, 920, 643}));
+    EXPECT_EQ(WindowPlacement::content({21, 32, 982, 568}, title), (Frame{22, 52, 980, 543}));
+    EXPECT_EQ(WindowPlacement::room(title, smallScreen), (WindowPlacement::Room{1022, 543}));
+    EXPECT_EQ(WindowPlacement::room({}, screen), (WindowPlacement::Room{1280, 800}));
 }
 
 TEST(ModeKeys, SelectTheLayoutOnlyWhileTheTakesPageIsNotShown) {

@@ -1,0 +1,223 @@
+// The main window and the setup window on the free area of a small laptop screen, 1024 × 600 under
+// a 32-pixel panel (the test program's second screen): each window takes the free area, what no
+// longer fits scrolls, and Tab reaches every control, shown whole where the pointer reaches it.
+
+#include "ui/window/MainWindow.h"
+
+#include "ui/bridge/ModelBridge.h"
+#include "ui/guide/GuideView.h"
+#include "ui/guide/RigPicker.h"
+#include "ui/inspector/Inspector.h"
+#include "ui/settings/SettingsPane.h"
+#include "ui/shell/ShellMenus.h"
+#include "ui/takes/KeyedView.h"
+#include "ui/takes/TakesColumn.h"
+#include "ui/takes/TakesPage.h"
+#include "ui/window/WindowPlacer.h"
+#include "ui/window/WindowRig.h"
+#include "ui/window/WindowSize.h"
+
+#include "ui/fixtures/Keyboard.h"
+#include "ui/fixtures/Offscreen.h"
+#include "ui/takes/TakesRig.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <tuple>
+
+namespace tolvane {
+namespace {
+
+using test::WindowRig;
+
+QScreen* smallScreen() {
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == "small")
+            return screen;
+    return nullptr;
+}
+
+/** `rect`, in `widget`'s pixels, as far as it shows in `window`: cut by every view it lies in. */
+QRect shownPart(QWidget& window, QWidget& widget, QRect rect) {
+    QRect shown = rect.translated(widget.mapTo(&window, QPoint()));
+    for (QWidget* at = widget.parentWidget(); at && at != &window; at = at->parentWidget())
+        shown &= QRect(at->mapTo(&window, QPoint()), at->size());
+    return shown & window.rect();
+}
+
+/** Whether the control with the focus shows whole, where a click in its middle reaches it. */
+bool focusShows(QWidget& window) {
+    QWidget* stop = QApplication::focusWidget();
+    if (!stop)
+        return false;
+    QRect whole = stop->rect();
+    // The takes column is one view: its stop is the key the ring is on.
+    if (const auto* keyed = dynamic_cast<KeyedView*>(stop); keyed && keyed->focusedOutline())
+        whole = keyed->focusedOutline()->toAlignedRect();
+    const QRect shown = shownPart(window, *stop, whole);
+    const QWidget* hit = window.childAt(shown.center());
+    return shown == whole.translated(stop->mapTo(&window, QPoint())) && hit &&
+           (hit == stop || stop->isAncestorOf(hit));
+}
+
+/**
+    Walks Tab (or Shift+Tab) once round `window` and names the stops that did not show with the
+    focus on them (focusShows()); it gives the number of stops too.
+*/
+std::pair<int, std::vector<std::string>> stopsOutOfReach(QWidget& window, bool backwards = false,
+                                                         int limit = 80) {
+    std::vector<std::string> outOfReach;
+    std::set<std::tuple<QWidget*, std::string, int>> seen;
+    for (int step = 0; step < limit; ++step) {
+        test::pressKey(window, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        WindowRig::settle();
+        QWidget* stop = QApplication::focusWidget();
+        if (!stop)
+            break;
+        const std::string name = test::focusName();
+        const auto* keyed = dynamic_cast<KeyedView*>(stop);
+        if (!seen.insert({stop, name, keyed ? keyed->focusedIndex() : -1}).second)
+            break;
+        if (!focusShows(window))
+            outOfReach.push_back(name);
+    }
+    return {static_cast<int>(seen.size()), outOfReach};
+}
+
+/** Whether the scroll area of `view` that holds `part` has more than it shows. */
+bool scrolls(QWidget& part) {
+    for (QWidget* at = part.parentWidget(); at; at = at->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(at))
+            return area->verticalScrollBar()->maximum() > 0;
+    return false;
+}
+
+enum class SmallLayout { guide, simple, advanced, settings, takes };
+
+struct SmallRig {
+    WindowRig rig;
+    std::unique_ptr<MainWindow> window;
+
+    explicit SmallRig(SmallLayout layout) {
+        AppModel& model = *rig.model;
+        model.setDidSetup(layout != SmallLayout::guide);
+        model.setIsAdvanced(layout == SmallLayout::advanced || layout == SmallLayout::settings);
+        model.setShowsSettings(layout == SmallLayout::settings);
+        model.setShowsTakes(layout == SmallLayout::takes);
+        // Enough takes for a page longer than the window, listed from the folder as the page does.
+        std::vector<Take> takes;
+        for (int day = 1; day <= 8; ++day)
+            takes.push_back(test::arrangedTake(rig.rig, "/takes/mix-2026-03-0" + std::to_string(day) + ".caf",
+                                               ("2026-03-0" + std::to_string(day) + "T21:00:00Z").c_str()));
+        rig.rig.takes->folders[model.takesFolder()] = takes;
+        model.reloadTakes();
+        window = std::make_unique<MainWindow>(rig.host());
+        // With its menu bar, as the application makes it: one more row the free area must hold.
+        window->layout()->setMenuBar(
+            ShellMenus::make(window.get(), rig.bridge, [](MenuCommands::Command) {}));
+        window->setScreen(smallScreen());
+        window->show();
+        window->activateWindow();
+        WindowRig::settle();
+    }
+};
+
+TEST(SmallScreen, EveryLayoutTakesTheFreeAreaAndTheKeyboardReachesAndShowsEveryControl) {
+    QScreen* small = smallScreen();
+    ASSERT_NE(small, nullptr);
+    const QRect free = small->availableGeometry();
+    ASSERT_EQ(free.size(), QSize(1024, 568));
+    const struct {
+        SmallLayout layout;
+        const char* name;
+        int width;
+        int stops;
+    } cases[] = {
+        {SmallLayout::guide, "guide", 980, 10},       {SmallLayout::simple, "simple", 480, 8},
+        {SmallLayout::advanced, "advanced", 920, 13}, {SmallLayout::settings, "settings", 920, 30},
+        {SmallLayout::takes, "takes", 480, 20},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        SmallRig s(each.layout);
+        MainWindow& window = *s.window;
+        EXPECT_TRUE(free.contains(window.frameGeometry()))
+            << "the frame with its title bar lies on the free area";
+        EXPECT_EQ(window.width(), each.width) << "as wide as the layout wants";
+        EXPECT_EQ(window.frameGeometry().height(), free.height()) << "as high as the free area";
+        EXPECT_GT(window.layout()->menuBar()->height(), 0);
+        test::saveArtifact(window.grab().toImage(), std::string("small-screen-") + each.name);
+
+        for (const bool backwards : {false, true}) {
+            const auto [stops, outOfReach] = stopsOutOfReach(window, backwards);
+            EXPECT_GE(stops, each.stops) << backwards;
+            EXPECT_EQ(outOfReach, std::vector<std::string>{}) << backwards;
+        }
+    }
+}
+
+TEST(SmallScreen, TheGuidesNextStageShowsTheKeyTheFocusGoesTo) {
+    SmallRig s(SmallLayout::guide);
+    ASSERT_TRUE(test::focusByTab(*s.window, "Controller, DJ app on this computer"));
+    for (const char* next : {"PLUGGED IN", "NEXT"}) {
+        test::pressKey(*s.window, Qt::Key_Space);
+        WindowRig::settle();
+        ASSERT_EQ(test::focusName(), next);
+        EXPECT_TRUE(focusShows(*s.window)) << next;
+    }
+}
+
+TEST(SmallScreen, WhatNoLongerFitsScrollsAndTheBarShowsOnlyThen) {
+    SmallRig guide(SmallLayout::guide);
+    auto* view = test::viewIn<GuideView>(*guide.window->body());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(scrolls(*view->picker())) << "the guide's page";
+
+    SmallRig settings(SmallLayout::settings);
+    EXPECT_TRUE(scrolls(*settings.window->inspector()->settingsFace()));
+    SmallRig takes(SmallLayout::takes);
+    EXPECT_TRUE(scrolls(*test::viewIn<TakesPage>(*takes.window->body())->column()));
+
+    // On the desktop's screen the same guide has room: no bar.
+    WindowRig desktop;
+    desktop.model->setDidSetup(false);
+    MainWindow roomy(desktop.host());
+    roomy.show();
+    WindowRig::settle();
+    EXPECT_EQ(roomy.size(), QSize(980, 620));
+    EXPECT_FALSE(scrolls(*test::viewIn<GuideView>(*roomy.body())->picker()));
+}
+
+TEST(SmallScreen, TheSetupWindowTakesTheFreeAreaAndScrollsItsStage) {
+    WindowRig rig;
+    GuideView window(*rig.host().bridge, rig.rig.executor, rig.rig.executor, {});
+    window.setScreen(smallScreen());
+    WindowPlacer::keepFitted(window, WindowSize::of(false, false));
+    window.show();
+    window.activateWindow();
+    WindowRig::settle();
+    const QRect free = smallScreen()->availableGeometry();
+    EXPECT_TRUE(free.contains(window.frameGeometry()));
+    EXPECT_EQ(window.width(), 980);
+    EXPECT_EQ(window.frameGeometry().height(), free.height());
+    EXPECT_TRUE(scrolls(*window.picker()));
+    test::saveArtifact(window.grab().toImage(), "small-screen-setup-window");
+    for (const bool backwards : {false, true}) {
+        const auto [stops, outOfReach] = stopsOutOfReach(window, backwards);
+        EXPECT_GE(stops, 10) << backwards;
+        EXPECT_EQ(outOfReach, std::vector<std::string>{}) << backwards;
+    }
+}
+
+} // namespace
+} // namespace tolvane
