@@ -1,5 +1,6 @@
 #include "platform/audio/sim/SimAudioScenario.h"
 #include "fixtures/TestEnvironment.h"
+#include "platform/audio/sim/SimAudioPlayer.h"
 #include "platform/audio/sim/SimSignal.h"
 #include "sources/AudioHardware.h"
 #include "support/FileIO.h"
@@ -134,6 +135,28 @@ TEST(SimAudioScenario, ParsesAndBuildsTheMachine) {
     EXPECT_EQ(
         sim.createIOProc(objects.devices.at("speakers"), &Tally::proc, nullptr, AudioLatency::low).status(),
         1852797029);
+}
+
+TEST(SimAudioScenario, AStallSkipsItsFramesHoweverLateThePlayerWakes) {
+    const auto scenario = SimAudioScenario::parse(Json::parse(
+        R"({"devices": [{"uid": "d", "sampleRate": 1000, "inputs": [{"channels": 1}]}],
+            "events": [{"at": 0.3, "device": "d", "kind": "stall", "seconds": 0.1}]})"));
+    // Woken every 10 ms, inside the stall; or once before it and once well after it.
+    for (const std::vector<double>& wakes : {std::vector<double>{}, std::vector<double>{0.2, 0.5}}) {
+        SimAudioSystem sim;
+        SimAudioPlayer player(sim, scenario, scenario.applyTo(sim), SimAudioPlayer::Timing::manual);
+        const auto device = sim.deviceForUID("d").value();
+        Tally tally;
+        const auto proc = sim.createIOProc(device, &Tally::proc, &tally, AudioLatency::low).value();
+        ASSERT_EQ(sim.startDevice(device, proc), audioNoError);
+        if (wakes.empty())
+            for (int step = 1; step <= 50; ++step)
+                player.playUntil(step * 0.01);
+        for (const double wake : wakes)
+            player.playUntil(wake);
+        EXPECT_EQ(tally.jumps, 1) << wakes.size();
+        EXPECT_EQ(tally.frames, 400) << "half a second at 1 kHz, less the stall's 100 frames";
+    }
 }
 
 TEST(SimAudioScenario, RefusesMalformedScenarios) {

@@ -28,7 +28,7 @@ SimAudioPlayer::SimAudioPlayer(SimAudioSystem& system, const SimAudioScenario& s
     for (const auto& device : scenario.devices) {
         const auto id = objects_.devices.at(device.description.uid);
         const auto& d = device.description;
-        sources_.emplace(id, Source{id, device.signals, d.nominalSampleRate, 0, 0, 0, 0,
+        sources_.emplace(id, Source{id, device.signals, d.nominalSampleRate, 0, 0, 0, 0, 0,
                                     SimAudioBuffers(inputChannels(d), chunkFrames)});
     }
     for (const auto& process : scenario.processes)
@@ -102,6 +102,7 @@ void SimAudioPlayer::apply(const SimAudioScenario::Event& event) {
         system_.setNominalSampleRate(id, event.value);
         break;
     case SimAudioScenario::Event::Kind::stall:
+        source.stallFrom = event.at;
         source.stallUntil = event.at + event.value;
         break;
     case SimAudioScenario::Event::Kind::quit:
@@ -132,23 +133,37 @@ void SimAudioPlayer::findAggregates(double elapsed) {
                 found != processSignals_.end())
                 signals = found->second;
         const auto device = system_.device(id);
-        sources_.emplace(id, Source{id, std::move(signals), device.nominalSampleRate, elapsed, 0, 0, 0,
+        sources_.emplace(id, Source{id, std::move(signals), device.nominalSampleRate, elapsed, 0, 0, 0, 0,
                                     SimAudioBuffers(inputChannels(device), chunkFrames)});
     }
 }
 
 void SimAudioPlayer::play(Source& source, double elapsed) {
-    const auto due = source.originFrames +
-                     static_cast<std::uint64_t>(std::floor((elapsed - source.originTime) * source.rate));
+    const auto frameAt = [&source](double time) {
+        return source.originFrames +
+               static_cast<std::uint64_t>(std::floor(std::max(0.0, time - source.originTime) * source.rate));
+    };
+    const auto due = frameAt(elapsed);
     if (due <= source.sampleTime)
         return;
-    if (elapsed < source.stallUntil) {
-        source.sampleTime = due;
-        return;
+    // Placed by the clock, not by when this thread wakes: a wake late enough to miss the whole
+    // stall still skips its frames.
+    if (source.stallUntil > source.stallFrom) {
+        const auto until = std::min(frameAt(source.stallUntil), due);
+        if (source.sampleTime < until) {
+            deliver(source, std::min(frameAt(source.stallFrom), until));
+            source.sampleTime = until;
+        }
+        if (elapsed >= source.stallUntil)
+            source.stallFrom = source.stallUntil = 0;
     }
+    deliver(source, due);
+}
+
+void SimAudioPlayer::deliver(Source& source, std::uint64_t until) {
     auto& list = source.buffers.list();
-    while (source.sampleTime < due) {
-        const auto frames = std::min<std::uint64_t>(due - source.sampleTime, chunkFrames);
+    while (source.sampleTime < until) {
+        const auto frames = std::min<std::uint64_t>(until - source.sampleTime, chunkFrames);
         std::size_t channel = 0;
         for (std::uint32_t s = 0; s < list.count; ++s) {
             auto samples = source.buffers.stream(s);

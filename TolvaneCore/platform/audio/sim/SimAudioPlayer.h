@@ -46,6 +46,8 @@ private:
         double originTime;
         std::uint64_t originFrames;
         std::uint64_t sampleTime;
+        /** A stall's span in elapsed seconds; nothing is delivered for the frames inside it. */
+        double stallFrom = 0;
         double stallUntil = 0;
         SimAudioBuffers buffers;
     };
@@ -55,6 +57,7 @@ private:
     void apply(const SimAudioScenario::Event& event);
     void findAggregates(double elapsed);
     void play(Source& source, double elapsed);
+    void deliver(Source& source, std::uint64_t until);
 
     SimAudioSystem& system_;
     std::vector<SimAudioScenario::Event> events_;
