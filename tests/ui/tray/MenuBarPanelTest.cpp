@@ -3,6 +3,7 @@
 
 #include "fixtures/model/SourceRecords.h"
 #include "ui/controls/FaceplateGrain.h"
+#include "ui/controls/FocusStop.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckClockView.h"
 #include "ui/deck/DeckStateDisplay.h"
@@ -88,6 +89,25 @@ TEST(MenuBarPanel, TabWalksTheKeyAndTheButtonsWithTheirRingsAndAFocusedKeyTakesS
     test::pressKey(r.panel, Qt::Key_Return);
     EXPECT_EQ(r.quits, 1);
     EXPECT_EQ(r.opened.size(), 1u);
+}
+
+TEST(MenuBarPanel, AWindowOpenedFromThePopupClosesItWithTheRingOnItsKey) {
+    // As the tray shows it, with no window of the application active: the window that opens from
+    // a button closes the popup while its key still has the focus and the ring.
+    test::BridgeRig r;
+    QWidget window;
+    MenuBarPanel panel(r.bridge, r.rig.executor,
+                       {[](const std::string&) {}, [] {}, {}, [&window] { window.show(); }});
+    panel.setWindowFlags(Qt::Popup);
+    panel.show();
+    test::settleViews();
+    ASSERT_TRUE(test::focusByTab(panel, "Open setup"));
+    ASSERT_FALSE(FocusStop::shownRing(panel.key()).isEmpty());
+    panel.button("Settings…").click();
+    test::settleViews();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(FocusStop::shownRing(panel.key()).isEmpty());
 }
 
 TEST(MenuBarPanel, TheKeyFollowsTheDeckState) {
