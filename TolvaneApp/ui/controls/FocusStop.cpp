@@ -158,7 +158,13 @@ private:
             if (at)
                 at->removeEventFilter(this);
         watched_.clear();
-        delete halo_;
+        if (!halo_)
+            return;
+        // Hidden now, deleted on a later turn: the ring goes on the control's hide event, which Qt
+        // sends while it walks a list of the host's children that holds the ring too.
+        halo_->hide();
+        halo_->deleteLater();
+        halo_ = nullptr;
     }
 
     void follow() {

@@ -279,8 +279,10 @@ void GuideView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && content_ && !sheet_) {
-        for (PanelKey* key : content_->findChildren<PanelKey*>())
-            if (key->isDefault() && key->isEnabled() && key->isVisible()) {
+        // PanelKey has no meta-object of its own: findChildren<PanelKey*> would give every button.
+        for (QAbstractButton* button : content_->findChildren<QAbstractButton*>())
+            if (auto* key = dynamic_cast<PanelKey*>(button);
+                key && key->isDefault() && key->isEnabled() && key->isVisible()) {
                 key->click();
                 return;
             }

@@ -91,17 +91,15 @@ MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions acti
         connect(button, &QAbstractButton::clicked, this, std::move(act));
         buttons->addWidget(button);
     };
-    addButton(QStringLiteral("Open Tolvane"), [this] { actions_.openWindow("main"); });
+    addButton(QStringLiteral("Open Tolvane"),
+              [this] { openWindow([this] { actions_.openWindow("main"); }); });
     buttons->addStretch(1);
     addButton(QStringLiteral("Show Takes"), [this] {
         bridge_.model().setShowsTakes(true);
-        actions_.openWindow("main");
+        openWindow([this] { actions_.openWindow("main"); });
     });
     buttons->addStretch(1);
-    addButton(QStringLiteral("Settings…"), [this] {
-        if (actions_.openSettings)
-            actions_.openSettings();
-    });
+    addButton(QStringLiteral("Settings…"), [this] { openWindow(actions_.openSettings); });
     buttons->addStretch(1);
     addButton(QStringLiteral("Quit"), [this] { actions_.quit(); });
     column->addLayout(buttons);
@@ -168,12 +166,20 @@ void MenuBarPanel::actOnKey() {
         model.stopPlayback();
         break;
     case PanelLogic::KeyAction::openSetup:
-        actions_.openWindow("guide");
+        openWindow([this] { actions_.openWindow("guide"); });
         break;
     case PanelLogic::KeyAction::toggleTake:
         model.toggleTake();
         break;
     }
+}
+
+void MenuBarPanel::openWindow(const std::function<void()>& open) {
+    // The window gets the keyboard only once the panel is gone: as the tray's popup the panel
+    // holds it, and Tab and Space meant for the window would walk the panel and press Quit.
+    hide();
+    if (open)
+        open();
 }
 
 void MenuBarPanel::update() {

@@ -23,7 +23,8 @@ class StartStopKey;
     holds the pre-take meter open, so the level moves with the main window closed; hiding it
     lets go.
 
-    Windows are opened and the application quit through the host's Actions, so Quit goes through
+    A button or the key that opens a window hides the panel first. Windows are opened and the
+    application quit through the host's Actions, so Quit goes through
     the shell's quit confirmation, and the key's press reaches the model through the shell's
     ApplicationShell::enter(), which decides on the deck as it is once no question is open. GUI thread only;
    the bridge and the clock must outlive the panel.
@@ -59,6 +60,8 @@ protected:
 private:
     void keyPressed();
     void actOnKey();
+    /** Hides the panel, then runs `open`, which opens a window. */
+    void openWindow(const std::function<void()>& open);
     void update();
 
     ModelBridge& bridge_;

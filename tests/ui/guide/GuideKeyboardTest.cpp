@@ -63,6 +63,15 @@ TEST(GuideKeyboard, TabWalksEachStageInReadingOrderAndEveryStopShowsItsRing) {
     test::saveArtifact(guide.view.grab().toImage(), "guide-focus-back");
 }
 
+TEST(GuideKeyboard, ReturnWithNoKeyFocusedPicksNoRig) {
+    // The rigs' tiles are keys too, but none of them is a panel's default key.
+    KeyboardGuide guide;
+    ASSERT_EQ(QApplication::focusWidget(), &guide.view);
+    guide.key(Qt::Key_Return);
+    EXPECT_NE(guide.view.picker(), nullptr) << "still the rigs";
+    EXPECT_EQ(test::names(test::tabWalk(guide.view, "Skip setup")).size(), 10u);
+}
+
 TEST(GuideKeyboard, ReturnPressesTheFocusedKeyAndEscapeClosesTheSheetItOpened) {
     KeyboardGuide guide;
     guide.pick("controller-tablet");

@@ -3,6 +3,7 @@
 
 #include "fixtures/model/SourceRecords.h"
 #include "ui/controls/FaceplateGrain.h"
+#include "ui/controls/FocusStop.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckClockView.h"
 #include "ui/deck/DeckStateDisplay.h"
@@ -80,14 +81,34 @@ TEST(MenuBarPanel, TabWalksTheKeyAndTheButtonsWithTheirRingsAndAFocusedKeyTakesS
                                                            "Settings\u2026", "Quit"}));
     for (const auto& stop : walk)
         EXPECT_TRUE(stop.ringShows) << stop.name;
+    ASSERT_TRUE(test::focusByTab(r.panel, "Quit"));
+    test::pressKey(r.panel, Qt::Key_Return);
+    EXPECT_EQ(r.quits, 1);
+    EXPECT_TRUE(r.opened.empty());
     ASSERT_TRUE(test::focusByTab(r.panel, "Open setup"));
     test::saveArtifact(r.panel.grab().toImage(), "tray-panel-focus-key");
     test::pressKey(r.panel, Qt::Key_Space);
     EXPECT_EQ(r.opened, std::vector<std::string>{"guide"});
-    ASSERT_TRUE(test::focusByTab(r.panel, "Quit"));
-    test::pressKey(r.panel, Qt::Key_Return);
-    EXPECT_EQ(r.quits, 1);
-    EXPECT_EQ(r.opened.size(), 1u);
+    EXPECT_FALSE(r.panel.isVisible()) << "the window opened takes the keyboard";
+}
+
+TEST(MenuBarPanel, AWindowOpenedFromThePopupClosesItWithTheRingOnItsKey) {
+    // As the tray shows it, with no window of the application active: the popup closes for the
+    // window that opens from a button while its key still has the focus and the ring.
+    test::BridgeRig r;
+    QWidget window;
+    MenuBarPanel panel(r.bridge, r.rig.executor,
+                       {[](const std::string&) {}, [] {}, {}, [&window] { window.show(); }});
+    panel.setWindowFlags(Qt::Popup);
+    panel.show();
+    test::settleViews();
+    ASSERT_TRUE(test::focusByTab(panel, "Open setup"));
+    ASSERT_FALSE(FocusStop::shownRing(panel.key()).isEmpty());
+    panel.button("Settings…").click();
+    test::settleViews();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(FocusStop::shownRing(panel.key()).isEmpty());
 }
 
 TEST(MenuBarPanel, TheKeyFollowsTheDeckState) {
@@ -151,11 +172,16 @@ TEST(MenuBarPanel, OkDismissesTheMessageAndTheButtonsOpenTheirWindows) {
     EXPECT_FALSE(p.model->errorMessage());
     EXPECT_FALSE(p.panel.showsMessage());
 
-    p.panel.button("Open Tolvane").click();
-    p.panel.button("Show Takes").click();
+    // Each hides the panel first: shown as the tray's popup it would keep the keyboard, and Tab and
+    // Space meant for the window would walk the panel to Quit.
+    for (const QString& title :
+         {QStringLiteral("Open Tolvane"), QStringLiteral("Show Takes"), QStringLiteral("Settings…")}) {
+        p.panel.show();
+        p.panel.button(title).click();
+        EXPECT_FALSE(p.panel.isVisible()) << title.toStdString();
+    }
     EXPECT_EQ(p.opened, (std::vector<std::string>{"main", "main"}));
     EXPECT_TRUE(p.model->showsTakes());
-    p.panel.button("Settings…").click();
     EXPECT_EQ(p.settings, 1);
     p.panel.button("Quit").click();
     EXPECT_EQ(p.quits, 1);
