@@ -87,10 +87,7 @@ bool MoveOffer::run(const Context& context, bool takeRunning) {
             failed = std::current_exception();
         }
     };
-    if (context.offThread)
-        context.offThread(installCopy);
-    else
-        installCopy();
+    context.offThread(installCopy);
     try {
         if (failed)
             std::rethrow_exception(failed);

@@ -29,7 +29,7 @@ struct MoveOffer {
         std::function<bool()> recorderRunning;
         /** Ends this process once the moved copy has been started to replace it. */
         std::function<void()> quit;
-        /** Runs blocking file work elsewhere and returns once it is done; none runs it in place. */
+        /** Runs blocking file work off the window's thread and returns once it is done. */
         std::function<void(const std::function<void()>& work)> offThread;
         pid_t self = 0;
     };

@@ -121,14 +121,13 @@ public:
             button && element == CE_PushButton && isDefault(*button)) {
             QStyleOptionButton inverted(*button);
             inverted.features &= ~QStyleOptionButton::DefaultButton;
-            if (AppStyle::hasOwnFocusSign(widget))
-                inverted.state &= ~State_HasFocus;
             for (auto group : {QPalette::Active, QPalette::Inactive}) {
                 inverted.palette.setColor(group, QPalette::Button,
                                           button->palette.color(group, QPalette::ButtonText));
                 inverted.palette.setColor(group, QPalette::ButtonText,
                                           button->palette.color(group, QPalette::Button));
             }
+            FocusLeftOut plain(&inverted, widget);
             QProxyStyle::drawControl(element, &inverted, painter, widget);
             return;
         }

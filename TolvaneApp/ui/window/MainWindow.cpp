@@ -134,9 +134,8 @@ int MainWindow::menuHeight() const {
 }
 
 WindowSize MainWindow::fittedSize(const std::optional<QRect>& frameBefore) const {
-    const auto size = WindowSize::of(host_.model->didSetup(), host_.model->isAdvanced());
-    const QSize room = WindowPlacer::room(*this, frameBefore);
-    return room.isEmpty() ? size : size.within(room.width(), room.height() - menuHeight());
+    return WindowPlacer::fitted(*this, WindowSize::of(host_.model->didSetup(), host_.model->isAdvanced()),
+                                frameBefore, menuHeight());
 }
 
 void MainWindow::resizeFrom(const std::optional<QRect>& frameBefore) {
@@ -197,10 +196,8 @@ MainWindow::Focused MainWindow::focused() const {
     QWidget* focus = focusWidget();
     if (!focus || !body_ || !body_->isAncestorOf(focus) || !(focus->focusPolicy() & Qt::TabFocus))
         return {};
-    if (header_)
-        for (ModeKey* key : header_->keys())
-            if (key == focus)
-                return {Control::modeKey, key->face().press};
+    if (auto* key = dynamic_cast<ModeKey*>(focus); key && header_ && header_->isAncestorOf(key))
+        return {Control::modeKey, key->face().press};
     if (focus == key_)
         return {Control::takeKey};
     if (deck_ && deck_->isAncestorOf(focus))
@@ -208,6 +205,14 @@ MainWindow::Focused MainWindow::focused() const {
     if (dynamic_cast<SourceMenu*>(focus))
         return {Control::sourceMenu};
     return {Control::other};
+}
+
+QWidget* MainWindow::headerKey(ModeKeyFace::Press press) const {
+    if (header_)
+        for (ModeKey* key : header_->keys())
+            if (key->face().press == press)
+                return key;
+    return nullptr;
 }
 
 void MainWindow::carryFocus(const Focused& was, WindowRoute from) {
@@ -218,13 +223,6 @@ void MainWindow::carryFocus(const Focused& was, WindowRoute from) {
             setFocus(Qt::OtherFocusReason);
         return;
     }
-    const auto headerKey = [this](ModeKeyFace::Press press) -> QWidget* {
-        if (header_)
-            for (ModeKey* key : header_->keys())
-                if (key->face().press == press)
-                    return key;
-        return nullptr;
-    };
     QWidget* target = nullptr;
     switch (was.control) {
     case Control::modeKey:

@@ -97,6 +97,8 @@ private:
     /** `frameBefore`: the frame before the layout changed; none for a window with no place yet. */
     void resizeFrom(const std::optional<QRect>& frameBefore);
     Focused focused() const;
+    /** The header's key that `press` names; none without a header. */
+    QWidget* headerKey(ModeKeyFace::Press press) const;
     void carryFocus(const Focused& was, WindowRoute from);
     void build(WindowRoute route);
     QWidget* buildAdvanced();

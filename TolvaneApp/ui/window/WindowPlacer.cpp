@@ -112,16 +112,21 @@ QSize room(const QWidget& window, const std::optional<QRect>& frameBefore) {
     return {room.width, room.height};
 }
 
+WindowSize fitted(const QWidget& window, const WindowSize& size, const std::optional<QRect>& frameBefore,
+                  int reservedHeight) {
+    const QSize space = room(window, frameBefore);
+    return space.isEmpty() ? size : size.within(space.width(), space.height() - reservedHeight);
+}
+
 void refitOnChanges(QWidget& window, std::function<void()> refit) {
     new Refit(window, std::move(refit));
 }
 
 void keepFitted(QWidget& window, const WindowSize& size) {
     const auto fit = [&window, size](const std::optional<QRect>& frameBefore) {
-        const QSize space = room(window, frameBefore);
-        const WindowSize fitted = space.isEmpty() ? size : size.within(space.width(), space.height());
-        window.setMinimumSize(fitted.minimumWidth, fitted.minimumHeight);
-        place(window, QSize(fitted.idealWidth, fitted.idealHeight), frameBefore);
+        const WindowSize limits = fitted(window, size, frameBefore);
+        window.setMinimumSize(limits.minimumWidth, limits.minimumHeight);
+        place(window, QSize(limits.idealWidth, limits.idealHeight), frameBefore);
     };
     fit(std::nullopt);
     refitOnChanges(window, [&window, fit] { fit(window.frameGeometry()); });

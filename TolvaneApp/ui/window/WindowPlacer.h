@@ -35,6 +35,13 @@ void place(QWidget& window, QSize content, const std::optional<QRect>& frameBefo
 QSize room(const QWidget& window, const std::optional<QRect>& frameBefore);
 
 /**
+    `size` within room(), less `reservedHeight` that the window keeps above the layout (its menu
+    bar); `size` itself when the screen is not known.
+*/
+WindowSize fitted(const QWidget& window, const WindowSize& size, const std::optional<QRect>& frameBefore,
+                  int reservedHeight = 0);
+
+/**
     Calls `refit` on a later turn whenever the room the window has may have changed: once the
     desktop has decorated it (its title bar was not known when it was first placed), when the
     decoration changes, and when the free area of its screen does (a panel came or went).
