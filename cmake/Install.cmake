@@ -1,8 +1,9 @@
 # The installed application: the program in bin/, the recorder tool in libexec/tolvane/ (where the
 # program looks for it) with the command tolvane-record in bin/ that starts it, the media and network
 # modules in lib/tolvane/ (where the core loads them from), the desktop entry that also takes
-# `tolvane:` links, the icon in the hicolor theme at each of its sizes, the takes' MIME type and
-# the copyright file. scripts/package builds the Debian package from these same rules.
+# `tolvane:` links, the icon in the hicolor theme at each of its sizes, the takes' MIME type, the
+# manual pages of the two commands, the copyright file and the changelog. scripts/package builds
+# the Debian package from these same rules.
 include(GNUInstallDirs)
 
 install(TARGETS Tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -21,7 +22,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/App/icons/hicolor DESTINATION ${CMAKE_IN
 install(FILES ${PROJECT_SOURCE_DIR}/App/tolvane-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
     RENAME tolvane.xml)
 # Not CMAKE_INSTALL_DOCDIR, which is named after the project: Debian's place for the package's.
-install(FILES ${PROJECT_SOURCE_DIR}/App/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tolvane)
+install(FILES ${PROJECT_SOURCE_DIR}/App/copyright ${PROJECT_SOURCE_DIR}/App/changelog
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tolvane)
+install(FILES ${TOLVANE_MAN_DIR}/Tolvane.1 ${TOLVANE_MAN_DIR}/tolvane-record.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The MIME database reads its index, not the definitions: index the prefix's database where the
 # install is the real one. A staged install (DESTDIR, the Debian package) leaves it to the system,
 # whose package manager indexes /usr/share/mime when a package puts a definition there.

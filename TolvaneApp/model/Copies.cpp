@@ -6,9 +6,12 @@
 #include "model/TraceMessages.h"
 #include "platform/files/XdgFolders.h"
 #include "support/HomePath.h"
+#include "support/NumberFormat.h"
+#include "takes/FormatRefused.h"
 #include "takes/MusicInbox.h"
 #include "takes/TakeExporter.h"
 
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -40,12 +43,22 @@ std::string musicFolderProblem(const FolderProblem& problem) {
            ", or choose another one in Settings.";
 }
 
+/** The encoder does not take this take: another try would fail the same way, so say why. */
+std::string refusedProblem(const FormatRefused& refused) {
+    return "it cannot be added to your music folder: this computer cannot convert a take of " +
+           NumberFormat::grouped(refused.channels) + (refused.channels == 1 ? " channel" : " channels") +
+           " at " + NumberFormat::grouped(std::llround(refused.sampleRate)) + " Hz to " +
+           std::string(label(refused.format)) + ".";
+}
+
 /** What the user reads when the music library did not get the take. */
 std::string musicProblemOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const MusicFolderFailure& failure) {
         return musicFolderProblem(failure.problem);
+    } catch (const FormatRefused& refused) {
+        return refusedProblem(refused);
     } catch (...) {
         return musicProblem;
     }

@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
     ApplicationShell* shell = nullptr;
     auto claim =
         SingleInstance::claim(run->link.value_or(std::string(SingleInstance::showMainWindow)), executor,
-                              [&shell](const std::string& message) {
+                              [&shell](HandedLink message) {
                                   if (shell)
-                                      shell->handleMessage(message);
+                                      shell->handleMessage(std::move(message));
                               },
                               {});
     if (!claim.message.empty())

@@ -11,6 +11,7 @@
 #include "support/TextCase.h"
 #include "support/Uuid.h"
 #include "takes/ExportCancelled.h"
+#include "takes/FormatRefused.h"
 #include "takes/ReadAhead.h"
 #include "takes/SegmentedAac.h"
 
@@ -134,18 +135,19 @@ void exportInSegments(const PcmReader& take, const fs::path& path, const TakeExp
 }
 
 /** The words the user reads for a copy that could not be written. */
-CaptureError worded(const AudioWriteError& error, ExportFormat format, const std::string& copyName) {
+[[noreturn]] void throwWorded(const AudioWriteError& error, ExportFormat format, const std::string& copyName,
+                              const PcmReader::Facts& take) {
     switch (error.step) {
     case AudioWriteError::Step::create:
-        return CaptureError("cannot create " + copyName + ": " + error.what());
+        throw CaptureError("cannot create " + copyName + ": " + error.what());
     case AudioWriteError::Step::format:
-        return CaptureError("cannot convert to " + std::string(label(format)) + " on this computer");
+        throw FormatRefused(format, take.sampleRate, take.channels);
     case AudioWriteError::Step::write:
-        return CaptureError(std::string("write error: ") + error.what());
+        throw CaptureError(std::string("write error: ") + error.what());
     case AudioWriteError::Step::finish:
         break;
     }
-    return CaptureError("cannot finish " + copyName + ": " + error.what());
+    throw CaptureError("cannot finish " + copyName + ": " + error.what());
 }
 
 } // namespace
@@ -211,7 +213,7 @@ void TakeExporter::exportTake(const fs::path& take, const fs::path& destination,
     } catch (const AudioFileError&) {
         throw CaptureError("read error in " + takeName);
     } catch (const AudioWriteError& error) {
-        throw worded(error, format, copyName);
+        throwWorded(error, format, copyName, facts);
     }
     working.place(destination);
 }

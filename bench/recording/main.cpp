@@ -82,7 +82,11 @@ struct Daemon {
         address = run(script() + " start '" + folder.string() + "'");
         std::ifstream(folder / "pulse/pid") >> pid;
     }
-    ~Daemon() { std::system((script() + " stop '" + folder.string() + "'").c_str()); }
+    ~Daemon() {
+        // A daemon that does not stop ends with its folder's removal all the same.
+        [[maybe_unused]] const int stopped =
+            std::system((script() + " stop '" + folder.string() + "'").c_str());
+    }
     static std::string script() {
         return std::string("'") + TOLVANE_SOURCE_DIR + "/scripts/pulse-test-server'";
     }

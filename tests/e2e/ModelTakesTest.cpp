@@ -487,11 +487,16 @@ TEST(ModelTakes, AStopThatOutlastsItsWaitIsSavedAndFinishedByALaterPoll) {
     });
     const auto take = recordUntilFramesArrive(live);
     live.on([](AppModel& model) { model.toggleTake(); });
-    ASSERT_TRUE(live.eventually([](AppModel& model) { return !model.recorder(); }));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(shownMessages(),
-              std::vector<std::string>{"The take is still being saved. Wait a few seconds: it "
-                                       "appears in your takes when it is done."});
-    EXPECT_TRUE(live.on([&](AppModel& model) { return listed(model, take.path); }));
+    const std::vector<std::string> stillSaving{"The take is still being saved. Wait a few seconds: it "
+                                               "appears in your takes when it is done."};
+    // The stop that gave up says so; the poll that sees the tool end lists the take and starts the
+    // work after it, whose end is the last thing that could add a message.
+    ASSERT_TRUE(test::eventually([&] { return !shownMessages().empty(); }, 30));
+    ASSERT_TRUE(live.eventually(
+        [&](AppModel& model) {
+            return !model.recorder() && listed(model, take.path) && model.exporting().empty();
+        },
+        30));
+    EXPECT_EQ(shownMessages(), stillSaving);
     EXPECT_EQ(RecorderStateStore::read(TolvanePaths::lastTakeFile())->path, take.path);
 }

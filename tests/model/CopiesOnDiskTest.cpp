@@ -184,6 +184,19 @@ TEST_F(CopiesOnDisk, AVanishedTakeGivesTheCopysMessageAndNoFile) {
     EXPECT_EQ(traced(rig)[1].rfind("music: ", 0), 0u);
 }
 
+TEST_F(CopiesOnDisk, ATakeTheAacEncoderRefusesSaysWhyAndAdvisesNoSecondTry) {
+    // AAC takes no rate above 96 kHz.
+    writeAudio(take.url, noise(2, 19200, 0.3f), 192000, AudioFormat::caf24);
+    model->copyAfterTake(take.url, recorded, std::nullopt, true);
+    settle(rig);
+    EXPECT_EQ(model->errorMessage(),
+              "The take is saved, but it cannot be added to your music folder: this "
+              "computer cannot convert a take of 2 channels at 192,000 Hz to AAC, 256 kbps.");
+    EXPECT_TRUE(namesIn(inbox).empty());
+    ASSERT_FALSE(tracedStarting(rig, "music: ").empty());
+    EXPECT_EQ(tracedStarting(rig, "music: ")[0], "music: cannot convert to AAC, 256 kbps on this computer");
+}
+
 TEST_F(CopiesOnDisk, AReadOnlyMusicFolderIsNamedOncePerTakeAndNothingIsMadeForIt) {
     const std::string readOnly =
         "The take is saved, but it is not in your music folder: " +

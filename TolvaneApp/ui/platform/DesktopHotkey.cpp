@@ -14,7 +14,7 @@ namespace tolvane {
 
 std::unique_ptr<HotkeyService> DesktopHotkey::service() {
     if (QGuiApplication::platformName() == QStringLiteral("xcb"))
-        return X11Hotkeys::make();
+        return X11Hotkeys::forApplication();
     // Wayland gives no client the keyboard of another: only the desktop can, through its portal.
     return PortalHotkeys::make(QDBusConnection::sessionBus());
 }

@@ -1,5 +1,6 @@
 #include "ui/platform/MoveOffer.h"
 
+#include "model/ApplicationIcon.h"
 #include "platform/desktop/AppImageMove.h"
 #include "platform/desktop/InstallLocation.h"
 #include "support/ErrnoText.h"
@@ -104,7 +105,7 @@ bool MoveOffer::run(const Context& context, bool takeRunning) {
         return false;
     }
     try {
-        AppImageMove::updateDesktopEntries(destination);
+        AppImageMove::updateDesktopEntries(destination, ApplicationIcon::png());
     } catch (const std::exception&) {
         // The copy runs without its menu entry; the next "Open at Login" writes the login item.
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -28,6 +29,8 @@ SingleInstance::Claim ended(Delivery delivery, bool link, bool tooLong) {
     switch (delivery) {
     case Delivery::taken:
         return {nullptr, 1, "Tolvane is already running and was brought forward; " + what};
+    case Delivery::quitting:
+        return {nullptr, 1, "Tolvane is quitting; " + what};
     case Delivery::busy:
         return {nullptr, 1, "Tolvane is already running but busy; " + what};
     case Delivery::untrusted:
@@ -45,7 +48,7 @@ struct SingleInstance::Waiting {
     OnMessage onMessage;
 
     std::mutex mutex;
-    std::deque<std::string> messages;
+    std::deque<HandedLink> messages;
     bool closed = false;
 
     /** On the listener's thread, before a start is told its request will be taken. */
@@ -55,12 +58,15 @@ struct SingleInstance::Waiting {
     }
 
     /**
-        On the listener's thread, once the start has confirmed: its request is kept whatever waits,
-        since it has been told so. One delivery is posted while any message waits, never more.
+        On the listener's thread, once the start has been told its request waits: it is kept
+        whatever waits, and answered when the window gets to it, or when the application ends.
+        One delivery is posted while any message waits, never more.
     */
-    static void arrive(const std::shared_ptr<Waiting>& waiting, std::string message) {
+    static void arrive(const std::shared_ptr<Waiting>& waiting, HandedLink message) {
         {
             std::lock_guard lock(waiting->mutex);
+            if (waiting->closed)
+                return;
             waiting->messages.push_back(std::move(message));
             if (waiting->messages.size() > 1)
                 return;
@@ -70,20 +76,20 @@ struct SingleInstance::Waiting {
 
     /** One message per turn of the executor, so that a burst cannot hold the window up. */
     static void deliverNext(const std::shared_ptr<Waiting>& waiting) {
-        std::string message;
+        std::optional<HandedLink> message;
         bool more = false;
         {
             std::lock_guard lock(waiting->mutex);
             if (waiting->closed || waiting->messages.empty())
                 return;
-            message = std::move(waiting->messages.front());
+            message.emplace(std::move(waiting->messages.front()));
             waiting->messages.pop_front();
             more = !waiting->messages.empty();
         }
         // Posted first: a message that opens a dialog runs a nested loop, which may deliver the next.
         if (more)
             waiting->executor.post([waiting] { deliverNext(waiting); });
-        waiting->onMessage(std::move(message));
+        waiting->onMessage(std::move(*message));
     }
 };
 
@@ -96,11 +102,12 @@ SingleInstance::Claim SingleInstance::claim(std::string_view message, Executor& 
     const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                                    std::chrono::duration<double>(options.patienceSeconds));
     auto waiting = std::make_shared<Waiting>(executor, std::move(onMessage));
+    bool heard = false;
     for (;;) {
         std::unique_ptr<SingleInstance> instance(new SingleInstance);
         try {
             instance->handover_ = std::make_unique<LinkHandover>(
-                [waiting](std::string received) { Waiting::arrive(waiting, std::move(received)); },
+                [waiting](HandedLink received) { Waiting::arrive(waiting, std::move(received)); },
                 [waiting] { return waiting->hasRoom(); });
             instance->waiting_ = std::move(waiting);
             const auto& where = instance->handover_->where();
@@ -117,10 +124,16 @@ SingleInstance::Claim SingleInstance::claim(std::string_view message, Executor& 
 
         // The lock is held: an application runs, so this start ends whatever the delivery.
         const double left = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
-        const auto delivery = left > 0 ? LinkHandover::send(request, left) : Delivery::unanswered;
+        auto delivery = left > 0 ? LinkHandover::send(request, left) : Delivery::unanswered;
+        heard = heard || delivery == Delivery::busy;
         const bool notYet = delivery == Delivery::absent || delivery == Delivery::busy;
-        if (!notYet || SteadyClock::now() + retryPause >= deadline)
+        if (!notYet || SteadyClock::now() + retryPause >= deadline) {
+            // An application that answered busy before is busy, not silent, when the last try
+            // finds too little time left.
+            if (heard && (delivery == Delivery::unanswered || delivery == Delivery::absent))
+                delivery = Delivery::busy;
             return ended(delivery, link, tooLong);
+        }
         // Not listening yet, or already gone: the lock says which on the next round.
         std::this_thread::sleep_for(retryPause);
     }
@@ -129,8 +142,13 @@ SingleInstance::Claim SingleInstance::claim(std::string_view message, Executor& 
 SingleInstance::~SingleInstance() {
     if (!waiting_)
         return;
-    std::lock_guard lock(waiting_->mutex);
-    waiting_->closed = true;
+    // Their starts hear that the application ends without them.
+    std::deque<HandedLink> unanswered;
+    {
+        std::lock_guard lock(waiting_->mutex);
+        waiting_->closed = true;
+        unanswered.swap(waiting_->messages);
+    }
 }
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/HandedLink.h"
 #include "support/Executor.h"
 
 #include <cstddef>
@@ -20,17 +21,18 @@ class LinkHandover;
     claim() decides which of the two a start is; the lock decides it even when the running one does
     not answer, and a socket left behind without a lock holder does not count.
 
-    A second start waits at most Options::patienceSeconds for a running application that is only
-    starting to listen or is busy, and sends nothing into a folder or to a listener that is not
-    only the user's. It ends with 0 only when its request will be acted on, and with 1 and a
-    message otherwise: a request it gave up on is never acted on later. A link too long to hand
-    over is not sent: the running application is brought forward instead, and the start ends with
-    a message.
+    A second start waits at most Options::patienceSeconds for the running application to act on
+    its request, and sends nothing into a folder or to a listener that is not only the user's. It
+    ends with 0 only when its request is acted on, and with 1 and a message otherwise: a request
+    that the application ends without, or that the start gave up on, is never acted on. A link too
+    long to hand over is not sent: the running application is brought forward instead, and the
+    start ends with a message.
 
-    Messages arrive on the executor in order, one per turn. While maxWaiting wait for it, further
-    starts are told the application is busy (a few more may be confirming their hand-over at that
-    moment, and are kept). GUI thread; destroying it stops the listening and the messages that
-    still wait.
+    Messages arrive on the executor in order, one per turn, each as a HandedLink that its receiver
+    takes right before it acts on it. While maxWaiting wait for it, further starts are told the
+    application is busy (a few more may be handing theirs over at that moment, and are kept). GUI
+    thread; destroying it stops the listening and tells the starts whose messages still wait that
+    the application ends without them.
 */
 class SingleInstance {
 public:
@@ -39,10 +41,10 @@ public:
     /** Far more than a person or a button deck sends at once. */
     static constexpr std::size_t maxWaiting = 16;
 
-    using OnMessage = std::function<void(std::string message)>;
+    using OnMessage = std::function<void(HandedLink message)>;
 
     struct Options {
-        /** How long a second start waits for the running application to take its request. */
+        /** How long a second start waits for the running application to act on its request. */
         double patienceSeconds = 8;
     };
 
@@ -50,7 +52,7 @@ public:
     struct Claim {
         /** Set when this start runs the application; empty when it should end. */
         std::unique_ptr<SingleInstance> instance;
-        /** For a start that ends: 0 when the running application took its request, else 1. */
+        /** For a start that ends: 0 when the running application acted on its request, else 1. */
         int exitStatus = 0;
         /** One line for standard error, without its line feed; empty when all went as asked. */
         std::string message;

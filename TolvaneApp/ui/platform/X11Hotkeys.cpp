@@ -2,7 +2,9 @@
 
 // Qt first: Xlib's macros (None, KeyPress, Bool) would break Qt's headers.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -67,6 +69,12 @@ struct X11Hotkeys::Connection {
         XSync(display, False);
     }
 };
+
+std::unique_ptr<X11Hotkeys> X11Hotkeys::forApplication() {
+    const auto* x11 =
+        qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return make(x11 != nullptr && x11->display() != nullptr ? XDisplayString(x11->display()) : nullptr);
+}
 
 std::unique_ptr<X11Hotkeys> X11Hotkeys::make(const char* display) {
     auto connection = std::make_unique<Connection>();

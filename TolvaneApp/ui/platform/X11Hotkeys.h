@@ -28,6 +28,8 @@ class X11Hotkeys : public HotkeyService {
 public:
     /** Connects to `display` (the environment's when empty); nothing when there is none. */
     static std::unique_ptr<X11Hotkeys> make(const char* display = nullptr);
+    /** Connects to the display of the application's windows, which Qt's -display may have named. */
+    static std::unique_ptr<X11Hotkeys> forApplication();
     ~X11Hotkeys() override;
 
     bool grab() override;

@@ -104,6 +104,11 @@ void ApplicationShell::dropWaitingRequests() {
     executor_.post([dropping = dropping_] { --*dropping; });
 }
 
+void ApplicationShell::dropEveryRequest() {
+    // The event loop may still run what is queued before it ends: none of it acts any more.
+    ++*dropping_;
+}
+
 void ApplicationShell::launchCheck() {
     bool ending = false;
     {
@@ -114,7 +119,7 @@ void ApplicationShell::launchCheck() {
         });
     }
     if (ending)
-        dropWaitingRequests();
+        dropEveryRequest();
 }
 
 bool ApplicationShell::confirmQuit() {
@@ -139,8 +144,10 @@ bool ApplicationShell::confirmQuit() {
 }
 
 void ApplicationShell::requestQuit() {
-    if (confirmQuit())
-        QCoreApplication::quit();
+    if (!confirmQuit())
+        return;
+    dropEveryRequest();
+    QCoreApplication::quit();
 }
 
 void ApplicationShell::answerSession(QSessionManager& manager) {
@@ -153,12 +160,20 @@ void ApplicationShell::answerSession(QSessionManager& manager) {
         manager.cancel();
 }
 
-void ApplicationShell::handleMessage(const std::string& message) {
-    enter([this, message] {
+void ApplicationShell::handleMessage(HandedLink message) {
+    // Dropped on its way, it tells its start that the application ends without it.
+    enter([this, message = std::make_shared<HandedLink>(std::move(message))] {
+        // A start that gave up waiting was told its request is lost: it stays so.
+        if (!message->take())
+            return;
         auto* main = static_cast<MainWindow*>(windows_.open("main"));
-        if (message != SingleInstance::showMainWindow)
-            main->takeLink(message);
+        if (message->link() != SingleInstance::showMainWindow)
+            main->takeLink(message->link());
     });
+}
+
+void ApplicationShell::handleMessage(const std::string& message) {
+    handleMessage(HandedLink(message));
 }
 
 void ApplicationShell::perform(MenuCommands::Command command) {

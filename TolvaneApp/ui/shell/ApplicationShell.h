@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppModel.h"
+#include "platform/net/HandedLink.h"
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/WindowRouter.h"
 #include "ui/shell/MenuCommands.h"
@@ -76,7 +77,7 @@ public:
         another start) on a later turn, once no question about the model is open, so it decides on
         the state as it is then. A request that waited through a question the user answered by
         quitting (or through a move offer that ends the process) is dropped: the take stays as the
-        answer left it.
+        answer left it. Once requestQuit() or the move offer ends the application, every request is.
     */
     void enter(std::function<void()> request);
 
@@ -86,7 +87,13 @@ public:
     bool confirmQuit();
     /** Quits when confirmQuit() allows it. */
     void requestQuit();
-    /** A start's request from SingleInstance, through enter(): a link, or showing the main window. */
+    /**
+        A start's request from SingleInstance, through enter(): a link, or showing the main window.
+        It is acted on only if its start still waits when its turn comes, and its start hears
+        whether it was; one dropped on its way tells the start that the application ends.
+    */
+    void handleMessage(HandedLink message);
+    /** A request of this start's own, which no other start waits for. */
     void handleMessage(const std::string& message);
     /** A menu command of the main window. */
     void perform(MenuCommands::Command command);
@@ -95,6 +102,8 @@ private:
     void answerSession(QSessionManager& manager);
     void setHotkeyAvailable(bool available);
     void dropWaitingRequests();
+    /** The application ends: nothing that comes in, or still waits, acts any more. */
+    void dropEveryRequest();
 
     QtExecutor& executor_;
     Clock& clock_;

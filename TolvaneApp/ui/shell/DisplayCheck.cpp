@@ -35,9 +35,11 @@ bool hasDisplay(const std::function<const char*(const char*)>& variable,
         if (value != nullptr && *value != '\0')
             return true;
     }
-    // Qt reads its options with one dash or two, the platform's name as the next argument.
+    // Qt reads its options with one dash or two, the value as the next argument: a platform by
+    // name, or the X display to open.
     const auto option = std::find_if(arguments.begin(), arguments.end(), [](const std::string& argument) {
-        return argument == "-platform" || argument == "--platform";
+        return argument == "-platform" || argument == "--platform" || argument == "-display" ||
+               argument == "--display";
     });
     return option != arguments.end() && std::next(option) != arguments.end();
 }

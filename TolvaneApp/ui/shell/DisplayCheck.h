@@ -11,8 +11,8 @@ namespace tolvane {
     Whether the windowed application has somewhere to open its window, decided before Qt starts:
     Qt aborts the process, core dump and all, when it finds no display. An X11 or Wayland display
     in the environment counts, and so does a platform named explicitly (QT_QPA_PLATFORM or Qt's
-    own -platform option, as the tests' offscreen runs do). Without one, the program says so in one
-    line that names the command that records in the terminal instead, and ends with 1.
+    own -platform option, as the tests' offscreen runs do) or Qt's -display option. Without one, the program
+   says so in one line that names the command that records in the terminal instead, and ends with 1.
 */
 namespace DisplayCheck {
 

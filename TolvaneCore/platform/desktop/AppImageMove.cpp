@@ -5,6 +5,7 @@
 #include "platform/desktop/DetachedProcess.h"
 #include "platform/desktop/TakeMimeType.h"
 #include "platform/desktop/Trash.h"
+#include "platform/files/PngImage.h"
 #include "platform/files/XdgFolders.h"
 #include "support/ErrnoText.h"
 #include "support/FileIO.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -71,13 +73,15 @@ std::string_view kindOf(mode_t mode) {
 */
 UniqueFd openImage(const std::filesystem::path& source, struct stat& info) {
     UniqueFd from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!from || ::fstat(from.get(), &info) != 0)
-        fail("cannot read", source);
-    if (!S_ISREG(info.st_mode)) {
+    // A socket cannot be opened at all, so what is there is asked by name.
+    const bool read = from ? ::fstat(from.get(), &info) == 0 : ::stat(source.c_str(), &info) == 0;
+    if (read && !S_ISREG(info.st_mode)) {
         const auto kind = kindOf(info.st_mode);
         throw Failure("Tolvane runs from " + source.string() + ", which is " + std::string(kind) +
                       (kind.starts_with("a ") ? ", not a file," : ",") + " so it cannot be copied.");
     }
+    if (!from || !read)
+        fail("cannot read", source);
     return from;
 }
 
@@ -121,6 +125,21 @@ std::string applicationEntry(const std::filesystem::path& program) {
                                       {"StartupWMClass", "Tolvane"}});
 }
 
+/**
+    The icon the entry names, in the user's own hicolor theme at its size: nothing installs one
+    for an AppImage, and without it the menu shows a blank.
+*/
+void writeIcon(const std::vector<std::uint8_t>& png) {
+    const auto pixels = PngImage::decode(png);
+    if (!pixels || pixels->width != pixels->height)
+        throw std::invalid_argument("the application icon is no square PNG image");
+    const auto size = std::to_string(pixels->width);
+    const auto icon =
+        XdgFolders::dataHome() / "icons" / "hicolor" / (size + "x" + size) / "apps" / "tolvane.png";
+    std::filesystem::create_directories(icon.parent_path());
+    FileIO::writeAtomically(icon, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
 } // namespace
 
 std::filesystem::path install(const std::filesystem::path& source, const std::filesystem::path& destination,
@@ -152,11 +171,12 @@ std::filesystem::path install(const std::filesystem::path& source, const std::fi
     return destination;
 }
 
-void updateDesktopEntries(const std::filesystem::path& program) {
+void updateDesktopEntries(const std::filesystem::path& program, const std::vector<std::uint8_t>& iconPng) {
     try {
         const auto entry = XdgFolders::dataHome() / "applications" / "tolvane.desktop";
         std::filesystem::create_directories(entry.parent_path());
         FileIO::writeAtomically(entry, applicationEntry(program));
+        writeIcon(iconPng);
         TakeMimeType::installForUser();
     } catch (const std::exception& failure) {
         throw Failure(failure.what());

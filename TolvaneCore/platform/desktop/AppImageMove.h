@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -53,11 +54,12 @@ std::filesystem::path install(const std::filesystem::path& source, const std::fi
 
 /**
     The desktop's entries follow the moved copy: the application's entry in
-    $XDG_DATA_HOME/applications (the menu and `tolvane:` links), the takes' file type beside it in
+    $XDG_DATA_HOME/applications (the menu and `tolvane:` links), the icon it names from `iconPng`
+    (a square PNG) in the user's hicolor theme under $XDG_DATA_HOME/icons, the takes' file type in
     $XDG_DATA_HOME/mime and, when one is registered, the login item. Throws Failure when an entry
     cannot be written.
 */
-void updateDesktopEntries(const std::filesystem::path& program);
+void updateDesktopEntries(const std::filesystem::path& program, const std::vector<std::uint8_t>& iconPng);
 
 /**
     The argument vector for /bin/sh that waits until the process `waitFor` has ended and then

@@ -22,19 +22,22 @@ namespace tolvane {
 namespace {
 
 constexpr const char* purpose = "link";
-/** The listener's answer: it takes the link once the sender confirms that it still waits. */
+/** The listener's first answer: the link waits for the application, whose final word follows. */
 constexpr std::string_view ready = "ready";
-/** The sender's confirmation; the listener acts on the link only once it has come. */
-constexpr std::string_view go = "go";
 /** The listener's answer while as many links wait as it keeps. */
 constexpr std::string_view full = "full";
-constexpr std::size_t longestAnswer = 5;
 
 [[noreturn]] void throwErrno(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
 }
 
-/** Makes the folder 0700 when missing; an existing one must be a real folder of this user. */
+/**
+    Makes the folder 0700 when missing; an existing one must be a real folder of this user. One
+    that was open to others may hold what another user made there, such as a lock they keep, and
+    nothing of theirs may count: once only this user can enter the folder, nothing new of theirs can
+    appear, and what is there goes. What cannot go (their folder with files in it) is moved aside
+    when it has a name the listener uses.
+*/
 void makePrivateFolder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
         throwErrno(errno, "cannot make " + folder.string());
@@ -45,6 +48,22 @@ void makePrivateFolder(const std::filesystem::path& folder) {
         throwErrno(EPERM, folder.string() + " is not a folder of this user");
     if ((status.st_mode & 07777) != S_IRWXU && ::chmod(folder.c_str(), S_IRWXU) != 0)
         throwErrno(errno, "cannot make " + folder.string() + " private");
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        struct stat entryStatus {};
+        if (::lstat(entry.path().c_str(), &entryStatus) != 0 || entryStatus.st_uid == ::geteuid())
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+        const auto name = entry.path().filename();
+        if ((name == "links.lock" || name == "links.socket") &&
+            std::filesystem::symlink_status(entry.path(), ignored).type() !=
+                std::filesystem::file_type::not_found)
+            std::filesystem::rename(entry.path(), folder / ("." + name.string() + ".foreign-" +
+                                                            std::to_string(entryStatus.st_ino)));
+    }
+    if (error)
+        throwErrno(error.value(), "cannot read " + folder.string());
 }
 
 UniqueFd lockListening(const std::filesystem::path& file) {
@@ -87,12 +106,16 @@ bool onlyUsersOwn(const struct stat& folder) {
     Why the session's runtime folder cannot hold ours; empty when it can. Its owner could replace
     our folder in it, so it must be this user's and closed to everyone else, as the XDG rules ask.
 */
-std::string runtimeFolderProblem(const std::optional<std::filesystem::path>& runtime) {
-    if (!runtime)
+std::string runtimeFolderProblem(const char* value) {
+    if (value == nullptr || *value == '\0')
         return "XDG_RUNTIME_DIR is not set";
-    const std::string named = "XDG_RUNTIME_DIR (" + runtime->string() + ")";
+    const std::filesystem::path runtime(value);
+    const std::string named = "XDG_RUNTIME_DIR (" + runtime.string() + ")";
+    // Relative to whichever folder a start happens to run in, it names no one place.
+    if (runtime.is_relative())
+        return named + " is not an absolute path";
     struct stat status {};
-    if (::lstat(runtime->c_str(), &status) != 0)
+    if (::lstat(runtime.c_str(), &status) != 0)
         return named + " cannot be read: " + errnoText(errno);
     if (!S_ISDIR(status.st_mode))
         return named + " is not a folder";
@@ -129,31 +152,75 @@ bool sendAll(int fd, std::string_view bytes) {
     return true;
 }
 
-/** The whole answer up to the listener's end of the connection; none on a failure or time-out. */
-std::optional<std::string> answerOf(int fd) {
-    std::string answer;
-    char buffer[64];
+/**
+    What the listener's answers so far decide, or none while they may still grow into an answer:
+    "full", or "ready" followed by the final word. Anything else is no answer.
+*/
+std::optional<Delivery> decided(std::string_view answer) {
+    const struct {
+        std::string words;
+        Delivery delivery;
+    } answers[] = {
+        {std::string(full), Delivery::busy},
+        {std::string(ready).append(HandedLink::taken), Delivery::taken},
+        {std::string(ready).append(HandedLink::quitting), Delivery::quitting},
+    };
+    bool growing = false;
+    for (const auto& known : answers) {
+        if (answer == known.words)
+            return known.delivery;
+        growing = growing || known.words.starts_with(answer);
+    }
+    return growing ? std::nullopt : std::optional(Delivery::unanswered);
+}
+
+/**
+    Reads the listener's answers into `answer` until they decide, it hangs up, or `deadline` comes;
+    without one, reads only what has come.
+*/
+std::optional<Delivery> readAnswer(int fd, std::string& answer,
+                                   std::optional<SteadyClock::time_point> deadline) {
+    char buffer[16];
     for (;;) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (deadline) {
+            if (SteadyClock::now() >= *deadline)
+                return std::nullopt;
+            boundWaits(fd, SO_RCVTIMEO, *deadline);
+        }
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, deadline ? 0 : MSG_DONTWAIT);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return std::nullopt;
         if (got == 0)
-            return answer;
+            return decided(answer).value_or(Delivery::unanswered);
         answer.append(buffer, static_cast<std::size_t>(got));
-        if (answer.size() > longestAnswer)
-            return std::nullopt;
+        if (const auto delivery = decided(answer))
+            return delivery;
     }
+}
+
+/**
+    The sender's patience has run out: it stops reading, which makes any later word of the
+    listener fail there, so the listener never acts on a link whose sender gave up. A final word
+    that came before still counts.
+*/
+Delivery withdraw(int fd, std::string& answer) {
+    ::shutdown(fd, SHUT_RD);
+    if (const auto delivery = readAnswer(fd, answer, std::nullopt);
+        delivery && *delivery != Delivery::unanswered)
+        return *delivery;
+    // A listener that said it was ready is there, only too busy to act in time.
+    return answer.starts_with(ready) ? Delivery::busy : Delivery::unanswered;
 }
 
 } // namespace
 
 LinkHandover::Place LinkHandover::place() {
-    const auto runtime = XdgFolders::runtimeDir();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     auto problem = runtimeFolderProblem(runtime);
     if (problem.empty())
-        return {*runtime / "Tolvane", {}};
+        return {std::filesystem::path(runtime) / "Tolvane", {}};
     return {XdgFolders::cacheHome() / "Tolvane" / "runtime", std::move(problem)};
 }
 
@@ -184,9 +251,11 @@ LinkHandover::LinkHandover(OnLink onLink, HasRoom hasRoom) : place_(place()) {
         if (link.empty() || end + 1 != received.size())
             return LoopbackServer::Reply{};
         if (hasRoom && !hasRoom())
-            return LoopbackServer::Reply{std::string(full), {}, {}};
-        return LoopbackServer::Reply{std::string(ready),
-                                     [&onLink, link = std::string(link)] { onLink(link); }, std::string(go)};
+            return LoopbackServer::Reply{std::string(full), {}};
+        return LoopbackServer::Reply{
+            std::string(ready), {}, [&onLink, link = std::string(link)](UniqueFd sender) {
+                onLink(HandedLink(link, std::move(sender)));
+            }};
     };
     try {
         server_ = std::make_unique<LoopbackServer>(purpose, socket_, limits, std::move(handler));
@@ -232,14 +301,10 @@ LinkHandover::Delivery LinkHandover::send(std::string_view link, double timeoutS
         return Delivery::untrusted;
     if (!sendAll(fd.get(), std::string(link) + '\0'))
         return Delivery::unanswered;
-    boundWaits(fd.get(), SO_RCVTIMEO, deadline);
-    const auto answer = answerOf(fd.get());
-    if (answer == full)
-        return Delivery::busy;
-    // Once the confirmation is with the listener's socket, the link is acted on.
-    if (answer != ready || !sendAll(fd.get(), go))
-        return Delivery::unanswered;
-    return Delivery::taken;
+    std::string answer;
+    if (const auto delivery = readAnswer(fd.get(), answer, deadline))
+        return *delivery;
+    return withdraw(fd.get(), answer);
 }
 
 } // namespace tolvane

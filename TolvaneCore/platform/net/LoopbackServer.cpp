@@ -27,7 +27,7 @@ constexpr std::size_t maxDrainedBytes = 65536;
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-enum class Phase { reading, replying, confirming, draining, closed };
+enum class Phase { reading, replying, draining, closed };
 
 /** Whether the peer of a connected local socket runs as this process's user. */
 bool peerIsThisUser(int fd) {
@@ -46,8 +46,7 @@ struct LoopbackServer::Connection {
     std::string received;
     std::string pending;
     std::size_t drained = 0;
-    std::string confirmation;
-    std::function<void()> onConfirmed;
+    std::function<void(UniqueFd)> keep;
 };
 
 LoopbackServer::Listening LoopbackServer::listenOnLoopback(std::string_view purpose, std::uint16_t port) {
@@ -133,13 +132,8 @@ void LoopbackServer::run() {
     std::vector<Connection> connections;
     std::vector<pollfd> polled;
     for (;;) {
-        if (quit_) {
-            // A peer that has confirmed was told its request is taken.
-            for (Connection& c : connections)
-                if (c.phase == Phase::confirming)
-                    lastWord(c);
+        if (quit_)
             return;
-        }
         if (stopListening_)
             listen_.reset();
         if (!listen_ && connections.empty())
@@ -160,9 +154,6 @@ void LoopbackServer::run() {
             if (polled[i + 2].revents)
                 step(connections[i]);
         const auto now = SteadyClock::now();
-        for (Connection& c : connections)
-            if (c.phase == Phase::confirming && now >= c.deadline)
-                lastWord(c);
         std::erase_if(connections,
                       [&](const Connection& c) { return c.phase == Phase::closed || now >= c.deadline; });
         if (polled[1].revents & POLLIN)
@@ -206,9 +197,6 @@ void LoopbackServer::step(Connection& c) {
         send(c);
         shutOnceSent(c);
         break;
-    case Phase::confirming:
-        confirm(c);
-        break;
     case Phase::draining:
         drain(c);
         break;
@@ -237,13 +225,12 @@ void LoopbackServer::read(Connection& c) {
     c.received = {};
     c.pending = std::move(reply->bytes);
     c.phase = Phase::replying;
-    c.confirmation = std::move(reply->confirmation);
-    if (!c.confirmation.empty())
-        c.onConfirmed = std::move(reply->handedOver);
+    const bool keeping = static_cast<bool>(reply->keep);
+    c.keep = std::move(reply->keep);
     send(c);
     // The owner may act on the request once its reply is with the socket, sent whole or not;
     // the peer sees the reply end only afterwards.
-    if (c.confirmation.empty() && reply->handedOver)
+    if (!keeping && reply->handedOver)
         reply->handedOver();
     shutOnceSent(c);
 }
@@ -258,49 +245,17 @@ void LoopbackServer::send(Connection& c) {
     c.pending.erase(0, std::size_t(sent));
     if (!c.pending.empty())
         return;
-    c.phase = c.confirmation.empty() ? Phase::draining : Phase::confirming;
+    if (!c.keep) {
+        c.phase = Phase::draining;
+        return;
+    }
+    c.phase = Phase::closed;
+    std::exchange(c.keep, {})(std::move(c.fd));
 }
 
 void LoopbackServer::shutOnceSent(Connection& c) {
-    if (c.phase == Phase::draining || c.phase == Phase::confirming)
+    if (c.phase == Phase::draining)
         ::shutdown(c.fd.get(), SHUT_WR);
-}
-
-void LoopbackServer::confirm(Connection& c) {
-    char buffer[64];
-    const ssize_t got = ::recv(c.fd.get(), buffer, sizeof buffer, 0);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR))
-        return;
-    if (got <= 0) {
-        // The peer gave up before confirming.
-        c.phase = Phase::closed;
-        return;
-    }
-    c.received.append(buffer, std::size_t(got));
-    if (!c.confirmation.starts_with(c.received)) {
-        c.phase = Phase::closed;
-        return;
-    }
-    if (c.received.size() < c.confirmation.size())
-        return;
-    c.received = {};
-    c.phase = Phase::draining;
-    if (c.onConfirmed)
-        c.onConfirmed();
-}
-
-/**
-    At the connection's end: shutting the reading side first makes any later confirmation fail at
-    the peer, so a confirmation either is in the queue now, and counts, or never reached us.
-*/
-void LoopbackServer::lastWord(Connection& c) {
-    ::shutdown(c.fd.get(), SHUT_RD);
-    while (c.phase == Phase::confirming) {
-        const std::size_t before = c.received.size();
-        confirm(c);
-        if (c.phase == Phase::confirming && c.received.size() == before)
-            c.phase = Phase::closed;
-    }
 }
 
 /** Reads what the peer still sends until it hangs up, so that closing does not reset the reply. */

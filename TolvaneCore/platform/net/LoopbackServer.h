@@ -28,12 +28,14 @@ namespace tolvane {
     read it. A connection not done within `Limits::connectionSeconds` of its accept is closed where
     it stands; at most `Limits::maxConnections` are open at once, further ones wait in the backlog.
 
+    A reply may instead keep its connection: the owner is then given the socket once the reply is
+    sent whole, and answers the peer later by itself.
+
     Threads: the sockets live on the server's own thread, started by the constructor. The handler
-    and each reply's `handedOver` run there, one at a time, and must not throw. stopListening()
-    may be called from any thread. Destruction acts on the confirmations that have come, drops
-    the open connections and returns once the thread has ended, so nothing of the owner's runs
-    after it. The constructor throws
-    std::system_error when a socket or the thread cannot be made. Non-copyable.
+    and each reply's `handedOver` and `keep` run there, one at a time, and must not throw.
+    stopListening() may be called from any thread. Destruction drops the open connections and
+    returns once the thread has ended, so nothing of the owner's runs after it. The constructor
+    throws std::system_error when a socket or the thread cannot be made. Non-copyable.
 */
 class LoopbackServer {
 public:
@@ -46,19 +48,14 @@ public:
 
     struct Reply {
         std::string bytes;
-        /**
-            Runs once the reply is with the socket, sent whole or not, before the peer sees it end;
-            with a confirmation, only once the peer has confirmed.
-        */
+        /** Runs once the reply is with the socket, sent whole or not, before the peer sees it end. */
         std::function<void()> handedOver;
         /**
-            When set, the peer is to answer the whole reply with exactly these bytes, and
-            handedOver runs only once they have come: a peer that hangs up, or sends anything else,
-            has nothing done for it. On a socket file, a confirmation the peer sent before the
-            connection's time ran out always counts, and one sent later fails at the peer, so the
-            peer knows which.
+            When set, the connection does not end with the reply: once the reply is sent whole, the
+            socket is given to `keep`, which owns it from then on (handedOver does not run). A peer
+            that went away before the reply was sent whole leaves nothing to keep.
         */
-        std::string confirmation = {};
+        std::function<void(UniqueFd)> keep = {};
     };
 
     /**
@@ -110,8 +107,6 @@ private:
     void read(Connection& connection);
     void send(Connection& connection);
     void shutOnceSent(Connection& connection);
-    void confirm(Connection& connection);
-    void lastWord(Connection& connection);
     void drain(Connection& connection);
 
     const Limits limits_;

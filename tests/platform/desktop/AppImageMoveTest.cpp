@@ -5,6 +5,7 @@
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/RecordingProgram.h"
 #include "fixtures/TestEnvironment.h"
+#include "fixtures/TinyPng.h"
 #include "platform/desktop/AutostartEntry.h"
 #include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/TakeMimeType.h"
@@ -137,7 +138,8 @@ TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
                                          test::RecordingProgram::Placement::atPath);
     AutostartEntry().install(test::executableFile(test::freshFolder("Downloads") / "Tolvane.AppImage"));
 
-    AppImageMove::updateDesktopEntries(program.path());
+    const auto icon = test::tinyPng();
+    AppImageMove::updateDesktopEntries(program.path(), icon);
 
     const auto menu = XdgFolders::dataHome() / "applications" / "tolvane.desktop";
     for (const auto& file : {menu, AutostartEntry().file()}) {
@@ -146,7 +148,11 @@ TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
         EXPECT_EQ(DesktopEntry::program(*entry), program.path().string()) << file;
     }
     EXPECT_EQ(AutostartEntry().status(), AutostartEntry::Status::enabled);
-    // Beside the menu's entry, the takes' type, which the desktop's own database may not know.
+    // Beside the menu's entry, the icon it names, in the user's theme at the icon's size.
+    EXPECT_NE(FileIO::readAll(menu).value_or("").find("\nIcon=tolvane\n"), std::string::npos);
+    EXPECT_EQ(FileIO::readAll(XdgFolders::dataHome() / "icons/hicolor/1x1/apps/tolvane.png"),
+              std::string(icon.begin(), icon.end()));
+    // And the takes' type, which the desktop's own database may not know.
     EXPECT_EQ(FileIO::readAll(XdgFolders::dataHome() / "mime/packages/tolvane.xml"),
               std::string(TakeMimeType::definition()));
     // The menu's entry also takes the links handed to the application.
@@ -163,7 +169,7 @@ TEST(AppImageMove, TheDesktopEntriesFollowTheMovedCopyWhateverItsName) {
 }
 
 TEST(AppImageMove, AnUnregisteredLoginItemStaysUnregistered) {
-    AppImageMove::updateDesktopEntries(applications() / "Tolvane.AppImage");
+    AppImageMove::updateDesktopEntries(applications() / "Tolvane.AppImage", test::tinyPng());
     EXPECT_EQ(AutostartEntry().status(), AutostartEntry::Status::notRegistered);
 }
 

@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
+#include <future>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -22,23 +27,44 @@ using Delivery = LinkHandover::Delivery;
 
 namespace {
 
-/** The links a listener was given, kept across its thread and the test's. */
+/**
+    The links a listener was given, kept across its thread and the test's. Each is acted on at
+    once, as a window with nothing else to do would, unless the test holds them to answer itself.
+*/
 class Received {
 public:
+    explicit Received(bool hold = false) : hold_(hold) {}
+
     LinkHandover::OnLink collector() {
-        return [this](std::string link) {
+        return [this](HandedLink link) {
             std::lock_guard lock(mutex_);
-            links_.push_back(std::move(link));
+            if (hold_) {
+                held_.push_back(std::move(link));
+            } else if (link.take()) {
+                links_.push_back(link.link());
+            }
+            changed_.notify_all();
         };
     }
     std::vector<std::string> all() {
         std::lock_guard lock(mutex_);
         return links_;
     }
+    /** The next link held, once it has come. */
+    HandedLink next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !held_.empty(); });
+        HandedLink link = std::move(held_.front());
+        held_.erase(held_.begin());
+        return link;
+    }
 
 private:
+    const bool hold_;
     std::mutex mutex_;
+    std::condition_variable changed_;
     std::vector<std::string> links_;
+    std::vector<HandedLink> held_;
 };
 
 mode_t modeOf(const std::filesystem::path& path) {
@@ -63,22 +89,44 @@ TEST(LinkHandover, TheRunningApplicationTakesALinkFromASecondStartOnAPrivateSock
     EXPECT_EQ(received.all(), (std::vector<std::string>{"tolvane://record", "tolvane:toggle?from=deck"}));
 }
 
-TEST(LinkHandover, ALinkIsActedOnOnlyWhenItsSenderWasStillThereToConfirm) {
-    Received received;
+TEST(LinkHandover, TheSenderHearsWhetherItsLinkIsActedOnAndALinkGivenUpOnNeverIs) {
+    Received received(true);
     LinkHandover listener(received.collector());
-    // A sender that gave up after its link was read, as one does whose listener stood still too long.
-    {
-        LoopbackPeer gaveUp(LinkHandover::socketPath());
-        gaveUp.send(std::string("tolvane://lost") + '\0');
-        EXPECT_EQ(gaveUp.reply(), "ready");
+    const auto sent = [](const char* link, double patience) {
+        return std::async(std::launch::async, [=] { return LinkHandover::send(link, patience); });
+    };
+
+    auto acted = sent("tolvane://stop", 30);
+    EXPECT_TRUE(received.next().take());
+    EXPECT_EQ(acted.get(), Delivery::taken);
+
+    auto refused = sent("tolvane://record", 30);
+    received.next().refuse();
+    EXPECT_EQ(refused.get(), Delivery::quitting);
+    auto dropped = sent("tolvane://record", 30);
+    { const auto ending = received.next(); }
+    EXPECT_EQ(dropped.get(), Delivery::quitting) << "a link the application ends without";
+
+    // Patience that runs out while the application holds the link without acting on it. The
+    // sender hears "busy" exactly when the listener had the link; a listener slower than the
+    // patience never gets it, and the sender then tries again with more.
+    for (double patience = 0.2;; patience *= 2) {
+        const auto delivery = sent("tolvane://toggle", patience).get();
+        if (delivery == Delivery::busy)
+            break;
+        ASSERT_EQ(delivery, Delivery::unanswered);
     }
-    LoopbackPeer confirming(LinkHandover::socketPath());
-    confirming.send(std::string("tolvane://kept") + '\0');
-    EXPECT_EQ(confirming.reply(), "ready");
-    confirming.send("go");
-    EXPECT_EQ(LinkHandover::send("tolvane://sent"), Delivery::taken);
-    EXPECT_TRUE(eventually([&] { return received.all().size() >= 2; }));
-    EXPECT_EQ(received.all(), (std::vector<std::string>{"tolvane://kept", "tolvane://sent"}));
+    EXPECT_FALSE(received.next().take()) << "acted on after its sender was told it was not";
+
+    // A sender that went away after the listener said it was ready.
+    auto orphan = [&] {
+        LoopbackPeer gone(LinkHandover::socketPath());
+        gone.send(std::string("tolvane://takes") + '\0');
+        return received.next();
+    }();
+    EXPECT_FALSE(orphan.take());
+    // The application's own link waits for no one.
+    EXPECT_TRUE(HandedLink("tolvane://deck").take());
 }
 
 TEST(LinkHandover, AListenerWithoutRoomAnswersBusyAndTakesNothing) {
@@ -152,7 +200,8 @@ TEST(LinkHandover, ARuntimeFolderThatIsNotOnlyTheUsersGivesWayToAPrivateFolderIn
         std::string reason;
     } cases[] = {
         {std::nullopt, "XDG_RUNTIME_DIR is not set"},
-        {"run/user", "XDG_RUNTIME_DIR is not set"},
+        {"", "XDG_RUNTIME_DIR is not set"},
+        {"run/user", "XDG_RUNTIME_DIR (run/user) is not an absolute path"},
         {file.string(), "XDG_RUNTIME_DIR (" + file.string() + ") is not a folder"},
         {othersWrite.string(),
          "XDG_RUNTIME_DIR (" + othersWrite.string() + ") may be written by other users"},
@@ -169,7 +218,7 @@ TEST(LinkHandover, ARuntimeFolderThatIsNotOnlyTheUsersGivesWayToAPrivateFolderIn
         EXPECT_EQ(listener.where().folder, fallback);
         EXPECT_EQ(modeOf(fallback), 0700u);
         EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::taken);
-        EXPECT_THROW(LinkHandover([](std::string) {}), LinkHandover::Busy) << "one listener, wherever it is";
+        EXPECT_THROW(LinkHandover([](HandedLink) {}), LinkHandover::Busy) << "one listener, wherever it is";
         EXPECT_TRUE(eventually([&] { return !received.all().empty(); }));
     }
     EXPECT_EQ(LinkHandover::place().folder,
@@ -180,12 +229,27 @@ TEST(LinkHandover, ARuntimeFolderThatIsNotOnlyTheUsersGivesWayToAPrivateFolderIn
     ScopedVariable unset("XDG_RUNTIME_DIR", std::nullopt);
     std::filesystem::permissions(fallback, std::filesystem::perms::all);
     {
-        LinkHandover listener([](std::string) {});
+        LinkHandover listener([](HandedLink) {});
         EXPECT_EQ(modeOf(fallback), 0700u);
+    }
+    // While it was open, another user made a lock there and holds it, and a socket of their own:
+    // neither counts once the folder is private again.
+    if (::geteuid() == 0) {
+        std::filesystem::permissions(fallback, std::filesystem::perms::all);
+        UniqueFd theirLock(::open((fallback / "links.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        ASSERT_EQ(::fchown(theirLock.get(), 4242, 4242), 0);
+        ASSERT_EQ(::flock(theirLock.get(), LOCK_EX | LOCK_NB), 0);
+        FileIO::writeAtomically(fallback / "links.socket", "");
+        ASSERT_EQ(::chown((fallback / "links.socket").c_str(), 4242, 4242), 0);
+        Received received;
+        LinkHandover listener(received.collector());
+        EXPECT_EQ(modeOf(fallback), 0700u);
+        EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::taken);
+        EXPECT_THROW(LinkHandover([](HandedLink) {}), LinkHandover::Busy) << "one listener still";
     }
     std::filesystem::remove_all(fallback);
     std::filesystem::create_directory_symlink(freshFolder("planted"), fallback);
-    EXPECT_THROW(LinkHandover([](std::string) {}), std::system_error);
+    EXPECT_THROW(LinkHandover([](HandedLink) {}), std::system_error);
     EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::untrusted);
 }
 
@@ -193,7 +257,7 @@ TEST(LinkHandover, OneListenerPerUserReplacesWhatACrashedRunLeftBehind) {
     Received received;
     {
         LinkHandover first(received.collector());
-        EXPECT_THROW(LinkHandover([](std::string) {}), LinkHandover::Busy);
+        EXPECT_THROW(LinkHandover([](HandedLink) {}), LinkHandover::Busy);
         EXPECT_EQ(LinkHandover::send("tolvane://deck"), Delivery::taken) << "the first one still listens";
     }
     // A socket file of a run that ended without removing it.
@@ -208,7 +272,7 @@ TEST(LinkHandover, TheFolderMustBeTheUsersOwnAndIsMadePrivate) {
     std::filesystem::create_directories(LinkHandover::folder());
     std::filesystem::permissions(LinkHandover::folder(), std::filesystem::perms::all);
     {
-        LinkHandover listener([](std::string) {});
+        LinkHandover listener([](HandedLink) {});
         EXPECT_EQ(modeOf(LinkHandover::folder()), 0700u);
     }
 
@@ -216,27 +280,27 @@ TEST(LinkHandover, TheFolderMustBeTheUsersOwnAndIsMadePrivate) {
     std::filesystem::remove(LinkHandover::folder() / "links.lock");
     std::filesystem::remove(LinkHandover::folder());
     std::filesystem::create_directory_symlink(elsewhere, LinkHandover::folder());
-    EXPECT_THROW(LinkHandover([](std::string) {}), std::system_error) << "a link is no folder of the user";
+    EXPECT_THROW(LinkHandover([](HandedLink) {}), std::system_error) << "a link is no folder of the user";
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "links.socket"));
 }
 
 TEST(LinkHandover, NothingIsSentToAListenerThatIsNotOnlyTheUsers) {
     // A listener someone else could have put into a folder that others may write into.
-    Received planted;
+    std::atomic<int> planted = 0;
     std::filesystem::create_directories(LinkHandover::folder());
     std::filesystem::permissions(LinkHandover::folder(), std::filesystem::perms::all);
     {
         LoopbackServer listener("planted", LinkHandover::socketPath(), {},
-                                [&planted](std::string_view received, bool ended) {
+                                [&planted](std::string_view, bool ended) {
                                     if (!ended)
                                         return std::optional<LoopbackServer::Reply>();
-                                    planted.collector()(std::string(received));
-                                    return std::optional<LoopbackServer::Reply>({"ready", {}, {}});
+                                    ++planted;
+                                    return std::optional<LoopbackServer::Reply>({"readydone", {}});
                                 });
         EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::untrusted);
     }
     std::filesystem::remove(LinkHandover::socketPath());
-    EXPECT_EQ(planted.all(), std::vector<std::string>{});
+    EXPECT_EQ(planted, 0);
 
     // The application's own listener in a private folder, as a user other than the one it runs as.
     Received received;

@@ -276,112 +276,64 @@ TEST_F(LoopbackServerTest, StuckPeersHoldTheirPlaceOnlyUntilTheirDeadline) {
     }
 }
 
-/**
-    A line answered "ready", acted on once the peer confirms with "go", on a socket file; the acted
-    lines are kept.
-*/
-struct Confirmed {
-    std::filesystem::path socket = freshFolder("confirmed") / "test.socket";
-    std::mutex mutex;
-    std::vector<std::string> acted;
-
-    std::unique_ptr<LoopbackServer> serve(LoopbackServer::Limits limits, LoopbackServer::Handler handler) {
-        std::filesystem::remove(socket);
-        return std::make_unique<LoopbackServer>("test", socket, limits, std::move(handler));
-    }
-
-    LoopbackServer::Handler handler() {
-        return [this](std::string_view received, bool) -> Reply {
-            const auto end = received.find('\n');
-            if (end == std::string_view::npos)
-                return std::nullopt;
-            return LoopbackServer::Reply{"ready",
-                                         [this, line = std::string(received.substr(0, end))] {
-                                             std::lock_guard lock(mutex);
-                                             acted.push_back(line);
-                                         },
-                                         "go"};
-        };
-    }
-    std::vector<std::string> all() {
-        std::lock_guard lock(mutex);
-        return acted;
-    }
-};
-
-TEST_F(LoopbackServerTest, AReplyThatWantsConfirmingIsActedOnOnlyForAPeerThatConfirms) {
-    Confirmed confirmed;
-    server = confirmed.serve({}, confirmed.handler());
-    const struct {
-        const char* line;
-        std::function<void(LoopbackPeer&)> after;
-        bool acted;
-    } cases[] = {
-        {"confirms", [](LoopbackPeer& peer) { peer.send("go"); }, true},
-        {"hangs up", [](LoopbackPeer&) {}, false},
-        {"stops sending", [](LoopbackPeer& peer) { peer.finishSending(); }, false},
-        {"says something else", [](LoopbackPeer& peer) { peer.send("gone"); }, false},
-    };
-    for (const auto& c : cases) {
-        LoopbackPeer peer(confirmed.socket);
-        EXPECT_EQ(peer.exchange(std::string(c.line) + "\n"), "ready") << c.line;
-        c.after(peer);
-    }
-    // A last one that confirms, so that everything before it has been decided.
-    LoopbackPeer last(confirmed.socket);
-    EXPECT_EQ(last.exchange("last\n"), "ready");
-    last.send("go");
-    ASSERT_TRUE(eventually([&] { return confirmed.all().size() >= 2; }));
-    EXPECT_EQ(confirmed.all(), (std::vector<std::string>{"confirms", "last"}));
-    server.reset();
-}
-
-TEST_F(LoopbackServerTest, AConfirmationCountsIfItCameBeforeTheDeadlineAndIsRefusedAfterIt) {
-    Confirmed confirmed;
+TEST_F(LoopbackServerTest, AKeptConnectionGoesToItsOwnerOnceTheReplyIsSentWhole) {
+    const auto socket = freshFolder("kept") / "test.socket";
     std::mutex mutex;
     std::condition_variable changed;
+    std::vector<std::string> lines;
+    std::vector<UniqueFd> kept;
     bool holding = false, released = false;
-    const auto handler = confirmed.handler();
-    // One place only, and "hold" keeps the server's thread until the test lets it go.
-    server = confirmed.serve({0.2, 2}, [&](std::string_view received, bool ended) -> Reply {
+    const auto handler = [&](std::string_view received, bool) -> Reply {
+        const auto end = received.find('\n');
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        std::unique_lock lock(mutex);
+        // "hold" keeps the server's thread until the test lets it go.
         if (received == "hold\n") {
-            std::unique_lock lock(mutex);
             holding = true;
             changed.notify_all();
             changed.wait(lock, [&] { return released; });
         }
-        return handler(received, ended);
-    });
+        return LoopbackServer::Reply{
+            "ready", {}, [&, line = std::string(received.substr(0, end))](UniqueFd fd) {
+                std::lock_guard lock(mutex);
+                lines.push_back(line);
+                kept.push_back(std::move(fd));
+                changed.notify_all();
+            }};
+    };
+    server = std::make_unique<LoopbackServer>("test", socket, LoopbackServer::Limits{}, handler);
 
-    // Confirmed while the server is busy elsewhere until long after the deadline: it still counts.
-    LoopbackPeer slow(confirmed.socket);
-    EXPECT_EQ(slow.exchange("in time\n"), "ready");
-    LoopbackPeer holder(confirmed.socket);
-    holder.send("hold\n");
+    // The owner answers later on the socket it was given, and ends the connection itself.
+    LoopbackPeer waiting(socket);
+    waiting.send("line\n");
     {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return kept.size() == 1; });
+        ASSERT_EQ(::send(kept[0].get(), "later", 5, MSG_NOSIGNAL), 5);
+        kept[0].reset();
+    }
+    EXPECT_EQ(waiting.reply(), "readylater");
+
+    // A peer that went away before its reply was sent leaves nothing to keep.
+    {
+        LoopbackPeer gone(socket);
+        gone.send("hold\n");
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return holding; });
     }
-    slow.send("go");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     {
         std::lock_guard lock(mutex);
         released = true;
         changed.notify_all();
     }
-    EXPECT_EQ(holder.reply(), "ready");
-    ASSERT_TRUE(eventually([&] { return !confirmed.all().empty(); }));
-
-    // Once the deadline has closed the connection, the confirmation fails at the peer.
+    LoopbackPeer last(socket);
+    last.send("last\n");
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return lines.back() == "last"; });
+    lock.unlock();
     server.reset();
-    server = confirmed.serve({0.2, 1}, confirmed.handler());
-    LoopbackPeer late(confirmed.socket);
-    EXPECT_EQ(late.exchange("too late\n"), "ready");
-    LoopbackPeer next(confirmed.socket);
-    EXPECT_EQ(next.exchange("next\n"), "ready") << "served once the late one's place was free";
-    EXPECT_TRUE(late.floodUntilCutOff("go"));
-    EXPECT_EQ(confirmed.all(), std::vector<std::string>{"in time"});
-    server.reset();
+    EXPECT_EQ(lines, (std::vector<std::string>{"line", "last"}));
 }
 
 TEST_F(LoopbackServerTest, StopListeningRefusesNewPeersButFinishesAcceptedOnes) {

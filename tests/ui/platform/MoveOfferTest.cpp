@@ -14,7 +14,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 
 namespace tolvane {
@@ -192,6 +194,7 @@ TEST(MoveOffer, MovesStartsTheCopyAndQuits) {
     EXPECT_EQ(rig.asked.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(XdgFolders::home() / "Applications" / "Tolvane.AppImage"));
     EXPECT_TRUE(std::filesystem::exists(XdgFolders::dataHome() / "applications" / "tolvane.desktop"));
+    EXPECT_TRUE(std::filesystem::exists(XdgFolders::dataHome() / "icons/hicolor/256x256/apps/tolvane.png"));
     EXPECT_EQ(rig.copiesOffThread, 1);
     EXPECT_EQ(rig.quits, 1);
 }
@@ -202,6 +205,12 @@ TEST(MoveOffer, OnlyAFileIsMovedAndAnythingElseEndsTheOfferAtOnceSayingWhatItIs)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0700), 0);
     const auto folder = XdgFolders::home() / "Downloads" / "Folder.AppImage";
     std::filesystem::create_directories(folder);
+    const auto socket = XdgFolders::home() / "Downloads" / "Socket.AppImage";
+    const UniqueFd bound(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(bound.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const struct {
         std::filesystem::path appImage;
         std::string kind;
@@ -209,6 +218,7 @@ TEST(MoveOffer, OnlyAFileIsMovedAndAnythingElseEndsTheOfferAtOnceSayingWhatItIs)
         {fifo, "a named pipe"},
         {"/dev/null", "a device"},
         {folder, "a folder"},
+        {socket, "a socket"},
     };
     const auto applications = XdgFolders::home() / "Applications";
     for (const auto& c : cases) {

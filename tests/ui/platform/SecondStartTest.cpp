@@ -78,7 +78,8 @@ TEST_F(SecondStart, IdleConnectionsFillingTheListenerDoNotMakeItASecondApplicati
     // Taken once the idle ones have been dropped, or given up on with a message: either ends it.
     ASSERT_TRUE(code == 0 || code == 1) << second.errors();
     if (code == 1) {
-        EXPECT_NE(second.errors().find("does not answer"), std::string::npos) << second.errors();
+        EXPECT_NE(second.errors().find("; the link was not handed over\n"), std::string::npos)
+            << second.errors();
     }
     EXPECT_TRUE(first.running()) << first.errors();
 }

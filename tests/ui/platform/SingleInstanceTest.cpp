@@ -1,6 +1,7 @@
 #include "ui/platform/SingleInstance.h"
 
 #include "fixtures/Eventually.h"
+#include "fixtures/LoopbackPeer.h"
 #include "fixtures/ScopedVariable.h"
 #include "fixtures/TestEnvironment.h"
 #include "platform/files/XdgFolders.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <future>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,7 +22,10 @@
 namespace tolvane {
 namespace {
 
-/** Starts in one process: each claim plays a start, the executor the first one's main thread. */
+/**
+    Starts in one process: each claim plays a start, the executor the first one's main thread, on
+    which each message is taken and kept as the window would act on it.
+*/
 struct Starts {
     ManualExecutor executor;
     std::vector<std::string> delivered;
@@ -29,8 +34,20 @@ struct Starts {
         SingleInstance::Options options;
         options.patienceSeconds = patienceSeconds;
         return SingleInstance::claim(
-            message, executor, [this](std::string received) { delivered.push_back(std::move(received)); },
+            message, executor,
+            [this](HandedLink received) {
+                if (received.take())
+                    delivered.push_back(received.link());
+            },
             std::move(options));
+    }
+
+    /** A later start, while the first one's thread runs until the start has ended. */
+    SingleInstance::Claim claimWhileRunning(std::string message, double patienceSeconds = 8) {
+        auto start = std::async(std::launch::async, [=, this] { return claim(message, patienceSeconds); });
+        while (start.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            executor.drain();
+        return start.get();
     }
 };
 
@@ -68,32 +85,24 @@ TEST(SingleInstance, TheFirstStartRunsAndLaterOnesHandOverToItAndEnd) {
     EXPECT_TRUE(first.instance->listening());
     EXPECT_EQ(first.message, "");
 
-    const auto link = starts.claim("tolvane://record");
+    const auto link = starts.claimWhileRunning("tolvane://record");
     EXPECT_FALSE(link.instance);
     EXPECT_EQ(link.exitStatus, 0);
     EXPECT_EQ(link.message, "");
-    const auto plain = starts.claim(SingleInstance::showMainWindow);
+    const auto plain = starts.claimWhileRunning(std::string(SingleInstance::showMainWindow));
     EXPECT_FALSE(plain.instance);
     EXPECT_EQ(plain.exitStatus, 0);
-
-    // Each is taken once its start has confirmed, which may be after the start has ended.
-    EXPECT_TRUE(test::eventually([&] {
-        starts.executor.drain();
-        return starts.delivered.size() == 2;
-    }));
     EXPECT_EQ(starts.delivered, (std::vector<std::string>{"tolvane://record", "show-main-window"}));
 }
 
 TEST(SingleInstance, ALinkTooLongToHandOverBringsTheRunningOneForwardAndEndsTheStart) {
     Starts starts;
     const auto first = starts.claim(SingleInstance::showMainWindow);
-    const auto second = starts.claim("tolvane://" + std::string(5000, 'x'));
+    const auto second = starts.claimWhileRunning("tolvane://" + std::string(5000, 'x'));
     EXPECT_FALSE(second.instance);
     EXPECT_EQ(second.exitStatus, 1);
     EXPECT_EQ(second.message, "Tolvane is already running and was brought forward; the link was not handed "
                               "over: it is longer than 4096 characters");
-    ASSERT_TRUE(test::eventually([&] { return starts.executor.queued() == 1; }));
-    starts.executor.drain();
     EXPECT_EQ(starts.delivered, std::vector<std::string>{"show-main-window"});
 }
 
@@ -126,14 +135,25 @@ TEST(SingleInstance, WhileTheLockIsHeldAStartNeverRunsEvenWhenNoOneAnswers) {
     }
 }
 
-TEST(SingleInstance, WhileTheCapWaitsFurtherStartsHearBusyAndNothingTakenIsDropped) {
+/** A start that has handed its link over and waits for the final word, on the bare exchange. */
+struct WaitingStart {
+    test::LoopbackPeer peer{LinkHandover::socketPath()};
+
+    explicit WaitingStart(const std::string& link) {
+        peer.send(link + '\0');
+        EXPECT_TRUE(test::eventually([this] { return peer.unread() >= 5; }, 30)) << "heard ready";
+    }
+};
+
+TEST(SingleInstance, WhileTheCapWaitsFurtherStartsHearBusyAndEveryWaitingStartHearsTheOutcome) {
     Starts starts;
     auto first = starts.claim(SingleInstance::showMainWindow);
     ASSERT_TRUE(first.instance);
+    std::vector<std::unique_ptr<WaitingStart>> waiting;
     std::vector<std::string> sent;
     for (std::size_t i = 0; i < SingleInstance::maxWaiting; ++i) {
         sent.push_back("tolvane://deck?" + std::to_string(i));
-        ASSERT_EQ(LinkHandover::send(sent.back()), LinkHandover::Delivery::taken);
+        waiting.push_back(std::make_unique<WaitingStart>(sent.back()));
     }
     EXPECT_EQ(LinkHandover::send("tolvane://deck?over"), LinkHandover::Delivery::busy);
     const auto start = starts.claim("tolvane://record", 0.3);
@@ -141,16 +161,64 @@ TEST(SingleInstance, WhileTheCapWaitsFurtherStartsHearBusyAndNothingTakenIsDropp
     EXPECT_EQ(start.exitStatus, 1);
     EXPECT_EQ(start.message, "Tolvane is already running but busy; the link was not handed over");
 
-    // Each start's confirmation is read before the next start is: all sixteen wait by now.
     EXPECT_EQ(starts.executor.queued(), 1u) << "one delivery waits, whatever waits for it";
     starts.executor.drain();
     EXPECT_EQ(starts.delivered, sent);
-    EXPECT_EQ(starts.claim("tolvane://takes").exitStatus, 0) << "room again";
+    for (auto& each : waiting)
+        EXPECT_EQ(each->peer.reply(), "readydone");
+    EXPECT_EQ(starts.claimWhileRunning("tolvane://takes").exitStatus, 0) << "room again";
 
-    // What waits when the application ends is not delivered any more.
+    // What waits when the application ends is not acted on, and its start hears so.
+    WaitingStart last("tolvane://stop");
     first.instance.reset();
     starts.executor.drain();
-    EXPECT_EQ(starts.delivered, sent);
+    EXPECT_EQ(starts.delivered.back(), "tolvane://takes");
+    EXPECT_EQ(last.peer.reply(), "readyquit");
+}
+
+TEST(SingleInstance, AStartSaysWhatBecameOfItsRequest) {
+    using Window = std::function<void(Starts&, std::unique_ptr<SingleInstance>&)>;
+    const struct {
+        const char* what;
+        Window window;
+        double patience;
+        int exitStatus;
+        std::string said;
+    } cases[] = {
+        {"acted on", [](Starts& starts, auto&) { starts.executor.drain(); }, 30, 0, ""},
+        // The window's thread stays busy past the start's patience: the start gives up, and the
+        // link is not acted on when the thread comes to it.
+        {"too busy", [](Starts&, auto&) {}, 0.3, 1,
+         "Tolvane is already running but busy; the link was not handed over"},
+        {"quitting", [](Starts&, auto& instance) { instance.reset(); }, 30, 1,
+         "Tolvane is quitting; the link was not handed over"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Starts starts;
+        auto first = starts.claim(SingleInstance::showMainWindow);
+        ASSERT_TRUE(first.instance);
+        SingleInstance::Claim start;
+        // A start too short of patience for the listener to say it is ready tries again with more.
+        double patience = c.patience;
+        do {
+            auto later =
+                std::async(std::launch::async, [&] { return starts.claim("tolvane://stop", patience); });
+            // The link waits for the window once its delivery is posted.
+            while (later.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+                   starts.executor.queued() == 0) {
+            }
+            if (starts.executor.queued() > 0)
+                c.window(starts, first.instance);
+            start = later.get();
+            patience *= 2;
+        } while (start.message.find("does not answer") != std::string::npos);
+        EXPECT_EQ(start.exitStatus, c.exitStatus);
+        EXPECT_EQ(start.message, c.said);
+        starts.executor.drain();
+        EXPECT_EQ(starts.delivered, c.exitStatus == 0 ? std::vector<std::string>{"tolvane://stop"}
+                                                      : std::vector<std::string>{});
+    }
 }
 
 TEST(SingleInstance, WithoutTheSessionsRuntimeFolderOneApplicationStillHoldsAndSaysWhereOnce) {
@@ -174,12 +242,10 @@ TEST(SingleInstance, WithoutTheSessionsRuntimeFolderOneApplicationStillHoldsAndS
                                        "in " +
                                            folder + " instead");
 
-        const auto second = starts.claim("tolvane://record");
+        const auto second = starts.claimWhileRunning("tolvane://record");
         EXPECT_FALSE(second.instance) << "a second application";
         EXPECT_EQ(second.exitStatus, 0);
         EXPECT_EQ(second.message, "") << "said by the running one only";
-        ASSERT_TRUE(test::eventually([&] { return starts.executor.queued() == 1; }));
-        starts.executor.drain();
         EXPECT_EQ(starts.delivered, std::vector<std::string>{"tolvane://record"});
     }
 }
@@ -194,7 +260,7 @@ TEST(SingleInstance, AFolderNotOnlyTheUsersGetsNothingAndTheStartRunsOnItsOwn) {
                                 if (!ended)
                                     return std::optional<LoopbackServer::Reply>();
                                 planted.emplace_back(received);
-                                return std::optional<LoopbackServer::Reply>({"ready", {}, {}});
+                                return std::optional<LoopbackServer::Reply>({"readydone", {}});
                             });
 
     Starts starts;

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 namespace tolvane {
@@ -163,6 +165,22 @@ struct Entrances {
 
     /** Whether the model has begun to stop a take or to start one. */
     bool acted() const { return rig.background->pending() > 0 || shell->model().starting(); }
+
+    /** Hands a link over as a start that waits to hear what became of it. */
+    void linkFromAStart(const std::string& link) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        start = UniqueFd(ends[1]);
+        shell->handleMessage(HandedLink(link, UniqueFd(ends[0])));
+    }
+    /** What the start has heard by now: "done", "quit", or nothing yet. */
+    std::string startHeard() const {
+        char word[8];
+        const ssize_t got = ::recv(start.get(), word, sizeof word, MSG_DONTWAIT);
+        return got > 0 ? std::string(word, std::size_t(got)) : std::string();
+    }
+
+    UniqueFd start;
 };
 
 struct Entrance {
@@ -174,6 +192,7 @@ const Entrance entrances[] = {
     {"the hot key", [](Entrances& in) { in.hotkey(); }},
     {"the tray panel's key", [](Entrances& in) { in.panel->key().click(); }},
     {"a link handed over", [](Entrances& in) { in.shell->handleMessage("tolvane://toggle"); }},
+    {"a link from a start that waits", [](Entrances& in) { in.linkFromAStart("tolvane://toggle"); }},
     // As SingleInstance hands messages on: through the executor, where the question holds them.
     {"a link handed over through the executor",
      [](Entrances& in) { in.executor.post([&in] { in.shell->handleMessage("tolvane://toggle"); }); }},
@@ -214,6 +233,9 @@ TEST(ApplicationShell, WhatComesInDuringTheQuitQuestionWaitsAndTheAnswerDecides)
             test::settleViews();
             EXPECT_EQ(in->rig.recorder->stops, answer.recorderStops) << name;
             EXPECT_EQ(in->acted(), answer.acted) << name;
+            if (in->start) {
+                EXPECT_EQ(in->startHeard(), answer.acted ? "done" : "quit") << name;
+            }
             // What comes in after the answer acts as ever.
             if (answer.quits) {
                 entrance.press(*in);
@@ -243,7 +265,23 @@ TEST(ApplicationShell, WhatComesInDuringTheMoveOfferWaitsForItsEnd) {
             test::settleViews();
             EXPECT_EQ(in->acted(), !ending)
                 << name << ": the press starts a take only when the application goes on";
+            if (in->start) {
+                EXPECT_EQ(in->startHeard(), ending ? "quit" : "done") << name;
+            }
         }
+}
+
+TEST(ApplicationShell, OnceItQuitsNothingThatComesInActsAndAWaitingStartHearsSo) {
+    for (const auto& entrance : entrances) {
+        Entrances in({});
+        in.shell->requestQuit();
+        entrance.press(in);
+        test::settleViews();
+        EXPECT_FALSE(in.acted()) << entrance.name;
+        if (in.start) {
+            EXPECT_EQ(in.startHeard(), "quit") << entrance.name;
+        }
+    }
 }
 
 TEST(ApplicationShell, SettingsOpenFromEveryLayoutThroughTheMenuAndTheTrayPanel) {

@@ -9,7 +9,7 @@
 namespace tolvane {
 namespace {
 
-TEST(DisplayCheck, AnyDisplayOrAnExplicitPlatformWillDo) {
+TEST(DisplayCheck, AnyDisplayOrAnExplicitPlatformOrDisplayWillDo) {
     const struct {
         std::map<std::string, std::string> environment;
         std::vector<std::string> arguments;
@@ -24,6 +24,9 @@ TEST(DisplayCheck, AnyDisplayOrAnExplicitPlatformWillDo) {
         {{}, {"-platform", "offscreen"}, true},
         {{}, {"--platform", "minimal"}, true},
         {{}, {"-platform"}, false},
+        {{}, {"-display", ":70"}, true},
+        {{}, {"tolvane://record", "--display", "localhost:10.0"}, true},
+        {{}, {"-display"}, false},
     };
     for (const auto& [environment, arguments, has] : cases) {
         const auto variable = [&environment](const char* name) -> const char* {

@@ -23,7 +23,10 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <map>
+#include <sstream>
+#include <utility>
 
 namespace tolvane {
 namespace {
@@ -161,6 +164,110 @@ TEST(InstalledApplication, HoldsTheProgramTheToolTheModulesAValidEntryAndTheIcon
     while (const auto line = validate.readLine())
         complaints += *line + "\n";
     EXPECT_TRUE(endedWith(validate.wait(), 0)) << complaints;
+}
+
+/** Everything a program writes to standard output, and whether it ended with 0. */
+std::pair<std::string, bool> outputOf(const std::filesystem::path& program,
+                                      const std::vector<std::string>& arguments,
+                                      const std::map<std::string, std::string>& environment = {}) {
+    ChildProcess child(program, arguments, {environment, test::freshFolder("child") / "stderr"});
+    std::string out;
+    while (const auto line = child.readLine(120))
+        out += *line + "\n";
+    return {out, endedWith(child.wait(120), 0)};
+}
+
+/** The words of `text` with single spaces between them. */
+std::string words(const std::string& text) {
+    std::string collapsed;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!collapsed.empty() && collapsed.back() != ' ')
+                collapsed += ' ';
+        } else {
+            collapsed += c;
+        }
+    }
+    return collapsed;
+}
+
+TEST(InstalledApplication, EachCommandsManualPageSaysWhatItsHelpSays) {
+    const auto man = DetachedProcess::find("man");
+    if (!man)
+        GTEST_SKIP() << "man is not installed";
+    const auto& prefix = installedPrefix();
+    for (const char* command : {"Tolvane", "tolvane-record"}) {
+        SCOPED_TRACE(command);
+        const auto [help, helped] = outputOf(prefix / "bin" / command, {"--help"});
+        ASSERT_TRUE(helped);
+        const auto page = prefix / "share/man/man1" / (std::string(command) + ".1");
+        const auto [shown, read] = outputOf(*man, {"-l", page.string()},
+                                            {{"MANWIDTH", "1000"}, {"LC_ALL", "C"}, {"MANPAGER", "cat"}});
+        ASSERT_TRUE(read);
+        // The help after its usage lines, which the page shows as its synopsis.
+        const auto description =
+            help.substr(help.find("\n", help.rfind(std::string(" ") + command + " --help")));
+        EXPECT_NE(words(shown).find(words(description)), std::string::npos) << shown;
+    }
+}
+
+TEST(InstalledApplication, ThePackageHasWhatDebianAsksAndEveryBinaryInItIsHardened) {
+    const auto lintian = DetachedProcess::find("lintian");
+    const auto hardeningCheck = DetachedProcess::find("hardening-check");
+    if (!lintian || !hardeningCheck)
+        GTEST_SKIP() << "lintian or hardening-check is not installed (scripts/deps installs both)";
+    const auto folder = test::freshFolder("package");
+    const auto [made, packaged] = outputOf(test::sourceDir() / "scripts/package",
+                                           {"--from", test::binaryDir().string(), folder.string()});
+    ASSERT_TRUE(packaged);
+    const std::filesystem::path deb = made.substr(0, made.find('\n'));
+
+    const auto [report, linted] = outputOf(*lintian, {deb.string()});
+    std::string complaints;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("E: ") || line.starts_with("W: "))
+            complaints += line + "\n";
+    EXPECT_EQ(complaints, "");
+
+    const auto root = folder / "root";
+    ASSERT_TRUE(outputOf("/usr/bin/dpkg-deb", {"-x", deb.string(), root.string()}).second);
+    std::vector<std::string> binaries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (!entry.is_symlink() && entry.is_regular_file() &&
+            FileIO::readAll(entry.path())
+                .value_or("")
+                .starts_with("\x7f"
+                             "ELF"))
+            binaries.push_back(entry.path().string());
+    EXPECT_EQ(binaries.size(), 5u) << "the application, the recorder tool and three modules";
+    // Debian 12's own C start files carry no control-flow marks, so the linker can give none of
+    // its programs one. A module whose calls into the C library all go to buffers of sizes the
+    // compiler cannot know has nothing to fortify, which the check cannot tell from a build without
+    // fortification: that one result stands only where the build asked for it.
+    const std::string nothingToFortify = " Fortify Source functions: no, only unprotected functions found!";
+    for (const auto& binary : binaries) {
+        SCOPED_TRACE(binary);
+        const auto [checked, hardened] = outputOf(*hardeningCheck, {"--nocfprotection", "--quiet", binary});
+        std::string failures;
+        std::istringstream results(checked);
+        for (std::string line; std::getline(results, line);)
+            if (line.starts_with(" ") && line != nothingToFortify && !line.ends_with("(ignored)"))
+                failures += line + "\n";
+        EXPECT_EQ(failures, "") << checked;
+        if (!hardened) {
+            EXPECT_NE(checked.find(nothingToFortify), std::string::npos) << checked;
+        }
+    }
+    const auto commands = FileIO::readAll(test::binaryDir() / "compile_commands.json").value_or("");
+    ASSERT_NE(commands, "");
+    std::istringstream compiled(commands);
+    for (std::string line; std::getline(compiled, line);)
+        if (line.find("\"command\":") != std::string::npos) {
+            EXPECT_NE(line.find(" -D_FORTIFY_SOURCE=2 "), std::string::npos) << line;
+            EXPECT_NE(line.find(" -O2 "), std::string::npos) << line;
+            EXPECT_NE(line.find(" -fstack-protector-strong "), std::string::npos) << line;
+        }
 }
 
 TEST(InstalledApplication, ATakeReadsAsCafAudioByItsNameAndByItsBytes) {
