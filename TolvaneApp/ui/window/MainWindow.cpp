@@ -1,6 +1,7 @@
 #include "ui/window/MainWindow.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FocusPlace.h"
 #include "ui/controls/PlaybackBar.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckPressArea.h"
@@ -62,6 +63,7 @@ MainWindow::MainWindow(WindowHost host, QWidget* parent)
     // The window holds the focus until Tab gives it to a control: a Space then goes to the
     // window's own shortcut, never to a control the DJ did not choose.
     setFocusPolicy(Qt::ClickFocus);
+    FocusPlace::makeScope(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -170,6 +172,10 @@ void MainWindow::hideEvent(QHideEvent* event) {
     holdMeter(false);
 }
 
+bool MainWindow::focusNextPrevChild(bool next) {
+    return FocusPlace::keep(*this) || Faceplate::focusNextPrevChild(next);
+}
+
 void MainWindow::refresh() {
     // Read before the new layout's minimum size stretches the window from its left edge.
     const QRect frameBefore = frameGeometry();
@@ -192,8 +198,9 @@ void MainWindow::refresh() {
 
 MainWindow::Focused MainWindow::focused() const {
     using Control = Focused::Control;
-    // A click leaves no control focused: only a stop the keyboard reaches counts.
-    QWidget* focus = focusWidget();
+    // A click leaves no control focused: only a stop the keyboard reaches counts, or the one whose
+    // place keeps the focus while it is busy.
+    QWidget* focus = FocusPlace::heldFor(*this) ? FocusPlace::heldFor(*this) : focusWidget();
     if (!focus || !body_ || !body_->isAncestorOf(focus) || !(focus->focusPolicy() & Qt::TabFocus))
         return {};
     if (auto* key = dynamic_cast<ModeKey*>(focus); key && header_ && header_->isAncestorOf(key))
@@ -253,6 +260,8 @@ void MainWindow::carryFocus(const Focused& was, WindowRoute from) {
     }
     if (target && target->isEnabled())
         target->setFocus(Qt::TabFocusReason);
+    else if (target)
+        FocusPlace::hold(*target);
     else
         setFocus(Qt::OtherFocusReason);
 }

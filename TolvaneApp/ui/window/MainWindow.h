@@ -81,6 +81,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    /** A control disabled or hidden with the focus leaves it on its place (FocusPlace). */
+    bool focusNextPrevChild(bool next) override;
 
 private:
     /** A control that has a counterpart in every layout that has it. */

@@ -7,6 +7,7 @@
 #include "ui/guide/PlugPanel.h"
 #include "ui/guide/TextLink.h"
 
+#include "ui/controls/FocusPlace.h"
 #include "ui/controls/FocusStop.h"
 #include "ui/controls/SymbolButton.h"
 
@@ -111,7 +112,8 @@ TEST(GuideKeyboard, AStageChangeByTheKeyboardFocusesTheStagesMainKeyAndNeverBack
     EXPECT_EQ(test::focusName(), "NEXT");
     guide.key(Qt::Key_Space);
     ASSERT_EQ(stage(), GuideStage::level);
-    EXPECT_EQ(QApplication::focusWidget(), &guide.view) << "no key before the lock: nothing until Tab";
+    EXPECT_TRUE(FocusPlace::holdsIn(guide.view) && !FocusPlace::heldFor(guide.view))
+        << "no key before the lock: nothing until Tab";
 
     // Back, by the keyboard, all the way: each stage's main key, the rig that stays chosen last.
     const std::pair<GuideStage, const char*> back[] = {
