@@ -2,6 +2,7 @@
 
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
+#include "ui/controls/FocusPlace.h"
 #include "ui/controls/FocusStop.h"
 #include "ui/controls/PageScroll.h"
 #include "ui/preflight/PreflightList.h"
@@ -12,6 +13,7 @@
 #include "ui/window/ModeKey.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -267,6 +269,15 @@ void Inspector::showSources() {
     const bool recording = model_->recorder().has_value();
     auto rows = InspectorContent::sourceRows(model_->sources(), model_->selected());
     if (rows != shownRows_) {
+        // The source the keyboard is on, or whose place holds it, keeps it in its new row.
+        QWidget* focused = FocusPlace::held() ? FocusPlace::held() : QApplication::focusWidget();
+        std::optional<SourceRef> kept;
+        for (std::size_t index = 0; index < rowButtons_.size(); ++index)
+            if (rowButtons_[index] == focused)
+                kept = shownRows_[index].ref;
+        // Hidden before they go, so the focus waits on its place instead of passing to the next row.
+        for (auto* button : rowButtons_)
+            button->hide();
         for (auto* button : rowButtons_)
             delete button;
         rowButtons_.clear();
@@ -278,9 +289,12 @@ void Inspector::showSources() {
             // Made after the rest of the inspector: the keyboard still meets them where they are read.
             QWidget::setTabOrder(rowButtons_.empty() ? keys_.back() : rowButtons_.back(), button);
             rowButtons_.push_back(button);
+            if (kept == row.ref)
+                FocusPlace::hold(*button);
         }
         shownRows_ = std::move(rows);
     }
+    // A row whose place holds the focus takes it as it is enabled.
     for (auto* button : rowButtons_)
         button->setEnabled(!recording);
     emptyNote_->setVisible(shownRows_.empty());

@@ -38,9 +38,14 @@ namespace TakeMenu {
 
 std::vector<TakeMenuEntry> build(const AppModel& model, const Take& take);
 
+/** The model's fields build() reads: a menu open on the screen follows them. */
+inline const std::vector<AppModel::Field> observedFields{
+    AppModel::Field::recorder, AppModel::Field::exporting, AppModel::Field::musicInboxChoice,
+    AppModel::Field::mixcloudPages, AppModel::Field::mixcloudUser};
+
 /** One export button per format, each titled with the format's label followed by `after`: the
     take menu's "Export As" submenu asks ("…"), the list row's export key does not. */
-std::vector<TakeMenuEntry> exportEntries(std::string_view after = {});
+std::vector<TakeMenuEntry> exportEntries(std::string_view after = {}, bool enabled = true);
 
 /** The share submenu's two buttons for `file`. */
 std::vector<TakeMenuEntry> shareEntries(const std::filesystem::path& file);
