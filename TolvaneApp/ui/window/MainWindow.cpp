@@ -2,6 +2,7 @@
 
 #include "ui/bridge/ModelBridge.h"
 #include "ui/controls/FocusPlace.h"
+#include "ui/controls/PageScroll.h"
 #include "ui/controls/PlaybackBar.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckPressArea.h"
@@ -333,7 +334,11 @@ void MainWindow::build(WindowRoute route) {
 }
 
 QWidget* MainWindow::buildAdvanced() {
-    auto* page = new QWidget(body_);
+    // Narrower than the deck column and the inspector need, as on an 800-pixel screen, the layout
+    // scrolls sideways, as the guide does, rather than laying the inspector over the deck.
+    auto* scroll = new PageScroll(body_);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(22, 0, 22, 22);
     row->setSpacing(20);
@@ -370,7 +375,8 @@ QWidget* MainWindow::buildAdvanced() {
     };
     host_.bridge->watch(page, {AppModel::Field::playing}, showPlaying);
     showPlaying();
-    return page;
+    scroll->setPage(page);
+    return scroll;
 }
 
 void MainWindow::refreshStarting() {

@@ -1,6 +1,7 @@
 // The main window and the setup window on the free area of a small laptop screen, 1024 × 600 under
-// a 32-pixel panel (the test program's second screen): each window takes the free area, what no
-// longer fits scrolls, and Tab reaches every control, shown whole where the pointer reaches it.
+// a 32-pixel panel, and of an 800 × 600 screen (the test program's second and third screens): each
+// window takes the free area, what no longer fits scrolls, no layout lays a widget over another,
+// and Tab reaches every control, shown whole where the pointer reaches it.
 
 #include "ui/window/MainWindow.h"
 
@@ -40,11 +41,46 @@ namespace {
 
 using test::WindowRig;
 
-QScreen* smallScreen() {
+QScreen* screenNamed(const QString& name) {
     for (QScreen* screen : QGuiApplication::screens())
-        if (screen->name() == "small")
+        if (screen->name() == name)
             return screen;
     return nullptr;
+}
+
+QScreen* smallScreen() {
+    return screenNamed(QStringLiteral("small"));
+}
+
+std::string nameOf(const QWidget& widget) {
+    if (!widget.accessibleName().isEmpty())
+        return widget.accessibleName().toStdString();
+    return widget.metaObject()->className();
+}
+
+/** The widgets a layout of `window` places over one another, as a layout squeezed below its minimum does. */
+std::vector<std::string> overlapping(QWidget& window) {
+    std::vector<std::string> found;
+    for (QLayout* layout : window.findChildren<QLayout*>()) {
+        if (!layout->parentWidget() || !layout->parentWidget()->isVisible())
+            continue;
+        std::vector<std::pair<QRect, std::string>> placed;
+        for (int index = 0; index < layout->count(); ++index) {
+            QLayoutItem* item = layout->itemAt(index);
+            const QRect at = item->geometry();
+            const std::string where = " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
+                                      std::to_string(at.width()) + "x" + std::to_string(at.height());
+            if (QWidget* widget = item->widget(); widget && widget->isVisible())
+                placed.emplace_back(widget->geometry(), nameOf(*widget) + where);
+            else if (item->layout() && !item->isEmpty())
+                placed.emplace_back(at, "a row in " + nameOf(*layout->parentWidget()) + where);
+        }
+        for (std::size_t a = 0; a < placed.size(); ++a)
+            for (std::size_t b = a + 1; b < placed.size(); ++b)
+                if (placed[a].first.intersects(placed[b].first))
+                    found.push_back(placed[a].second + " over " + placed[b].second);
+    }
+    return found;
 }
 
 /** `rect`, in `widget`'s pixels, as far as it shows in `window`: cut by every view it lies in. */
@@ -108,7 +144,7 @@ struct SmallRig {
     WindowRig rig;
     std::unique_ptr<MainWindow> window;
 
-    explicit SmallRig(SmallLayout layout) {
+    explicit SmallRig(SmallLayout layout, const QString& screen = QStringLiteral("small")) {
         AppModel& model = *rig.model;
         model.setDidSetup(layout != SmallLayout::guide);
         model.setIsAdvanced(layout == SmallLayout::advanced || layout == SmallLayout::settings);
@@ -125,7 +161,7 @@ struct SmallRig {
         // With its menu bar, as the application makes it: one more row the free area must hold.
         window->layout()->setMenuBar(
             ShellMenus::make(window.get(), rig.bridge, [](MenuCommands::Command) {}));
-        window->setScreen(smallScreen());
+        window->setScreen(screenNamed(screen));
         window->show();
         window->activateWindow();
         WindowRig::settle();
@@ -156,8 +192,37 @@ TEST(SmallScreen, EveryLayoutTakesTheFreeAreaAndTheKeyboardReachesAndShowsEveryC
         EXPECT_EQ(window.width(), each.width) << "as wide as the layout wants";
         EXPECT_EQ(window.frameGeometry().height(), free.height()) << "as high as the free area";
         EXPECT_GT(window.layout()->menuBar()->height(), 0);
+        EXPECT_EQ(overlapping(window), std::vector<std::string>{});
         test::saveArtifact(window.grab().toImage(), std::string("small-screen-") + each.name);
 
+        for (const bool backwards : {false, true}) {
+            const auto [stops, outOfReach] = stopsOutOfReach(window, backwards);
+            EXPECT_GE(stops, each.stops) << backwards;
+            EXPECT_EQ(outOfReach, std::vector<std::string>{}) << backwards;
+        }
+    }
+}
+
+TEST(SmallScreen, OnAn800By600ScreenNoLayoutOverlapsItselfAndTabShowsEveryControlWhole) {
+    QScreen* narrow = screenNamed(QStringLiteral("narrow"));
+    ASSERT_NE(narrow, nullptr);
+    const QRect free = narrow->availableGeometry();
+    const struct {
+        SmallLayout layout;
+        const char* name;
+        int stops;
+    } cases[] = {
+        {SmallLayout::guide, "guide", 10},       {SmallLayout::simple, "simple", 8},
+        {SmallLayout::advanced, "advanced", 13}, {SmallLayout::settings, "settings", 30},
+        {SmallLayout::takes, "takes", 20},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        SmallRig s(each.layout, QStringLiteral("narrow"));
+        MainWindow& window = *s.window;
+        EXPECT_TRUE(free.contains(window.frameGeometry())) << "the frame lies on the free area";
+        EXPECT_EQ(overlapping(window), std::vector<std::string>{});
+        test::saveArtifact(window.grab().toImage(), std::string("narrow-screen-") + each.name);
         for (const bool backwards : {false, true}) {
             const auto [stops, outOfReach] = stopsOutOfReach(window, backwards);
             EXPECT_GE(stops, each.stops) << backwards;
