@@ -150,8 +150,11 @@ void MainWindow::resizeFrom(const std::optional<QRect>& frameBefore) {
     layout()->activate();
     const QSize content(size.idealWidth, size.idealHeight + menuHeight());
     // Already there: its place stays as the window manager made it, which the frame read back may
-    // not show yet just after the window appeared.
-    if (placed_ && this->size() == content)
+    // not show yet just after the window appeared. Not so a window that the layout's minimum has
+    // just stretched to that size from its left edge (a narrow screen, whose room is both the
+    // minimum and the ideal): it is placed, or it would stand off the screen's right side.
+    const bool stretched = before && before->size() != frameGeometry().size();
+    if (placed_ && this->size() == content && !stretched)
         return;
     WindowPlacer::place(*this, content, before);
     placed_ = true;
