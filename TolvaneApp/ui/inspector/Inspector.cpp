@@ -5,6 +5,7 @@
 #include "ui/controls/FocusPlace.h"
 #include "ui/controls/FocusStop.h"
 #include "ui/controls/PageScroll.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/preflight/PreflightList.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/style/Fonts.h"
@@ -70,7 +71,11 @@ public:
         setCheckable(true);
         setChecked(row.selected);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        FocusStop::install(*this, 4);
+        // The words fill the row: the ring keeps the room every text control leaves around them.
+        FocusStop::install(*this, [this] {
+            const double room = FocusRing::textRoom;
+            return FocusStop::Shape{QRectF(rect()).adjusted(-room, -room, room, room), 4};
+        });
     }
 
     QSize sizeHint() const override {
