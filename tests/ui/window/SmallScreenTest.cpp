@@ -6,9 +6,11 @@
 #include "ui/window/MainWindow.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FocusStop.h"
 #include "ui/guide/GuideView.h"
 #include "ui/guide/RigPicker.h"
 #include "ui/inspector/Inspector.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/shell/ShellMenus.h"
 #include "ui/takes/KeyedView.h"
@@ -22,6 +24,7 @@
 #include "ui/fixtures/Offscreen.h"
 #include "ui/takes/TakesRig.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLayout>
@@ -91,16 +94,40 @@ QRect shownPart(QWidget& window, QWidget& widget, QRect rect) {
     return shown & window.rect();
 }
 
+/**
+    `rect`, a ring of `stop` in its pixels, as far as it shows in `window`: the ring is drawn in
+    the nearest view that scrolls, or in the window, and only those and what holds them cut it.
+*/
+QRect shownRing(QWidget& window, QWidget& stop, QRect rect) {
+    QRect shown = rect.translated(stop.mapTo(&window, QPoint()));
+    bool cuts = false;
+    for (QWidget* at = stop.parentWidget(); at && at != &window; at = at->parentWidget()) {
+        const auto* scroll = qobject_cast<QAbstractScrollArea*>(at->parentWidget());
+        cuts = cuts || (scroll && scroll->viewport() == at);
+        if (cuts)
+            shown &= QRect(at->mapTo(&window, QPoint()), at->size());
+    }
+    return shown & window.rect();
+}
+
 /** Whether the control with the focus shows whole, where a click in its middle reaches it. */
 bool focusShows(QWidget& window) {
     QWidget* stop = QApplication::focusWidget();
     if (!stop)
         return false;
     QRect whole = stop->rect();
+    QRect shown = shownPart(window, *stop, whole);
+    // A stop shows whole when its ring does: a link as wide as the guide has a ring round its words.
+    if (const auto ring = FocusStop::ringArea(*stop)) {
+        const double glow = FocusRing::reach - FocusRing::gap - FocusRing::lineWidth;
+        whole = ring->adjusted(glow, glow, -glow, -glow).toAlignedRect();
+        shown = shownRing(window, *stop, whole);
+    }
     // The takes column is one view: its stop is the key the ring is on.
-    if (const auto* keyed = dynamic_cast<KeyedView*>(stop); keyed && keyed->focusedOutline())
+    if (const auto* keyed = dynamic_cast<KeyedView*>(stop); keyed && keyed->focusedOutline()) {
         whole = keyed->focusedOutline()->toAlignedRect();
-    const QRect shown = shownPart(window, *stop, whole);
+        shown = shownPart(window, *stop, whole);
+    }
     const QWidget* hit = window.childAt(shown.center());
     return shown == whole.translated(stop->mapTo(&window, QPoint())) && hit &&
            (hit == stop || stop->isAncestorOf(hit));
@@ -231,14 +258,25 @@ TEST(SmallScreen, OnAn800By600ScreenNoLayoutOverlapsItselfAndTabShowsEveryContro
     }
 }
 
-TEST(SmallScreen, TheGuidesNextStageShowsTheKeyTheFocusGoesTo) {
-    SmallRig s(SmallLayout::guide);
-    ASSERT_TRUE(test::focusByTab(*s.window, "Controller, DJ app on this computer"));
-    for (const char* next : {"PLUGGED IN", "NEXT"}) {
+TEST(SmallScreen, TheGuidesNextStageShowsTheKeyTheFocusGoesToAndTabShowsEachOfItsStops) {
+    for (const char* screen : {"small", "narrow"}) {
+        SCOPED_TRACE(screen);
+        SmallRig s(SmallLayout::guide, QString::fromLatin1(screen));
+        ASSERT_TRUE(test::focusByTab(*s.window, "Controller, DJ app on this computer"));
         test::pressKey(*s.window, Qt::Key_Space);
         WindowRig::settle();
-        ASSERT_EQ(test::focusName(), next);
-        EXPECT_TRUE(focusShows(*s.window)) << next;
+        ASSERT_EQ(test::focusName(), "PLUGGED IN");
+        EXPECT_TRUE(focusShows(*s.window));
+        // Good to know is as wide as the stage, wider than the view: its words and ring show.
+        for (const bool backwards : {false, true})
+            EXPECT_EQ(stopsOutOfReach(*s.window, backwards).second, std::vector<std::string>{}) << backwards;
+        ASSERT_TRUE(test::focusByTab(*s.window, "Good to know"));
+        test::saveArtifact(s.window->grab().toImage(), std::string(screen) + "-screen-focus-good-to-know");
+        ASSERT_TRUE(test::focusByTab(*s.window, "PLUGGED IN"));
+        test::pressKey(*s.window, Qt::Key_Space);
+        WindowRig::settle();
+        ASSERT_EQ(test::focusName(), "NEXT");
+        EXPECT_TRUE(focusShows(*s.window));
     }
 }
 
