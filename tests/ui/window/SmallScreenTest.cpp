@@ -173,6 +173,8 @@ struct SmallRig {
 
     explicit SmallRig(SmallLayout layout, const QString& screen = QStringLiteral("small")) {
         AppModel& model = *rig.model;
+        // Drawn still: a stage that fades in would show nothing in the renders.
+        rig.motion.set(true);
         model.setDidSetup(layout != SmallLayout::guide);
         model.setIsAdvanced(layout == SmallLayout::advanced || layout == SmallLayout::settings);
         model.setShowsSettings(layout == SmallLayout::settings);
