@@ -80,6 +80,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == popup_ && event->type() == QEvent::Hide) {
+            popup_->removeEventFilter(this);
+            popup_ = nullptr;
+            showRing();
+            return false;
+        }
         if (watched != &control_) {
             if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
                 follow();
@@ -87,16 +93,18 @@ protected:
         }
         switch (event->type()) {
         case QEvent::FocusIn:
-            popup_ = false;
             showRing();
             break;
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             // A popup the control opened (its notes, its menu) has the keys for a while, not the
             // focus: the ring stays to show what the popup belongs to, and the focus comes back.
-            popup_ = reason == Qt::PopupFocusReason && control_.isVisible();
-            if (popup_)
+            // (The tray's panel, a popup itself, is the control's own window, not such a popup.)
+            if (const QWidget* popup = QApplication::activePopupWidget();
+                popup && popup != control_.window() && control_.isVisible()) {
+                watchPopup();
                 break;
+            }
             // Disabled or hidden with the focus, which Qt dropped rather than moving it (a parent
             // was disabled): its place has it now.
             if (!ready() && !QApplication::focusWidget() && reason != Qt::ActiveWindowFocusReason)
@@ -112,7 +120,6 @@ protected:
             showRing();
             break;
         case QEvent::Hide:
-            popup_ = false;
             showRing();
             break;
         case QEvent::Move:
@@ -144,6 +151,15 @@ protected:
 
 private:
     bool ready() const { return control_.isEnabled() && control_.isVisible(); }
+
+    /** The ring stays while the popup the control opened is up, however the popup goes. */
+    void watchPopup() {
+        if (popup_)
+            popup_->removeEventFilter(this);
+        popup_ = QApplication::activePopupWidget();
+        if (popup_)
+            popup_->installEventFilter(this);
+    }
 
     QPoint hostOffset() const {
         QWidget* host = halo_->parentWidget();
@@ -199,8 +215,8 @@ private:
     Outline outline_;
     QPointer<Halo> halo_;
     std::vector<QPointer<QWidget>> watched_;
-    /** A popup of the control's own has the keys. */
-    bool popup_ = false;
+    /** The popup of the control's own that has the keys while it is up. */
+    QPointer<QWidget> popup_;
 };
 
 Outline wholeOf(const QWidget& control, double radius) {

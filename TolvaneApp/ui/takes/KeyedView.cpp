@@ -5,6 +5,7 @@
 #include "ui/takes/KeyRow.h"
 #include "ui/takes/KeyedViewAccessible.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -199,7 +200,6 @@ void KeyedView::keyPressEvent(QKeyEvent* event) {
 
 void KeyedView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    popup_ = false;
     std::optional<Stop> stop;
     if (event->reason() == Qt::TabFocusReason)
         stop = stopFrom(0, 0, true);
@@ -212,9 +212,23 @@ void KeyedView::focusInEvent(QFocusEvent* event) {
 
 void KeyedView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    // Its menu has the keys for a while: the ring stays on the key the menu belongs to.
-    popup_ = event->reason() == Qt::PopupFocusReason && isVisible();
+    // Its menu has the keys for a while (a desktop may even take the window's focus for it): the ring
+    // stays on the key the menu belongs to, until the menu goes, whether the focus comes back or an
+    // alert the menu opened takes it.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != window() && isVisible()) {
+        popup_ = popup;
+        popup_->installEventFilter(this);
+    }
     repaintRing(current());
+}
+
+bool KeyedView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == popup_ && event->type() == QEvent::Hide) {
+        popup_->removeEventFilter(this);
+        popup_ = nullptr;
+        repaintRing(current());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool KeyedView::focusNextPrevChild(bool next) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -93,6 +94,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     /** The focused key's ring, as the micro focus a scroll area brings into view. */
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /** A key the focus can rest on: enabled, in an item at `index`. */
@@ -125,8 +127,8 @@ private:
     QRectF lastOutline_;
     /** The keys of its item then, in reading order. */
     std::vector<int> lastParts_;
-    /** A popup the focused key opened (its menu) has the keys: the ring stays on the key. */
-    bool popup_ = false;
+    /** The popup the focused key opened (its menu), which has the keys while it is up: the ring stays. */
+    QPointer<QWidget> popup_;
 };
 
 } // namespace tolvane

@@ -320,6 +320,36 @@ TEST(TakesKeyboard, SpaceAndReturnPressTheFocusedKeyOnlyAndEscapeClosesItsMenu) 
     EXPECT_EQ(shownMenu(*k.page->column()), nullptr);
 }
 
+TEST(TakesKeyboard, AnOpenTakeMenuFollowsTheModelAndAnEntryGoneBusyUnderTheHighlightPressesNothing) {
+    KeyboardRig k;
+    k.page->fileManagerKey()->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 4; ++step)
+        k.key(Qt::Key_Tab);
+    ASSERT_EQ(k.focus(), "card 0: More");
+    k.key(Qt::Key_Space);
+    QMenu* menu = shownMenu(*k.page->column());
+    ASSERT_NE(menu, nullptr);
+    QAction* play = menu->actions().first();
+    ASSERT_EQ(play->text(), "Play on the Deck");
+    menu->setActiveAction(play);
+
+    // A take starts from the hot key while the menu is open: the entry goes busy where it stands.
+    RecorderState recording;
+    recording.pid = 7;
+    k.f.model->setRecorder(recording);
+    test::settleEvents();
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_EQ(menu->activeAction(), play) << "the highlight stays on it";
+    k.key(Qt::Key_Return);
+    EXPECT_FALSE(k.f.model->playing()) << "and Return plays nothing";
+
+    k.f.model->setRecorder(std::nullopt);
+    test::settleEvents();
+    ASSERT_TRUE(play->isEnabled());
+    k.key(Qt::Key_Return);
+    EXPECT_TRUE(k.f.model->playing()) << "ready again, it plays";
+}
+
 TEST(TakesKeyboard, TheFocusStaysWithItsTakeAndWhereItsKeyWasWhenTheKeyGoes) {
     KeyboardRig k;
     k.page->fileManagerKey()->setFocus(Qt::TabFocusReason);
