@@ -197,11 +197,7 @@ struct SmallRig {
     }
 };
 
-TEST(SmallScreen, EveryLayoutTakesTheFreeAreaAndTheKeyboardReachesAndShowsEveryControl) {
-    QScreen* small = smallScreen();
-    ASSERT_NE(small, nullptr);
-    const QRect free = small->availableGeometry();
-    ASSERT_EQ(free.size(), QSize(1024, 568));
+TEST(SmallScreen, EveryLayoutTakesTheFreeAreaOverlapsNothingAndTheKeyboardReachesAndShowsEveryControl) {
     const struct {
         SmallLayout layout;
         const char* name;
@@ -212,50 +208,30 @@ TEST(SmallScreen, EveryLayoutTakesTheFreeAreaAndTheKeyboardReachesAndShowsEveryC
         {SmallLayout::advanced, "advanced", 920, 13}, {SmallLayout::settings, "settings", 920, 30},
         {SmallLayout::takes, "takes", 480, 20},
     };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.name);
-        SmallRig s(each.layout);
-        MainWindow& window = *s.window;
-        EXPECT_TRUE(free.contains(window.frameGeometry()))
-            << "the frame with its title bar lies on the free area";
-        EXPECT_EQ(window.width(), each.width) << "as wide as the layout wants";
-        EXPECT_EQ(window.frameGeometry().height(), free.height()) << "as high as the free area";
-        EXPECT_GT(window.layout()->menuBar()->height(), 0);
-        EXPECT_EQ(overlapping(window), std::vector<std::string>{});
-        test::saveArtifact(window.grab().toImage(), std::string("small-screen-") + each.name);
+    for (const char* screen : {"small", "narrow"}) {
+        QScreen* shown = screenNamed(QString::fromLatin1(screen));
+        ASSERT_NE(shown, nullptr);
+        const QRect free = shown->availableGeometry();
+        ASSERT_EQ(free.height(), 568);
+        for (const auto& each : cases) {
+            SCOPED_TRACE(std::string(screen) + " " + each.name);
+            SmallRig s(each.layout, QString::fromLatin1(screen));
+            MainWindow& window = *s.window;
+            EXPECT_TRUE(free.contains(window.frameGeometry()))
+                << "the frame with its title bar lies on the free area";
+            const int room = free.width() - (window.frameGeometry().width() - window.width());
+            EXPECT_EQ(window.width(), std::min(each.width, room))
+                << "as wide as the layout wants, or the room";
+            EXPECT_EQ(window.frameGeometry().height(), free.height()) << "as high as the free area";
+            EXPECT_GT(window.layout()->menuBar()->height(), 0);
+            EXPECT_EQ(overlapping(window), std::vector<std::string>{});
+            test::saveArtifact(window.grab().toImage(), std::string(screen) + "-screen-" + each.name);
 
-        for (const bool backwards : {false, true}) {
-            const auto [stops, outOfReach] = stopsOutOfReach(window, backwards);
-            EXPECT_GE(stops, each.stops) << backwards;
-            EXPECT_EQ(outOfReach, std::vector<std::string>{}) << backwards;
-        }
-    }
-}
-
-TEST(SmallScreen, OnAn800By600ScreenNoLayoutOverlapsItselfAndTabShowsEveryControlWhole) {
-    QScreen* narrow = screenNamed(QStringLiteral("narrow"));
-    ASSERT_NE(narrow, nullptr);
-    const QRect free = narrow->availableGeometry();
-    const struct {
-        SmallLayout layout;
-        const char* name;
-        int stops;
-    } cases[] = {
-        {SmallLayout::guide, "guide", 10},       {SmallLayout::simple, "simple", 8},
-        {SmallLayout::advanced, "advanced", 13}, {SmallLayout::settings, "settings", 30},
-        {SmallLayout::takes, "takes", 20},
-    };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.name);
-        SmallRig s(each.layout, QStringLiteral("narrow"));
-        MainWindow& window = *s.window;
-        EXPECT_TRUE(free.contains(window.frameGeometry())) << "the frame lies on the free area";
-        EXPECT_EQ(overlapping(window), std::vector<std::string>{});
-        test::saveArtifact(window.grab().toImage(), std::string("narrow-screen-") + each.name);
-        for (const bool backwards : {false, true}) {
-            const auto [stops, outOfReach] = stopsOutOfReach(window, backwards);
-            EXPECT_GE(stops, each.stops) << backwards;
-            EXPECT_EQ(outOfReach, std::vector<std::string>{}) << backwards;
+            for (const bool backwards : {false, true}) {
+                const auto [stops, outOfReach] = stopsOutOfReach(window, backwards);
+                EXPECT_GE(stops, each.stops) << backwards;
+                EXPECT_EQ(outOfReach, std::vector<std::string>{}) << backwards;
+            }
         }
     }
 }
