@@ -31,6 +31,10 @@ public:
     QWidget* control() const { return control_; }
 
     void standFor(QWidget* control) {
+        // Already focused for another control: the focus leaves and comes back, so that the rings,
+        // which follow the focus, go from the one and come to the other.
+        if (hasFocus() && control != control_)
+            clearFocus();
         control_ = control;
         // Tab goes on from where the control stands, and Shift+Tab back past it.
         if (control)

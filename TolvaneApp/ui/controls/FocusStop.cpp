@@ -72,6 +72,9 @@ public:
         connect(qApp, &QApplication::focusChanged, this, [this] { showRing(); });
     }
 
+    // A control deleted while its place held the focus takes its ring along.
+    ~Stop() override { hideRing(); }
+
     QRect shown() const {
         return halo_ && halo_->isVisible() ? halo_->geometry().translated(hostOffset()) : QRect();
     }

@@ -162,5 +162,25 @@ TEST(BusyControls, TheFocusStaysInTheControlsPlaceAndNeverPassesToTheNext) {
     }
 }
 
+TEST(BusyControls, ABusyKeyKeepsItsPlaceThroughANewLayout) {
+    BusyRig r(Scene::simple);
+    ASSERT_TRUE(test::focusByTab(*r.window, "Record"));
+    r.key(Qt::Key_Tab);
+    auto& window = dynamic_cast<MainWindow&>(*r.window);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window.takeKey()));
+    r.rig.model->setStarting(true);
+    r.settle();
+    ASSERT_EQ(FocusPlace::held(), static_cast<QWidget*>(window.takeKey()));
+
+    r.rig.model->setIsAdvanced(true);
+    r.settle();
+    QWidget* key = window.takeKey();
+    EXPECT_EQ(FocusPlace::held(), key) << "the advanced layout's key, busy too, has the place";
+    EXPECT_FALSE(FocusStop::shownRing(*key).isEmpty());
+    r.rig.model->setStarting(false);
+    r.settle();
+    EXPECT_EQ(QApplication::focusWidget(), key);
+}
+
 } // namespace
 } // namespace tolvane
