@@ -41,8 +41,9 @@ std::vector<TakeMenuEntry> build(const AppModel& model, const Take& take);
 
 /** The model's fields build() reads: a menu open on the screen follows them. */
 inline const std::vector<AppModel::Field> observedFields{
-    AppModel::Field::recorder, AppModel::Field::exporting, AppModel::Field::musicInboxChoice,
-    AppModel::Field::mixcloudPages, AppModel::Field::mixcloudUser};
+    AppModel::Field::recorder,      AppModel::Field::exporting,    AppModel::Field::musicInboxChoice,
+    AppModel::Field::mixcloudPages, AppModel::Field::mixcloudUser, AppModel::Field::isSample,
+    AppModel::Field::takesFolder,   AppModel::Field::takeCopy};
 
 /** One export button per format, each titled with the format's label followed by `after`: the
     take menu's "Export As" submenu asks ("…"), the list row's export key does not. */
