@@ -1,6 +1,7 @@
 // The main window on an X server with a window manager that decorates it: wherever it appears and
 // whatever layout it takes, its whole frame, title bar included, stays on the screen; on a small
-// laptop's screen under a panel, every layout and the setup window take the free area.
+// laptop's screen or an 800 x 600 one under a panel, every layout and the setup window take the
+// free area.
 
 #include "ui/window/MainWindow.h"
 
@@ -229,15 +230,16 @@ QRect settledInside(const QWidget* window, int width, const QRect& area) {
 TEST(SmallScreenPlacement, EveryLayoutAndTheSetupWindowOpenWholeInTheFreeAreaUnderAPanel) {
     REQUIRE_X_TOOL("openbox");
     REQUIRE_X_TOOL("trayer");
-    if (QGuiApplication::primaryScreen()->geometry().size() != QSize(1024, 600))
-        GTEST_SKIP() << "needs a 1024 x 600 screen: TOLVANE_TEST_SCREEN=1024x600, as ctest runs it";
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    if (screen != QSize(1024, 600) && screen != QSize(800, 600))
+        GTEST_SKIP() << "needs a 1024 x 600 or 800 x 600 screen: TOLVANE_TEST_SCREEN, as ctest runs it";
     WindowManager manager;
     ASSERT_TRUE(decoratesNewWindows()) << "openbox takes the screen";
     // A panel along the top that keeps 32 pixels for itself, as a laptop's desktop has.
     test::ChildProcess panel(*test::XServer::find("trayer"),
                              {"--edge", "top", "--widthtype", "percent", "--width", "100", "--height", "32",
                               "--SetDockType", "true", "--SetPartialStrut", "true"});
-    const QRect area(0, 32, 1024, 568);
+    const QRect area(0, 32, screen.width(), 568);
     ASSERT_TRUE(
         whileRunning([&] { return QGuiApplication::primaryScreen()->availableGeometry() == area; }, 20))
         << "the panel keeps its place: " << describe(QGuiApplication::primaryScreen()->availableGeometry());
@@ -245,7 +247,11 @@ TEST(SmallScreenPlacement, EveryLayoutAndTheSetupWindowOpenWholeInTheFreeAreaUnd
     PlacementRig p;
     p.shell.model().setDidSetup(false);
     p.shell.windows().open("main");
-    const QRect guide = settledInside(p.main(), 980, area);
+    // Each layout as wide as it wants, or, on the narrow screen, as the free area lets it be.
+    ASSERT_TRUE(whileRunning([&] { return p.main() && serverFrame(*p.main()) != p.main()->geometry(); }, 20));
+    const int room = area.width() - (serverFrame(*p.main()).width() - p.main()->width());
+    const auto wide = [room](int ideal) { return std::min(ideal, room); };
+    const QRect guide = settledInside(p.main(), wide(980), area);
     EXPECT_EQ(guide.height(), area.height()) << "the guide takes the free area's height";
     EXPECT_TRUE(somethingScrolls(*p.main())) << "and its stage scrolls";
 
@@ -253,9 +259,9 @@ TEST(SmallScreenPlacement, EveryLayoutAndTheSetupWindowOpenWholeInTheFreeAreaUnd
     const QRect simple = settledInside(p.main(), 480, area);
     EXPECT_EQ(simple.height(), area.height());
     p.press("ADVANCED");
-    EXPECT_EQ(settledInside(p.main(), 920, area).height(), area.height());
+    EXPECT_EQ(settledInside(p.main(), wide(920), area).height(), area.height());
     p.press("TAKES");
-    settledInside(p.main(), 920, area);
+    settledInside(p.main(), wide(920), area);
     p.press("SIMPLE");
     settledInside(p.main(), 480, area);
 
@@ -264,7 +270,7 @@ TEST(SmallScreenPlacement, EveryLayoutAndTheSetupWindowOpenWholeInTheFreeAreaUnd
     settledInside(p.main(), 480, area);
 
     QWidget* setup = p.shell.windows().open("guide");
-    const QRect setupFrame = settledInside(setup, 980, area);
+    const QRect setupFrame = settledInside(setup, wide(980), area);
     EXPECT_EQ(setupFrame.height(), area.height()) << "the setup window takes the free area's height";
     EXPECT_TRUE(somethingScrolls(*setup));
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/FocusStop.h"
 
+#include "ui/controls/FocusPlace.h"
 #include "ui/paint/FocusRing.h"
 #include "ui/style/AppStyle.h"
 
@@ -67,14 +68,27 @@ public:
         control.setFocusPolicy(Qt::TabFocus);
         AppStyle::setOwnFocusSign(control);
         control.installEventFilter(this);
+        // The place that holds this control's focus may give it up to anything, Tab or a click.
+        connect(qApp, &QApplication::focusChanged, this, [this] { showRing(); });
     }
+
+    // A control deleted while its place held the focus takes its ring along.
+    ~Stop() override { hideRing(); }
 
     QRect shown() const {
         return halo_ && halo_->isVisible() ? halo_->geometry().translated(hostOffset()) : QRect();
     }
 
+    Shape shape() const { return outline_(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == popup_ && event->type() == QEvent::Hide) {
+            popup_->removeEventFilter(this);
+            popup_ = nullptr;
+            showRing();
+            return false;
+        }
         if (watched != &control_) {
             if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
                 follow();
@@ -84,26 +98,32 @@ protected:
         case QEvent::FocusIn:
             showRing();
             break;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
             // A popup the control opened (its notes, its menu) has the keys for a while, not the
             // focus: the ring stays to show what the popup belongs to, and the focus comes back.
-            if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason && control_.isVisible())
+            // (The tray's panel, a popup itself, is the control's own window, not such a popup.)
+            if (const QWidget* popup = QApplication::activePopupWidget();
+                popup && popup != control_.window() && control_.isVisible()) {
+                watchPopup();
                 break;
-            // Disabled for a moment (the key while a take starts): Qt has moved the focus on.
-            if (!control_.isEnabled())
-                movedTo_ = QApplication::focusWidget();
-            hideRing();
+            }
+            // Disabled or hidden with the focus, which Qt dropped rather than moving it (a parent
+            // was disabled): its place has it now.
+            if (!ready() && !QApplication::focusWidget() && reason != Qt::ActiveWindowFocusReason)
+                FocusPlace::hold(control_);
+            showRing();
+            break;
+        }
+        case QEvent::Show:
+        case QEvent::EnabledChange:
+            // Ready again where its place still holds the focus: it has it back.
+            if (ready() && FocusPlace::holdsFor(control_))
+                control_.setFocus(Qt::OtherFocusReason);
+            showRing();
             break;
         case QEvent::Hide:
-            hideRing();
-            break;
-        case QEvent::EnabledChange:
-            // Back where it was, unless the DJ has moved the focus since.
-            if (!control_.isEnabled())
-                break;
-            if (movedTo_ && QApplication::focusWidget() == landing())
-                control_.setFocus(Qt::OtherFocusReason);
-            movedTo_ = nullptr;
+            showRing();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -133,16 +153,34 @@ protected:
     }
 
 private:
-    /** Where the focus went when this was disabled, following it on past stops disabled in turn. */
-    QWidget* landing() const;
+    bool ready() const { return control_.isEnabled() && control_.isVisible(); }
+
+    /** The ring stays while the popup the control opened is up, however the popup goes. */
+    void watchPopup() {
+        if (popup_)
+            popup_->removeEventFilter(this);
+        popup_ = QApplication::activePopupWidget();
+        if (popup_)
+            popup_->installEventFilter(this);
+    }
 
     QPoint hostOffset() const {
         QWidget* host = halo_->parentWidget();
         return host->isWindow() ? QPoint() : host->mapTo(host->window(), QPoint());
     }
 
+    /** The ring shows while the control has the focus, or, busy, while its place holds it. */
     void showRing() {
-        hideRing();
+        const bool wanted =
+            control_.isVisible() && (control_.hasFocus() || popup_ || FocusPlace::holdsFor(control_));
+        if (!wanted) {
+            hideRing();
+            return;
+        }
+        if (halo_) {
+            follow();
+            return;
+        }
         QWidget* host = ringHost(control_);
         halo_ = new Halo(host);
         for (QWidget* at = control_.parentWidget(); at && at != host; at = at->parentWidget()) {
@@ -179,8 +217,9 @@ private:
     QAbstractButton* button_;
     Outline outline_;
     QPointer<Halo> halo_;
-    QPointer<QWidget> movedTo_;
     std::vector<QPointer<QWidget>> watched_;
+    /** The popup of the control's own that has the keys while it is up. */
+    QPointer<QWidget> popup_;
 };
 
 Outline wholeOf(const QWidget& control, double radius) {
@@ -192,18 +231,6 @@ const Stop* stopOf(const QWidget& control) {
         if (const auto* stop = dynamic_cast<const Stop*>(child))
             return stop;
     return nullptr;
-}
-
-QWidget* Stop::landing() const {
-    QWidget* at = movedTo_;
-    // A few steps at most: a stop passes the focus on only while it is disabled.
-    for (int step = 0; step < 16 && at && !at->isEnabled(); ++step) {
-        const Stop* next = stopOf(*at);
-        if (!next || !next->movedTo_)
-            break;
-        at = next->movedTo_;
-    }
-    return at;
 }
 
 } // namespace
@@ -231,6 +258,14 @@ void installRing(QWidget& control, double radius) {
 QRect shownRing(const QWidget& control) {
     const Stop* stop = stopOf(control);
     return stop ? stop->shown() : QRect();
+}
+
+std::optional<QRectF> ringArea(const QWidget& control) {
+    const Stop* stop = stopOf(control);
+    if (!stop)
+        return std::nullopt;
+    const double reach = FocusRing::reach;
+    return stop->shape().outline.adjusted(-reach, -reach, reach, reach);
 }
 
 } // namespace tolvane::FocusStop

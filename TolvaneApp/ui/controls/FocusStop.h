@@ -3,6 +3,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -15,8 +16,9 @@ namespace tolvane {
     are: it takes the focus by Tab only (a click leaves none behind, so no key ever goes to a stop
     the DJ cannot see), shows the faceplate's FocusRing while it has the focus, and a button among
     them is pressed by Space, Return and Enter, which the window's shortcuts do not take from it.
-    A stop disabled for a while (the start/stop key while a take starts) gets the focus back when
-    it is enabled again, unless the focus has moved on since.
+    A stop that goes busy or away with the focus leaves it on its place (FocusPlace), never on the
+    next control: busy (the start/stop key while a take starts), it keeps its ring and gets the
+    focus back when it is ready again, unless the focus has moved on since.
 
     The ring is drawn by a small view above the control in its window (clipped by the scroll view
     the control may sit in), so a control laid out tight still shows the ring outside its edges.
@@ -42,6 +44,10 @@ void installRing(QWidget& control, double radius);
 
 /** Where the ring of `control` is shown, in its window's pixels; empty while it has none. */
 QRect shownRing(const QWidget& control);
+
+/** What the ring of a stop covers when it shows, glow included, in the stop's own pixels; none
+    for a control that is no stop. */
+std::optional<QRectF> ringArea(const QWidget& control);
 
 } // namespace FocusStop
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "ui/guide/GuideView.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FocusPlace.h"
 #include "ui/controls/PageScroll.h"
 #include "ui/controls/SymbolButton.h"
 #include "ui/guide/GuideCanvas.h"
@@ -55,6 +56,7 @@ GuideView::GuideView(ModelBridge& bridge, Executor& executor, const Clock& clock
       options_(std::move(options)), flow_(clock, options_.rigID, options_.stage) {
     // Given the focus to hear Return, but no stop of the Tab walk: it has no ring of its own.
     setFocusPolicy(Qt::ClickFocus);
+    FocusPlace::makeScope(*this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -190,6 +192,7 @@ void GuideView::rebuild() {
         case GuideStage::level:
             panel = level_ = new LevelPanel(
                 bridge_, clock_, rig, options_.reduceMotion, [this] { finish(); }, content_);
+            level_->finishKey()->installEventFilter(this);
             break;
         case GuideStage::pick:
             break;
@@ -219,29 +222,48 @@ void GuideView::moveOn() {
 }
 
 bool GuideView::keyboardIsHere() const {
+    if (FocusPlace::holdsIn(*this))
+        return true;
     const QWidget* focus = window()->focusWidget();
     return focus && focus != this && isAncestorOf(focus) && (focus->focusPolicy() & Qt::TabFocus);
 }
 
-void GuideView::focusStage() {
-    QWidget* main = nullptr;
+QWidget* GuideView::mainKey() const {
     if (picker_ && flow_.rig()) {
         // Back on the picker: the rig that stays chosen.
         for (RigTile* tile : picker_->tiles())
             if (tile->rig().id == flow_.rig()->id)
-                main = tile;
-    } else if (plug_) {
-        main = plug_->key();
-    } else if (listen_) {
-        main = listen_->key();
-    } else if (level_) {
-        main = level_->finishKey();
+                return tile;
     }
+    if (plug_)
+        return plug_->key();
+    if (listen_)
+        return listen_->key();
+    if (level_)
+        return level_->finishKey();
+    return nullptr;
+}
+
+void GuideView::focusStage() {
+    QWidget* main = mainKey();
     // Never Back or Skip: without a main control here, nothing has the focus until Tab.
-    if (main && main->isEnabled() && main->isVisible())
+    if (!main || main->isHidden())
+        FocusPlace::holdNothing(*this);
+    else if (main->isEnabled())
         main->setFocus(Qt::TabFocusReason);
     else
-        setFocus(Qt::OtherFocusReason);
+        FocusPlace::hold(*main);
+}
+
+bool GuideView::focusNextPrevChild(bool next) {
+    return FocusPlace::keep(*this) || Faceplate::focusNextPrevChild(next);
+}
+
+bool GuideView::eventFilter(QObject* watched, QEvent* event) {
+    // FINISH comes when the coach locks: where the keyboard is in the guide, it goes there.
+    if (level_ && watched == level_->finishKey() && event->type() == QEvent::Show && keyboardIsHere())
+        level_->finishKey()->setFocus(Qt::TabFocusReason);
+    return Faceplate::eventFilter(watched, event);
 }
 
 void GuideView::showPage() {

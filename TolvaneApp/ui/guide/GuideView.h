@@ -34,9 +34,12 @@ class TextLink;
 
     It keeps only the flow (GuideFlow); the model is read and called through the bridge. While it
     is shown it holds one user of the pre-take meter, so the levels run 30 times a second. Below
-    its smallest size the stage scrolls under the header. After a stage change by the keyboard the
-    focus is on the new stage's main key (the rig that stays chosen, back on the picker), or on none
-    until Tab; never on Back or Skip. Finishing
+    its smallest size the stage scrolls under the header. While the keyboard is in the guide (a
+    control of it has the focus, or its place: FocusPlace), a stage change, by a key or by the
+    guide itself, gives the focus to the new stage's main key (the rig that stays chosen, back on
+    the picker; its place while it is busy), or to nothing until Tab; never to Back or Skip; and
+    FINISH takes it when the level locks. A pointer's stage change leaves the focus as it is.
+    Finishing
     remembers the selected source and, like skipping, marks setup as done and calls `dismiss`,
     which closes the "guide" window (the main window switches away by itself). The listen stage's
     detection runs on `executor`; the clock times the stages' own moves.
@@ -82,6 +85,10 @@ protected:
     /** Return and Enter, wherever the focus is in the guide, press the stage's default key;
         Escape closes the guide's own window. */
     void keyPressEvent(QKeyEvent* event) override;
+    /** A control disabled or hidden with the focus leaves it on its place (FocusPlace). */
+    bool focusNextPrevChild(bool next) override;
+    /** The stage's main key as it appears: FINISH when the level locks. */
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeHeader();
@@ -89,9 +96,13 @@ private:
     void rebuild();
     /** A move of the flow: the new stage comes in on the stage spring, unless motion is reduced. */
     void moveOn();
-    /** Whether a control of the guide has the keyboard's focus (the guide itself does not count). */
+    /** Whether a control of the guide, or the guide's place, has the keyboard's focus (the guide
+        itself does not count: a click or the window's opening gives it that). */
     bool keyboardIsHere() const;
-    /** The focus to the stage's main control, or to none until Tab: never to Back or Skip. */
+    /** The stage's main key (PLUGGED IN, NEXT, LISTEN AGAIN, FINISH, the chosen rig); null without one. */
+    QWidget* mainKey() const;
+    /** The focus to the stage's main control (its place while it is busy), or to none until Tab:
+        never to Back or Skip. */
     void focusStage();
     void refreshHeader();
     void refreshScene();

@@ -1,6 +1,7 @@
 #include "ui/guide/TextLink.h"
 
 #include "ui/controls/FocusStop.h"
+#include "ui/paint/FocusRing.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -13,7 +14,7 @@ TextLink::TextLink(const QString& title, const FontSpec& font, const QColor& col
     setFont(Fonts::font(font));
     setCursor(Qt::PointingHandCursor);
     // Around the title, not the box: a link stretched across the guide keeps a ring its own size.
-    FocusStop::install(*this, [this] { return FocusStop::Shape{QRectF(titleRect()), 3}; });
+    FocusStop::install(*this, [this] { return FocusStop::Shape{QRectF(titleRect()), 4}; });
 }
 
 QRect TextLink::titleRect() const {
@@ -27,15 +28,17 @@ void TextLink::setAlignment(Qt::Alignment alignment) {
 }
 
 QSize TextLink::sizeHint() const {
+    // The title with the room every text control leaves between its words and its ring.
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2, metrics.height() + 2};
+    const int room = 2 * static_cast<int>(FocusRing::textRoom);
+    return {metrics.horizontalAdvance(text()) + room, metrics.height() + room};
 }
 
 void TextLink::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(colour_);
-    painter.drawText(rect(), int(alignment_ | Qt::AlignVCenter), text());
+    painter.drawText(titleRect(), Qt::AlignCenter, text());
 }
 
 } // namespace tolvane

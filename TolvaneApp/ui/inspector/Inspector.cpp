@@ -2,8 +2,10 @@
 
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
+#include "ui/controls/FocusPlace.h"
 #include "ui/controls/FocusStop.h"
 #include "ui/controls/PageScroll.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/preflight/PreflightList.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/style/Fonts.h"
@@ -12,6 +14,7 @@
 #include "ui/window/ModeKey.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -68,7 +71,11 @@ public:
         setCheckable(true);
         setChecked(row.selected);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        FocusStop::install(*this, 4);
+        // The words fill the row: the ring keeps the room every text control leaves around them.
+        FocusStop::install(*this, [this] {
+            const double room = FocusRing::textRoom;
+            return FocusStop::Shape{QRectF(rect()).adjusted(-room, -room, room, room), 4};
+        });
     }
 
     QSize sizeHint() const override {
@@ -267,6 +274,15 @@ void Inspector::showSources() {
     const bool recording = model_->recorder().has_value();
     auto rows = InspectorContent::sourceRows(model_->sources(), model_->selected());
     if (rows != shownRows_) {
+        // The source the keyboard is on, or whose place holds it, keeps it in its new row.
+        QWidget* focused = FocusPlace::held() ? FocusPlace::held() : QApplication::focusWidget();
+        std::optional<SourceRef> kept;
+        for (std::size_t index = 0; index < rowButtons_.size(); ++index)
+            if (rowButtons_[index] == focused)
+                kept = shownRows_[index].ref;
+        // Hidden before they go, so the focus waits on its place instead of passing to the next row.
+        for (auto* button : rowButtons_)
+            button->hide();
         for (auto* button : rowButtons_)
             delete button;
         rowButtons_.clear();
@@ -278,9 +294,12 @@ void Inspector::showSources() {
             // Made after the rest of the inspector: the keyboard still meets them where they are read.
             QWidget::setTabOrder(rowButtons_.empty() ? keys_.back() : rowButtons_.back(), button);
             rowButtons_.push_back(button);
+            if (kept == row.ref)
+                FocusPlace::hold(*button);
         }
         shownRows_ = std::move(rows);
     }
+    // A row whose place holds the focus takes it as it is enabled.
     for (auto* button : rowButtons_)
         button->setEnabled(!recording);
     emptyNote_->setVisible(shownRows_.empty());

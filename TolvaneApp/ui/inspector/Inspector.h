@@ -26,7 +26,8 @@ class SettingsPane;
     four sections: "Source" (the detected sources to choose from, "Detect Again" and, for inputs
     of three channels or more, the channel pair), "Check" (the preflight list), "This take" (the
     running take's statistics, while the recorder reports them) and "Takes". A running take locks
-    the source rows and the detect button, not the channel pair. It keeps no state: the face is
+    the source rows and the detect button, not the channel pair. Source rows made anew keep the
+    keyboard on the same source's row. It keeps no state: the face is
     the model's showsSettings, and everything follows the model through the bridge. GUI thread
     only.
 */

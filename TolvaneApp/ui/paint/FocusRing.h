@@ -28,6 +28,11 @@ inline constexpr double gap = 2.5;
 inline constexpr double lineWidth = 1.5;
 /** How far the ring and its glow reach beyond the control's outline. */
 inline constexpr double reach = 8;
+/**
+    Between a control's words and the outline its ring runs round, where the words fill the
+    control: every text control keeps this room, so its ring stands as far from its words as any.
+*/
+inline constexpr double textRoom = 2;
 
 DrawList draw(const QRectF& control, double radius);
 void paint(QPainter& painter, const QRectF& control, double radius);

@@ -1,6 +1,7 @@
 #include "ui/settings/PlainButton.h"
 
 #include "ui/controls/FocusStop.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/settings/DisabledLook.h"
 #include "ui/style/Palette.h"
 
@@ -10,8 +11,8 @@
 namespace tolvane {
 namespace {
 
-/** Room around the label, so a click just beside it still lands. */
-constexpr int padding = 2;
+/** Room around the label, so a click just beside it still lands, and the ring's room. */
+constexpr int padding = static_cast<int>(FocusRing::textRoom);
 
 } // namespace
 

@@ -3,11 +3,14 @@
 #include "platform/files/XdgFolders.h"
 #include "support/LiveServices.h"
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FocusPlace.h"
 #include "ui/settings/SettingsRowView.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 #include "ui/style/TextColour.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 
@@ -19,6 +22,12 @@ namespace {
 constexpr int sectionSpacing = 24;
 constexpr int rowSpacing = 14;
 const FontSpec headerFont{FontFace::system, 11, FontWeight::semibold};
+
+/** A control as the keyboard meets it: a button by its label, the others by their row's title. */
+QString nameOf(const QWidget& control) {
+    const auto* button = qobject_cast<const QAbstractButton*>(&control);
+    return button && !button->text().isEmpty() ? button->text() : control.accessibleName();
+}
 
 bool sameShape(const std::vector<SettingsSection>& a, const std::vector<SettingsSection>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
@@ -77,7 +86,23 @@ void SettingsPane::refresh() {
 }
 
 void SettingsPane::rebuild(const std::vector<SettingsSection>& sections) {
-    // The focus goes with the rows; the text field keeps it, since typing never changes the shape.
+    // The row and control the keyboard is on, or the one whose place has it while it is busy. The
+    // text field keeps its focus: typing never changes the shape.
+    const bool busy = FocusPlace::held() != nullptr;
+    QWidget* focused = busy ? FocusPlace::held() : QApplication::focusWidget();
+    std::optional<std::pair<SettingsItem, std::size_t>> slot;
+    QString name;
+    for (const auto* row : rows_) {
+        const auto controls = row->controls();
+        if (const auto at = std::find(controls.begin(), controls.end(), focused); at != controls.end()) {
+            slot = {row->item(), static_cast<std::size_t>(at - controls.begin())};
+            name = nameOf(*focused);
+        }
+    }
+    // Hidden before they go, so the focus waits on its place instead of passing to the next row.
+    for (int index = 0; index < column_->count(); ++index)
+        if (QWidget* box = column_->itemAt(index)->widget())
+            box->hide();
     while (auto* item = column_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -102,6 +127,17 @@ void SettingsPane::rebuild(const std::vector<SettingsSection>& sections) {
         }
         column_->addWidget(box);
     }
+    const SettingsRowView* now = slot ? row(slot->first) : nullptr;
+    const auto controls = now ? now->controls() : std::vector<QWidget*>{};
+    if (controls.empty())
+        return;
+    QWidget* same = controls[std::min(slot->second, controls.size() - 1)];
+    // The same control made anew (the DJ-name field, a switch) has the focus again; else the
+    // keyboard stands where its control stood, pressing nothing until Tab goes on from there.
+    if (!busy && same->isEnabled() && nameOf(*same) == name)
+        same->setFocus(Qt::OtherFocusReason);
+    else
+        FocusPlace::moveAfter(*same);
 }
 
 void SettingsPane::connectRow(SettingsRowView& view) {

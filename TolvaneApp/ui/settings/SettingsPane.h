@@ -26,7 +26,9 @@ class SettingsRowView;
     change of a field the pane shows redraws it through the bridge once the event loop turns,
     however many fields moved. Dialogs go through the model's prompts; folders and pages open
     through the host's desktop services. It sets no margins or background: its host places it,
-    usually in a scroll area, and gives it its width.
+    usually in a scroll area, and gives it its width. Rows made anew when a section changes its
+    shape keep the keyboard: the same control has the focus again, or, where another stands in its
+    place (Disconnect for Connect) or none does (Reset), the keyboard waits there until Tab.
 
     The host says whether the desktop let the global hot key be registered (setHotkeyAvailable()
     when that changes) and which version the build carries. GUI thread only, which must be the

@@ -146,6 +146,16 @@ void SettingsRowView::build(const SettingsRow& row) {
     column->addWidget(help_);
 }
 
+std::vector<QWidget*> SettingsRowView::controls() const {
+    std::vector<QWidget*> shown;
+    for (QWidget* control :
+         {static_cast<QWidget*>(toggle_), static_cast<QWidget*>(picker_), static_cast<QWidget*>(field_)})
+        if (control)
+            shown.push_back(control);
+    shown.insert(shown.end(), buttons_.begin(), buttons_.end());
+    return shown;
+}
+
 void SettingsRowView::display(const SettingsRow& row) {
     if (title_) {
         title_->setText(qt(row.title));

@@ -49,6 +49,8 @@ public:
     QLineEdit* field() const { return field_; }
     PathLabel* path() const { return path_; }
     const std::vector<PlainButton*>& buttons() const { return buttons_; }
+    /** The controls the keyboard reaches, in the order it meets them. */
+    std::vector<QWidget*> controls() const;
 
 private:
     void build(const SettingsRow& row);

@@ -5,6 +5,7 @@
 #include "ui/takes/KeyRow.h"
 #include "ui/takes/KeyedViewAccessible.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,9 +22,7 @@ KeyedView::KeyedView(QWidget* parent) : QWidget(parent) {
 }
 
 std::optional<KeyedView::Focus> KeyedView::focusedKey() const {
-    if (!hasFocus())
-        return std::nullopt;
-    const auto stop = current();
+    const auto stop = hasFocus() ? current() : std::nullopt;
     return stop ? std::optional(stop->focus) : std::nullopt;
 }
 
@@ -56,9 +55,31 @@ std::optional<KeyedView::Stop> KeyedView::current() const {
         return std::nullopt;
     PaintedItem painted = item(index);
     for (std::size_t key = 0; key < painted.keys.size(); ++key)
-        if (painted.keys[key].part == focus_->part && painted.keys[key].enabled)
+        if (painted.keys[key].part == focus_->part)
             return Stop{index, *focus_, std::move(painted), key};
     return std::nullopt;
+}
+
+std::optional<KeyedView::Stop> KeyedView::nextStop(bool forward) const {
+    if (const auto now = current())
+        return stopFrom(now->index, static_cast<int>(now->key) + (forward ? 1 : -1), forward);
+    if (itemCount() == 0)
+        return std::nullopt;
+    const int found = focus_ ? indexOf(focus_->item) : -1;
+    if (found < 0) {
+        // The item went: the one now in its place is next, the one before it is previous.
+        const int index = std::min(lastIndex_, itemCount() - 1);
+        return forward ? stopFrom(index, 0, true) : stopFrom(index - 1, INT_MAX, false);
+    }
+    // The key went from its item: on from the first of the keys that stood beyond it that is still there.
+    const PaintedItem painted = item(found);
+    const auto gone = std::find(lastParts_.begin(), lastParts_.end(), focus_->part);
+    const int step = forward ? 1 : -1;
+    for (auto at = gone; at >= lastParts_.begin() && at < lastParts_.end(); at += step)
+        for (std::size_t key = 0; key < painted.keys.size(); ++key)
+            if (at != gone && painted.keys[key].part == *at)
+                return stopFrom(found, static_cast<int>(key), forward);
+    return forward ? stopFrom(found + 1, 0, true) : stopFrom(found - 1, INT_MAX, false);
 }
 
 std::optional<KeyedView::Stop> KeyedView::stopFrom(int index, int from, bool forward) const {
@@ -79,15 +100,20 @@ std::optional<KeyedView::Stop> KeyedView::stopFrom(int index, int from, bool for
 
 void KeyedView::keysChanged() {
     setFocusPolicy(itemCount() > 0 ? Qt::TabFocus : Qt::NoFocus);
-    if (!focus_ || current())
-        return;
-    // The key went away or was disabled: the nearest key of its item, else of the item now in its place.
-    const int found = indexOf(focus_->item);
-    const int index = found >= 0 ? found : std::min(lastIndex_, itemCount() - 1);
-    auto stop = stopFrom(index, found >= 0 ? lastKey_ : 0, true);
-    if (!stop)
-        stop = stopFrom(index, found >= 0 ? lastKey_ : INT_MAX, false);
-    focusOn(stop);
+    // A key that went, or was disabled, keeps the focus on its place: its ring goes or dims with it.
+    const double reach = FocusRing::reach + 1;
+    update(lastOutline_.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+    if (const auto stop = current())
+        remember(*stop);
+}
+
+void KeyedView::remember(const Stop& stop) {
+    lastIndex_ = stop.index;
+    lastKey_ = static_cast<int>(stop.key);
+    lastOutline_ = stop.painted().outline;
+    lastParts_.clear();
+    for (const auto& key : stop.item.keys)
+        lastParts_.push_back(key.part);
 }
 
 void KeyedView::focusOn(const std::optional<Stop>& stop) {
@@ -97,8 +123,7 @@ void KeyedView::focusOn(const std::optional<Stop>& stop) {
         return;
     }
     focus_ = stop->focus;
-    lastIndex_ = stop->index;
-    lastKey_ = static_cast<int>(stop->key);
+    remember(*stop);
     repaintRing(stop);
     if (hasFocus()) {
         scrollTo(*stop);
@@ -138,23 +163,24 @@ void KeyedView::announce(const Stop& stop) const {
 
 bool KeyedView::pressCurrent() {
     const auto stop = current();
-    if (!stop)
+    if (!stop || !stop->painted().enabled)
         return false;
     press(stop->index, stop->focus.part);
     return true;
 }
 
 void KeyedView::paintFocus(QPainter& painter) const {
-    if (!hasFocus())
+    if (!hasFocus() && !popup_)
         return;
     if (const auto stop = current())
         FocusRing::paint(painter, stop->painted().outline, stop->painted().radius);
 }
 
 bool KeyedView::event(QEvent* event) {
-    // The window's Space shortcut (play and pause) must not take the key from the focused key.
+    // The window's Space shortcut (play and pause) must not take the key from the focused key, nor
+    // from the place of one that is busy or went.
     if (event->type() == QEvent::ShortcutOverride && FocusStop::pressesKey(*static_cast<QKeyEvent*>(event)) &&
-        current()) {
+        focus_) {
         event->accept();
         return true;
     }
@@ -162,7 +188,7 @@ bool KeyedView::event(QEvent* event) {
 }
 
 void KeyedView::keyPressEvent(QKeyEvent* event) {
-    if (FocusStop::pressesKey(*event) && current()) {
+    if (FocusStop::pressesKey(*event) && focus_) {
         // A held key presses once, as a button's does.
         if (!event->isAutoRepeat())
             pressCurrent();
@@ -186,17 +212,39 @@ void KeyedView::focusInEvent(QFocusEvent* event) {
 
 void KeyedView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    // Its menu has the keys for a while (a desktop may even take the window's focus for it): the ring
+    // stays on the key the menu belongs to, until the menu goes, whether the focus comes back or an
+    // alert the menu opened takes it.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != window() && isVisible()) {
+        popup_ = popup;
+        popup_->installEventFilter(this);
+    }
     repaintRing(current());
 }
 
+bool KeyedView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == popup_ && event->type() == QEvent::Hide) {
+        popup_->removeEventFilter(this);
+        popup_ = nullptr;
+        repaintRing(current());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool KeyedView::focusNextPrevChild(bool next) {
-    if (hasFocus())
-        if (const auto now = current())
-            if (const auto to = stopFrom(now->index, static_cast<int>(now->key) + (next ? 1 : -1), next)) {
-                focusOn(to);
-                return true;
-            }
+    if (hasFocus() && isVisible() && isEnabled() && focus_)
+        if (const auto to = nextStop(next)) {
+            focusOn(to);
+            return true;
+        }
     return QWidget::focusNextPrevChild(next);
+}
+
+QVariant KeyedView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle)
+        if (const auto outline = focusedOutline())
+            return outline->toAlignedRect();
+    return QWidget::inputMethodQuery(query);
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -44,9 +45,12 @@ struct PaintedItem {
     item named by the view and each key as a button, link or menu button with its title, its
     help and a press action that does what a click does.
 
-    The focused key is held by item id and part, so it stays on its take when takes come and go;
-    when its key is gone or disabled the ring moves to the nearest key of the same item, or of
-    the item now at that place. A view in a scroll area scrolls the focused key into sight.
+    The focused key is held by item id and part, so it stays on its take when takes come and go.
+    A key that goes busy (disabled) keeps the focus and its ring and presses nothing until it is
+    ready again; a key that goes away (or its item) leaves the focus on its place, with no ring,
+    pressing nothing, until Tab goes on from there: never does a neighbour take over the focus
+    for a second Space. A view in a scroll area scrolls the focused key into sight, and tells it
+    as its micro focus to a scroll area that asks.
 
     Subclasses tell what they paint (items()), act on a press (press()) and call paintFocus() at
     the end of their paint event; they call keysChanged() when what they paint may have changed.
@@ -70,7 +74,7 @@ public:
     /** What a click on the key does. */
     virtual void press(int index, int part) = 0;
 
-    /** The key the ring is on, while the view has the keyboard's focus. */
+    /** The key the ring is on, while the view has the keyboard's focus; a busy key too. */
     std::optional<Focus> focusedKey() const;
     /** Where the focus is among the items: the item's index, when there is one; else -1. */
     int focusedIndex() const;
@@ -88,6 +92,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    /** The focused key's ring, as the micro focus a scroll area brings into view. */
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /** A key the focus can rest on: enabled, in an item at `index`. */
@@ -100,19 +107,28 @@ private:
         const PaintedKey& painted() const { return item.keys[key]; }
     };
     int indexOf(const std::string& id) const;
+    /** The focused key while it is there, busy or not. */
     std::optional<Stop> current() const;
+    /** The next (or previous) key from where the focus is, also from the place of a key that went. */
+    std::optional<Stop> nextStop(bool forward) const;
     /** The first enabled key of the items from `index` on (or back from it), starting at key `from`. */
     std::optional<Stop> stopFrom(int index, int from, bool forward) const;
     bool pressCurrent();
+    void remember(const Stop& stop);
     void focusOn(const std::optional<Stop>& stop);
     void repaintRing(const std::optional<Stop>& stop);
     void scrollTo(const Stop& stop);
     void announce(const Stop& stop) const;
 
     std::optional<Focus> focus_;
-    /** Where the focus was last: a key that goes away leaves its place to its neighbour. */
+    /** Where the focus was last, for Tab from the place of a key that went. */
     int lastIndex_ = 0;
     int lastKey_ = 0;
+    QRectF lastOutline_;
+    /** The keys of its item then, in reading order. */
+    std::vector<int> lastParts_;
+    /** The popup the focused key opened (its menu), which has the keys while it is up: the ring stays. */
+    QPointer<QWidget> popup_;
 };
 
 } // namespace tolvane

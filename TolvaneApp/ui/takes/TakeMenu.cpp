@@ -42,12 +42,12 @@ TakeMenuEntry mixcloudEntry(const AppModel& model, const Take& take, bool busy) 
 
 } // namespace
 
-std::vector<TakeMenuEntry> exportEntries(std::string_view after) {
+std::vector<TakeMenuEntry> exportEntries(std::string_view after, bool enabled) {
     std::vector<TakeMenuEntry> entries;
     for (const ExportFormat format : allExportFormats) {
         auto exportAs = act(Verb::exportAs);
         exportAs.format = format;
-        entries.push_back(button(std::string(label(format)) + std::string(after), exportAs));
+        entries.push_back(button(std::string(label(format)) + std::string(after), exportAs, enabled));
     }
     return entries;
 }

@@ -1,5 +1,6 @@
 #include "ui/takes/TakeMenuView.h"
 
+#include "ui/bridge/ModelBridge.h"
 #include "ui/style/Palette.h"
 
 #include <QApplication>
@@ -42,45 +43,69 @@ QStyle* menuStyle() {
     return style;
 }
 
+/** A button's title, state and press as `entry` gives them. */
+void show(QAction& action, const TakeMenuEntry& entry, const Perform& perform) {
+    action.setText(QString::fromStdString(entry.title));
+    action.setEnabled(entry.enabled);
+    action.setProperty(destructiveProperty, entry.destructive);
+    action.setToolTip(QString::fromStdString(entry.tooltip));
+    QObject::disconnect(&action, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(&action, &QAction::triggered, &action,
+                     [perform, chosen = entry.action] { perform(chosen); });
+}
+
 } // namespace
 
 void fill(QMenu& menu, const std::vector<TakeMenuEntry>& entries, const Perform& perform) {
     menu.setToolTipsVisible(true);
     menu.setStyle(menuStyle());
     for (const TakeMenuEntry& entry : entries) {
-        const QString title = QString::fromStdString(entry.title);
         switch (entry.kind) {
         case TakeMenuEntry::Kind::separator:
             menu.addSeparator();
             break;
-        case TakeMenuEntry::Kind::submenu: {
-            QMenu* submenu = menu.addMenu(title);
-            fill(*submenu, entry.children, perform);
-            submenu->setEnabled(entry.enabled);
-            submenu->menuAction()->setToolTip(QString::fromStdString(entry.tooltip));
+        case TakeMenuEntry::Kind::submenu:
+            fill(*menu.addMenu(QString::fromStdString(entry.title)), entry.children, perform);
+            break;
+        case TakeMenuEntry::Kind::button:
+            menu.addAction(QString());
             break;
         }
-        case TakeMenuEntry::Kind::button: {
-            QAction* action = menu.addAction(title);
-            action->setEnabled(entry.enabled);
-            action->setProperty(destructiveProperty, entry.destructive);
-            if (!entry.tooltip.empty())
-                action->setToolTip(QString::fromStdString(entry.tooltip));
-            QObject::connect(action, &QAction::triggered, &menu,
-                             [perform, chosen = entry.action] { perform(chosen); });
-            break;
-        }
+    }
+    update(menu, entries, perform);
+}
+
+void update(QMenu& menu, const std::vector<TakeMenuEntry>& entries, const Perform& perform) {
+    const auto actions = menu.actions();
+    for (qsizetype index = 0; index < actions.size() && index < static_cast<qsizetype>(entries.size());
+         ++index) {
+        QAction& action = *actions[index];
+        const TakeMenuEntry& entry = entries[static_cast<std::size_t>(index)];
+        if (entry.kind == TakeMenuEntry::Kind::submenu && action.menu()) {
+            action.setText(QString::fromStdString(entry.title));
+            action.menu()->setEnabled(entry.enabled);
+            action.setToolTip(QString::fromStdString(entry.tooltip));
+            update(*action.menu(), entry.children, perform);
+        } else if (entry.kind == TakeMenuEntry::Kind::button && !action.isSeparator() && !action.menu()) {
+            show(action, entry, perform);
         }
     }
 }
 
-void popUp(QWidget* parent, const std::vector<TakeMenuEntry>& entries, const Perform& perform,
-           QPoint globalPosition) {
+QMenu* popUp(QWidget* parent, const std::vector<TakeMenuEntry>& entries, const Perform& perform,
+             QPoint globalPosition) {
     // Owned by its parent until it closes; popup() rather than exec(), so no nested event loop runs.
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     fill(*menu, entries, perform);
     menu->popup(globalPosition);
+    return menu;
+}
+
+void popUpFollowing(QWidget* parent, ModelBridge& bridge, const std::vector<AppModel::Field>& fields,
+                    const Entries& make, const Perform& perform, QPoint globalPosition) {
+    QMenu* menu = popUp(parent, make(), perform, globalPosition);
+    bridge.watch(menu, fields, [menu, make, perform] { update(*menu, make(), perform); });
 }
 
 } // namespace tolvane::TakeMenuView

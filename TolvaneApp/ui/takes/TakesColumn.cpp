@@ -24,8 +24,8 @@ constexpr std::size_t maxCachedShapes = 24;
 
 TakesColumn::TakesColumn(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, DateStyle dates,
                          QWidget* parent)
-    : KeyedView(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
-      dates_(std::move(dates)) {
+    : KeyedView(parent), bridge_(bridge), model_(bridge.model().shared_from_this()),
+      desktop_(std::move(desktop)), dates_(std::move(dates)) {
     using Field = AppModel::Field;
     bridge.watch(this,
                  {Field::takes, Field::playing, Field::playbackLength, Field::playbackPaused, Field::recorder,
@@ -300,8 +300,9 @@ void TakesColumn::contextMenuEvent(QContextMenuEvent* event) {
 
 void TakesColumn::openMenu(int index, QPoint globalPosition) {
     const Take take = model_->takes()[static_cast<std::size_t>(index)];
-    TakeMenuView::popUp(
-        this, TakeMenu::build(*model_, take),
+    TakeMenuView::popUpFollowing(
+        this, bridge_, TakeMenu::observedFields,
+        [model = model_, take] { return TakeMenu::build(*model, take); },
         [this, take](const TakeAction& action) { performMenu(take, action); }, globalPosition);
 }
 

@@ -83,6 +83,7 @@ private:
     void performMenu(const Take& take, const TakeAction& action);
     void paintShape(QPainter& painter, const TakeCardState& state, const TakeCardLayout& layout);
 
+    ModelBridge& bridge_;
     std::shared_ptr<AppModel> model_;
     std::shared_ptr<DesktopServices> desktop_;
     DateStyle dates_;

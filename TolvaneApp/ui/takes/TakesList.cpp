@@ -19,8 +19,8 @@ constexpr double pitch = TakesListRowLayout::height + TakesListRowLayout::spacin
 
 TakesList::TakesList(ModelBridge& bridge, std::shared_ptr<DesktopServices> desktop, DateStyle dates,
                      QWidget* parent)
-    : KeyedView(parent), model_(bridge.model().shared_from_this()), desktop_(std::move(desktop)),
-      dates_(std::move(dates)) {
+    : KeyedView(parent), bridge_(bridge), model_(bridge.model().shared_from_this()),
+      desktop_(std::move(desktop)), dates_(std::move(dates)) {
     bridge.watch(this,
                  {AppModel::Field::takes, AppModel::Field::playing, AppModel::Field::playbackPaused,
                   AppModel::Field::recorder, AppModel::Field::exporting},
@@ -154,8 +154,11 @@ void TakesList::act(const Hit& hit) {
         break;
     case RowPart::exportMenu:
         if (hit.row.exportEnabled)
-            TakeMenuView::popUp(
-                this, TakeMenu::exportEntries(),
+            TakeMenuView::popUpFollowing(
+                this, bridge_, {AppModel::Field::exporting},
+                [model = model_, take] {
+                    return TakeMenu::exportEntries({}, !model->exporting().contains(take.url));
+                },
                 [this, take](const TakeAction& action) {
                     TakeActions::perform(action, take, *model_, *desktop_);
                 },
@@ -183,8 +186,9 @@ void TakesList::contextMenuEvent(QContextMenuEvent* event) {
 
 void TakesList::openMenu(int index, QPoint globalPosition) {
     const Take take = model_->takes()[static_cast<std::size_t>(index)];
-    TakeMenuView::popUp(
-        this, TakeMenu::build(*model_, take),
+    TakeMenuView::popUpFollowing(
+        this, bridge_, TakeMenu::observedFields,
+        [model = model_, take] { return TakeMenu::build(*model, take); },
         [this, take](const TakeAction& action) { TakeActions::perform(action, take, *model_, *desktop_); },
         globalPosition);
 }

@@ -59,6 +59,7 @@ private:
     double listHeight() const;
     void refresh();
 
+    ModelBridge& bridge_;
     std::shared_ptr<AppModel> model_;
     std::shared_ptr<DesktopServices> desktop_;
     DateStyle dates_;

@@ -4,6 +4,7 @@
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
 #include "ui/controls/Faceplate.h"
+#include "ui/controls/FocusPlace.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckClockView.h"
 #include "ui/deck/DeckStateDisplay.h"
@@ -38,6 +39,7 @@ QLabel* label(const FontSpec& font, const QColor& colour, QWidget* parent) {
 MenuBarPanel::MenuBarPanel(ModelBridge& bridge, const Clock& clock, Actions actions, QWidget* parent)
     : QWidget(parent), bridge_(bridge), actions_(std::move(actions)) {
     setFixedWidth(width);
+    FocusPlace::makeScope(*this);
     faceplate_ = new Faceplate(true, this);
     faceplate_->lower();
 
@@ -146,6 +148,10 @@ void MenuBarPanel::hideEvent(QHideEvent* event) {
 void MenuBarPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     faceplate_->setGeometry(rect());
+}
+
+bool MenuBarPanel::focusNextPrevChild(bool next) {
+    return FocusPlace::keep(*this) || QWidget::focusNextPrevChild(next);
 }
 
 void MenuBarPanel::keyPressed() {

@@ -56,6 +56,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    /** A control disabled or hidden with the focus leaves it on its place (FocusPlace). */
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void keyPressed();

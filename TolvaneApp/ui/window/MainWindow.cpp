@@ -1,6 +1,8 @@
 #include "ui/window/MainWindow.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FocusPlace.h"
+#include "ui/controls/PageScroll.h"
 #include "ui/controls/PlaybackBar.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckPressArea.h"
@@ -62,6 +64,7 @@ MainWindow::MainWindow(WindowHost host, QWidget* parent)
     // The window holds the focus until Tab gives it to a control: a Space then goes to the
     // window's own shortcut, never to a control the DJ did not choose.
     setFocusPolicy(Qt::ClickFocus);
+    FocusPlace::makeScope(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -147,8 +150,11 @@ void MainWindow::resizeFrom(const std::optional<QRect>& frameBefore) {
     layout()->activate();
     const QSize content(size.idealWidth, size.idealHeight + menuHeight());
     // Already there: its place stays as the window manager made it, which the frame read back may
-    // not show yet just after the window appeared.
-    if (placed_ && this->size() == content)
+    // not show yet just after the window appeared. Not so a window that the layout's minimum has
+    // just stretched to that size from its left edge (a narrow screen, whose room is both the
+    // minimum and the ideal): it is placed, or it would stand off the screen's right side.
+    const bool stretched = before && before->size() != frameGeometry().size();
+    if (placed_ && this->size() == content && !stretched)
         return;
     WindowPlacer::place(*this, content, before);
     placed_ = true;
@@ -168,6 +174,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::hideEvent(QHideEvent* event) {
     Faceplate::hideEvent(event);
     holdMeter(false);
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    return FocusPlace::keep(*this) || Faceplate::focusNextPrevChild(next);
 }
 
 void MainWindow::refresh() {
@@ -192,8 +202,9 @@ void MainWindow::refresh() {
 
 MainWindow::Focused MainWindow::focused() const {
     using Control = Focused::Control;
-    // A click leaves no control focused: only a stop the keyboard reaches counts.
-    QWidget* focus = focusWidget();
+    // A click leaves no control focused: only a stop the keyboard reaches counts, or the one whose
+    // place keeps the focus while it is busy.
+    QWidget* focus = FocusPlace::heldFor(*this) ? FocusPlace::heldFor(*this) : focusWidget();
     if (!focus || !body_ || !body_->isAncestorOf(focus) || !(focus->focusPolicy() & Qt::TabFocus))
         return {};
     if (auto* key = dynamic_cast<ModeKey*>(focus); key && header_ && header_->isAncestorOf(key))
@@ -253,6 +264,8 @@ void MainWindow::carryFocus(const Focused& was, WindowRoute from) {
     }
     if (target && target->isEnabled())
         target->setFocus(Qt::TabFocusReason);
+    else if (target)
+        FocusPlace::hold(*target);
     else
         setFocus(Qt::OtherFocusReason);
 }
@@ -324,7 +337,11 @@ void MainWindow::build(WindowRoute route) {
 }
 
 QWidget* MainWindow::buildAdvanced() {
-    auto* page = new QWidget(body_);
+    // Narrower than the deck column and the inspector need, as on an 800-pixel screen, the layout
+    // scrolls sideways, as the guide does, rather than laying the inspector over the deck.
+    auto* scroll = new PageScroll(body_);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(22, 0, 22, 22);
     row->setSpacing(20);
@@ -361,7 +378,8 @@ QWidget* MainWindow::buildAdvanced() {
     };
     host_.bridge->watch(page, {AppModel::Field::playing}, showPlaying);
     showPlaying();
-    return page;
+    scroll->setPage(page);
+    return scroll;
 }
 
 void MainWindow::refreshStarting() {

@@ -36,10 +36,11 @@ class StartStopKey;
     takes page) or gives way (the deck); it fits itself again once the desktop has decorated it
     and when the free area changes. When setup becomes done here, listening for sources begins.
 
-    A new layout keeps the keyboard's place: the control that had the focus has it again in the
-    new layout (a header key, the start/stop key, the deck, the source menu), or else the key that
-    names what is shown now (the start/stop key after the guide). Without a focused control before,
-    none has it after.
+    A new layout keeps the keyboard's place: the control that had the focus (or whose place held it
+    while it was busy) has it again in the new layout (a header key, the start/stop key, the deck,
+    the source menu), its place while it is busy, or else the key that names what is shown now (the
+    start/stop key after the guide). Without a focused control before, none has it after. A control
+    that goes busy or away with the focus leaves it on its place in the window (FocusPlace).
 
     Presses of the deck and of the start/stop key go through press() (TakePress): with
     confirmStop on, a running take is stopped only after "Stop and save this take?". The model's
@@ -81,6 +82,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    /** A control disabled or hidden with the focus leaves it on its place (FocusPlace). */
+    bool focusNextPrevChild(bool next) override;
 
 private:
     /** A control that has a counterpart in every layout that has it. */

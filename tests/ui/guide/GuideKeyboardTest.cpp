@@ -4,9 +4,13 @@
 
 #include "ui/guide/GuideRig.h"
 #include "ui/guide/GuideSheet.h"
+#include "ui/guide/LevelPanel.h"
+#include "ui/guide/ListenPanel.h"
+#include "ui/guide/PanelKey.h"
 #include "ui/guide/PlugPanel.h"
 #include "ui/guide/TextLink.h"
 
+#include "ui/controls/FocusPlace.h"
 #include "ui/controls/FocusStop.h"
 #include "ui/controls/SymbolButton.h"
 
@@ -111,7 +115,8 @@ TEST(GuideKeyboard, AStageChangeByTheKeyboardFocusesTheStagesMainKeyAndNeverBack
     EXPECT_EQ(test::focusName(), "NEXT");
     guide.key(Qt::Key_Space);
     ASSERT_EQ(stage(), GuideStage::level);
-    EXPECT_EQ(QApplication::focusWidget(), &guide.view) << "no key before the lock: nothing until Tab";
+    EXPECT_TRUE(FocusPlace::holdsIn(guide.view) && !FocusPlace::heldFor(guide.view))
+        << "no key before the lock: nothing until Tab";
 
     // Back, by the keyboard, all the way: each stage's main key, the rig that stays chosen last.
     const std::pair<GuideStage, const char*> back[] = {
@@ -135,6 +140,72 @@ TEST(GuideKeyboard, AStageChangeByTheKeyboardFocusesTheStagesMainKeyAndNeverBack
     guide.press(guide.view.backKey());
     EXPECT_EQ(stage(), GuideStage::pick);
     EXPECT_EQ(QApplication::focusWidget(), &guide.view);
+}
+
+TEST(GuideKeyboard, TheGuidesOwnStageChangesGiveTheKeyboardToTheMainKeyAndABusyKeyKeepsIt) {
+    KeyboardGuide guide;
+    test::arrangeDevice(guide.rig, test::inputDevice("usb-ddj", "DDJ-400"), 0.4f);
+    const auto stage = [&] { return guide.view.flow().stage(); };
+    const auto hear = [&](int readings) {
+        for (int reading = 0; reading < readings; ++reading) {
+            guide.advance(0.5);
+            guide.hold(-8, reading);
+        }
+    };
+    guide.key(Qt::Key_Tab);
+    guide.key(Qt::Key_Tab);
+    guide.key(Qt::Key_Return);
+    ASSERT_EQ(test::focusName(), "PLUGGED IN");
+
+    // Return Return: the second meets LISTENING, busy while the stage listens, not Back.
+    guide.key(Qt::Key_Return);
+    guide.advance(0);
+    ASSERT_EQ(stage(), GuideStage::play);
+    PanelKey* listen = guide.view.listenPanel()->key();
+    ASSERT_FALSE(listen->isEnabled());
+    EXPECT_EQ(test::focusName(), "LISTENING");
+    EXPECT_FALSE(FocusStop::shownRing(*listen).isEmpty()) << "drawn busy with its ring";
+    guide.advance(0.3);
+    guide.key(Qt::Key_Return);
+    EXPECT_EQ(stage(), GuideStage::play);
+
+    // The source is found: NEXT has the focus; heard for 1.5 s the guide moves on by itself.
+    guide.advance(1.5);
+    ASSERT_TRUE(guide.model->selected());
+    EXPECT_EQ(QApplication::focusWidget(), listen);
+    EXPECT_EQ(test::focusName(), "NEXT");
+    hear(5);
+    ASSERT_EQ(stage(), GuideStage::level);
+    EXPECT_TRUE(FocusPlace::holdsIn(guide.view) && !FocusPlace::heldFor(guide.view)) << "no key yet: nothing";
+
+    // Back to listen and on again by itself: NEXT, then nothing, then FINISH as the level locks.
+    ASSERT_TRUE(test::focusByTab(guide.view, "Back"));
+    guide.key(Qt::Key_Return);
+    ASSERT_EQ(stage(), GuideStage::play);
+    EXPECT_EQ(test::focusName(), "NEXT");
+    hear(5);
+    ASSERT_EQ(stage(), GuideStage::level);
+    hear(8);
+    ASSERT_TRUE(guide.view.levelPanel()->finishKey()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), guide.view.levelPanel()->finishKey());
+    EXPECT_FALSE(FocusStop::shownRing(*guide.view.levelPanel()->finishKey()).isEmpty());
+    guide.key(Qt::Key_Space);
+    EXPECT_TRUE(guide.model->didSetup()) << "Space alone pressed FINISH";
+    EXPECT_EQ(guide.dismissed, 1);
+}
+
+TEST(GuideKeyboard, APointersFocusStaysAsItIsWhenTheLevelLocks) {
+    test::GuideRig guide;
+    guide.open("controller-mac", 3);
+    guide.view->activateWindow();
+    guide.select("usb", "DDJ-400");
+    ASSERT_EQ(QApplication::focusWidget(), guide.view.get());
+    for (int reading = 0; reading < 8; ++reading) {
+        guide.advance(0.5);
+        guide.hold(-8, reading);
+    }
+    ASSERT_TRUE(guide.view->levelPanel()->finishKey()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), guide.view.get());
 }
 
 TEST(GuideKeyboard, GoodToKnowHasARingItsOwnSizeThatStaysWhileItsNotesAreOpen) {

@@ -320,7 +320,37 @@ TEST(TakesKeyboard, SpaceAndReturnPressTheFocusedKeyOnlyAndEscapeClosesItsMenu) 
     EXPECT_EQ(shownMenu(*k.page->column()), nullptr);
 }
 
-TEST(TakesKeyboard, TheFocusStaysWithItsTakeAndGoesToANeighbourWhenItsKeyGoes) {
+TEST(TakesKeyboard, AnOpenTakeMenuFollowsTheModelAndAnEntryGoneBusyUnderTheHighlightPressesNothing) {
+    KeyboardRig k;
+    k.page->fileManagerKey()->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 4; ++step)
+        k.key(Qt::Key_Tab);
+    ASSERT_EQ(k.focus(), "card 0: More");
+    k.key(Qt::Key_Space);
+    QMenu* menu = shownMenu(*k.page->column());
+    ASSERT_NE(menu, nullptr);
+    QAction* play = menu->actions().first();
+    ASSERT_EQ(play->text(), "Play on the Deck");
+    menu->setActiveAction(play);
+
+    // A take starts from the hot key while the menu is open: the entry goes busy where it stands.
+    RecorderState recording;
+    recording.pid = 7;
+    k.f.model->setRecorder(recording);
+    test::settleEvents();
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_EQ(menu->activeAction(), play) << "the highlight stays on it";
+    k.key(Qt::Key_Return);
+    EXPECT_FALSE(k.f.model->playing()) << "and Return plays nothing";
+
+    k.f.model->setRecorder(std::nullopt);
+    test::settleEvents();
+    ASSERT_TRUE(play->isEnabled());
+    k.key(Qt::Key_Return);
+    EXPECT_TRUE(k.f.model->playing()) << "ready again, it plays";
+}
+
+TEST(TakesKeyboard, TheFocusStaysWithItsTakeAndWhereItsKeyWasWhenTheKeyGoes) {
     KeyboardRig k;
     k.page->fileManagerKey()->setFocus(Qt::TabFocusReason);
     k.key(Qt::Key_Tab);
@@ -336,17 +366,37 @@ TEST(TakesKeyboard, TheFocusStaysWithItsTakeAndGoesToANeighbourWhenItsKeyGoes) {
     test::settleEvents();
     EXPECT_EQ(k.focus(), "card 1: MIXCLOUD");
 
-    // Posted, the take shows its link in place of the key.
+    // Posted, the take shows its link in place of the key: no key takes the focus over, so a second
+    // Space presses nothing; Tab goes on from where the key was, in either direction.
     k.f.model->setMixcloudPages({{"mix-1.caf", "https://www.mixcloud.com/kay/mix-1/"},
                                  {"mix-2.caf", "https://www.mixcloud.com/kay/mix-2/"}});
     test::settleEvents();
-    EXPECT_EQ(k.focus(), "card 1: Play");
+    EXPECT_EQ(k.focus(), "card -1: ?");
+    EXPECT_FALSE(k.page->column()->focusedOutline()) << "no ring";
+    k.key(Qt::Key_Space);
+    k.key(Qt::Key_Return);
+    EXPECT_FALSE(k.f.model->playing());
+    EXPECT_TRUE(k.f.rig.desktop->openedURLs.empty());
+    k.key(Qt::Key_Tab);
+    EXPECT_EQ(k.focus(), "card 1: Share");
+    k.f.model->setMixcloudPages({});
+    test::settleEvents();
+    k.key(Qt::Key_Tab);
+    k.key(Qt::Key_Backtab);
+    ASSERT_EQ(k.focus(), "card 1: Share");
+    k.f.model->setMixcloudPages({{"mix-2.caf", "https://www.mixcloud.com/kay/mix-2/"}});
+    test::settleEvents();
+    EXPECT_EQ(k.focus(), "card 1: Share") << "a key that goes elsewhere on the card moves nothing";
 
-    // Trashed, its place goes to the take after it.
+    // Trashed, its card goes with the focus: nothing, until Tab reaches the card now in its place.
     k.f.rig.takes->folders[k.f.model->takesFolder()] = {newest, older};
     k.f.model->reloadTakes();
     test::settleEvents();
-    EXPECT_EQ(k.focus(), "card 1: ON MIXCLOUD");
+    EXPECT_EQ(k.focus(), "card -1: ?");
+    k.key(Qt::Key_Space);
+    EXPECT_FALSE(k.f.model->playing());
+    k.key(Qt::Key_Tab);
+    EXPECT_EQ(k.focus(), "card 1: Play");
 }
 
 TEST(TakesKeyboard, TabScrollsTheFocusedCardIntoSight) {

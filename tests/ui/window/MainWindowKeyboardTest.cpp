@@ -238,8 +238,9 @@ TEST(MainWindowKeyboard, FinishingTheGuideByTheKeyboardLeavesTheFocusOnTheStartS
     }
     ASSERT_TRUE(guide->levelPanel()->finishKey()->isVisible());
 
-    ASSERT_TRUE(test::focusByTab(window, "FINISH"));
-    test::pressKey(window, Qt::Key_Return);
+    // The keyboard walked the guide: FINISH has the focus as it comes, and Space alone presses it.
+    ASSERT_EQ(test::focusName(), "FINISH");
+    test::pressKey(window, Qt::Key_Space);
     WindowRig::settle();
     ASSERT_EQ(window.route(), WindowRoute::simple);
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window.takeKey()));

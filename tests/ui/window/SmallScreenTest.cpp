@@ -1,13 +1,16 @@
 // The main window and the setup window on the free area of a small laptop screen, 1024 × 600 under
-// a 32-pixel panel (the test program's second screen): each window takes the free area, what no
-// longer fits scrolls, and Tab reaches every control, shown whole where the pointer reaches it.
+// a 32-pixel panel, and of an 800 × 600 screen (the test program's second and third screens): each
+// window takes the free area, what no longer fits scrolls, no layout lays a widget over another,
+// and Tab reaches every control, shown whole where the pointer reaches it.
 
 #include "ui/window/MainWindow.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FocusStop.h"
 #include "ui/guide/GuideView.h"
 #include "ui/guide/RigPicker.h"
 #include "ui/inspector/Inspector.h"
+#include "ui/paint/FocusRing.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/shell/ShellMenus.h"
 #include "ui/takes/KeyedView.h"
@@ -21,6 +24,7 @@
 #include "ui/fixtures/Offscreen.h"
 #include "ui/takes/TakesRig.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLayout>
@@ -40,11 +44,46 @@ namespace {
 
 using test::WindowRig;
 
-QScreen* smallScreen() {
+QScreen* screenNamed(const QString& name) {
     for (QScreen* screen : QGuiApplication::screens())
-        if (screen->name() == "small")
+        if (screen->name() == name)
             return screen;
     return nullptr;
+}
+
+QScreen* smallScreen() {
+    return screenNamed(QStringLiteral("small"));
+}
+
+std::string nameOf(const QWidget& widget) {
+    if (!widget.accessibleName().isEmpty())
+        return widget.accessibleName().toStdString();
+    return widget.metaObject()->className();
+}
+
+/** The widgets a layout of `window` places over one another, as a layout squeezed below its minimum does. */
+std::vector<std::string> overlapping(QWidget& window) {
+    std::vector<std::string> found;
+    for (QLayout* layout : window.findChildren<QLayout*>()) {
+        if (!layout->parentWidget() || !layout->parentWidget()->isVisible())
+            continue;
+        std::vector<std::pair<QRect, std::string>> placed;
+        for (int index = 0; index < layout->count(); ++index) {
+            QLayoutItem* item = layout->itemAt(index);
+            const QRect at = item->geometry();
+            const std::string where = " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
+                                      std::to_string(at.width()) + "x" + std::to_string(at.height());
+            if (QWidget* widget = item->widget(); widget && widget->isVisible())
+                placed.emplace_back(widget->geometry(), nameOf(*widget) + where);
+            else if (item->layout() && !item->isEmpty())
+                placed.emplace_back(at, "a row in " + nameOf(*layout->parentWidget()) + where);
+        }
+        for (std::size_t a = 0; a < placed.size(); ++a)
+            for (std::size_t b = a + 1; b < placed.size(); ++b)
+                if (placed[a].first.intersects(placed[b].first))
+                    found.push_back(placed[a].second + " over " + placed[b].second);
+    }
+    return found;
 }
 
 /** `rect`, in `widget`'s pixels, as far as it shows in `window`: cut by every view it lies in. */
@@ -55,16 +94,40 @@ QRect shownPart(QWidget& window, QWidget& widget, QRect rect) {
     return shown & window.rect();
 }
 
+/**
+    `rect`, a ring of `stop` in its pixels, as far as it shows in `window`: the ring is drawn in
+    the nearest view that scrolls, or in the window, and only those and what holds them cut it.
+*/
+QRect shownRing(QWidget& window, QWidget& stop, QRect rect) {
+    QRect shown = rect.translated(stop.mapTo(&window, QPoint()));
+    bool cuts = false;
+    for (QWidget* at = stop.parentWidget(); at && at != &window; at = at->parentWidget()) {
+        const auto* scroll = qobject_cast<QAbstractScrollArea*>(at->parentWidget());
+        cuts = cuts || (scroll && scroll->viewport() == at);
+        if (cuts)
+            shown &= QRect(at->mapTo(&window, QPoint()), at->size());
+    }
+    return shown & window.rect();
+}
+
 /** Whether the control with the focus shows whole, where a click in its middle reaches it. */
 bool focusShows(QWidget& window) {
     QWidget* stop = QApplication::focusWidget();
     if (!stop)
         return false;
     QRect whole = stop->rect();
+    QRect shown = shownPart(window, *stop, whole);
+    // A stop shows whole when its ring does: a link as wide as the guide has a ring round its words.
+    if (const auto ring = FocusStop::ringArea(*stop)) {
+        const double glow = FocusRing::reach - FocusRing::gap - FocusRing::lineWidth;
+        whole = ring->adjusted(glow, glow, -glow, -glow).toAlignedRect();
+        shown = shownRing(window, *stop, whole);
+    }
     // The takes column is one view: its stop is the key the ring is on.
-    if (const auto* keyed = dynamic_cast<KeyedView*>(stop); keyed && keyed->focusedOutline())
+    if (const auto* keyed = dynamic_cast<KeyedView*>(stop); keyed && keyed->focusedOutline()) {
         whole = keyed->focusedOutline()->toAlignedRect();
-    const QRect shown = shownPart(window, *stop, whole);
+        shown = shownPart(window, *stop, whole);
+    }
     const QWidget* hit = window.childAt(shown.center());
     return shown == whole.translated(stop->mapTo(&window, QPoint())) && hit &&
            (hit == stop || stop->isAncestorOf(hit));
@@ -108,8 +171,10 @@ struct SmallRig {
     WindowRig rig;
     std::unique_ptr<MainWindow> window;
 
-    explicit SmallRig(SmallLayout layout) {
+    explicit SmallRig(SmallLayout layout, const QString& screen = QStringLiteral("small")) {
         AppModel& model = *rig.model;
+        // Drawn still: a stage that fades in would show nothing in the renders.
+        rig.motion.set(true);
         model.setDidSetup(layout != SmallLayout::guide);
         model.setIsAdvanced(layout == SmallLayout::advanced || layout == SmallLayout::settings);
         model.setShowsSettings(layout == SmallLayout::settings);
@@ -125,18 +190,14 @@ struct SmallRig {
         // With its menu bar, as the application makes it: one more row the free area must hold.
         window->layout()->setMenuBar(
             ShellMenus::make(window.get(), rig.bridge, [](MenuCommands::Command) {}));
-        window->setScreen(smallScreen());
+        window->setScreen(screenNamed(screen));
         window->show();
         window->activateWindow();
         WindowRig::settle();
     }
 };
 
-TEST(SmallScreen, EveryLayoutTakesTheFreeAreaAndTheKeyboardReachesAndShowsEveryControl) {
-    QScreen* small = smallScreen();
-    ASSERT_NE(small, nullptr);
-    const QRect free = small->availableGeometry();
-    ASSERT_EQ(free.size(), QSize(1024, 568));
+TEST(SmallScreen, EveryLayoutTakesTheFreeAreaOverlapsNothingAndTheKeyboardReachesAndShowsEveryControl) {
     const struct {
         SmallLayout layout;
         const char* name;
@@ -147,33 +208,53 @@ TEST(SmallScreen, EveryLayoutTakesTheFreeAreaAndTheKeyboardReachesAndShowsEveryC
         {SmallLayout::advanced, "advanced", 920, 13}, {SmallLayout::settings, "settings", 920, 30},
         {SmallLayout::takes, "takes", 480, 20},
     };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.name);
-        SmallRig s(each.layout);
-        MainWindow& window = *s.window;
-        EXPECT_TRUE(free.contains(window.frameGeometry()))
-            << "the frame with its title bar lies on the free area";
-        EXPECT_EQ(window.width(), each.width) << "as wide as the layout wants";
-        EXPECT_EQ(window.frameGeometry().height(), free.height()) << "as high as the free area";
-        EXPECT_GT(window.layout()->menuBar()->height(), 0);
-        test::saveArtifact(window.grab().toImage(), std::string("small-screen-") + each.name);
+    for (const char* screen : {"small", "narrow"}) {
+        QScreen* shown = screenNamed(QString::fromLatin1(screen));
+        ASSERT_NE(shown, nullptr);
+        const QRect free = shown->availableGeometry();
+        ASSERT_EQ(free.height(), 568);
+        for (const auto& each : cases) {
+            SCOPED_TRACE(std::string(screen) + " " + each.name);
+            SmallRig s(each.layout, QString::fromLatin1(screen));
+            MainWindow& window = *s.window;
+            EXPECT_TRUE(free.contains(window.frameGeometry()))
+                << "the frame with its title bar lies on the free area";
+            const int room = free.width() - (window.frameGeometry().width() - window.width());
+            EXPECT_EQ(window.width(), std::min(each.width, room))
+                << "as wide as the layout wants, or the room";
+            EXPECT_EQ(window.frameGeometry().height(), free.height()) << "as high as the free area";
+            EXPECT_GT(window.layout()->menuBar()->height(), 0);
+            EXPECT_EQ(overlapping(window), std::vector<std::string>{});
+            test::saveArtifact(window.grab().toImage(), std::string(screen) + "-screen-" + each.name);
 
-        for (const bool backwards : {false, true}) {
-            const auto [stops, outOfReach] = stopsOutOfReach(window, backwards);
-            EXPECT_GE(stops, each.stops) << backwards;
-            EXPECT_EQ(outOfReach, std::vector<std::string>{}) << backwards;
+            for (const bool backwards : {false, true}) {
+                const auto [stops, outOfReach] = stopsOutOfReach(window, backwards);
+                EXPECT_GE(stops, each.stops) << backwards;
+                EXPECT_EQ(outOfReach, std::vector<std::string>{}) << backwards;
+            }
         }
     }
 }
 
-TEST(SmallScreen, TheGuidesNextStageShowsTheKeyTheFocusGoesTo) {
-    SmallRig s(SmallLayout::guide);
-    ASSERT_TRUE(test::focusByTab(*s.window, "Controller, DJ app on this computer"));
-    for (const char* next : {"PLUGGED IN", "NEXT"}) {
+TEST(SmallScreen, TheGuidesNextStageShowsTheKeyTheFocusGoesToAndTabShowsEachOfItsStops) {
+    for (const char* screen : {"small", "narrow"}) {
+        SCOPED_TRACE(screen);
+        SmallRig s(SmallLayout::guide, QString::fromLatin1(screen));
+        ASSERT_TRUE(test::focusByTab(*s.window, "Controller, DJ app on this computer"));
         test::pressKey(*s.window, Qt::Key_Space);
         WindowRig::settle();
-        ASSERT_EQ(test::focusName(), next);
-        EXPECT_TRUE(focusShows(*s.window)) << next;
+        ASSERT_EQ(test::focusName(), "PLUGGED IN");
+        EXPECT_TRUE(focusShows(*s.window));
+        // Good to know is as wide as the stage, wider than the view: its words and ring show.
+        for (const bool backwards : {false, true})
+            EXPECT_EQ(stopsOutOfReach(*s.window, backwards).second, std::vector<std::string>{}) << backwards;
+        ASSERT_TRUE(test::focusByTab(*s.window, "Good to know"));
+        test::saveArtifact(s.window->grab().toImage(), std::string(screen) + "-screen-focus-good-to-know");
+        ASSERT_TRUE(test::focusByTab(*s.window, "PLUGGED IN"));
+        test::pressKey(*s.window, Qt::Key_Space);
+        WindowRig::settle();
+        ASSERT_EQ(test::focusName(), "NEXT");
+        EXPECT_TRUE(focusShows(*s.window));
     }
 }
 
