@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Before any thread runs, while the environment may still change.
+    if (const auto display =
+            DisplayCheck::displayForChildren(std::getenv, std::vector<std::string>(argv + 1, argv + argc)))
+        ::setenv("DISPLAY", display->c_str(), 1);
+
     const StartWarmUp warmUp;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));

@@ -26,6 +26,18 @@ bool onSearchPath(const std::filesystem::path& folder, const char* searchPath) {
     return false;
 }
 
+// Qt reads its options with one dash or two, the value as the next argument.
+std::vector<std::string>::const_iterator valueOf(const std::vector<std::string>& arguments,
+                                                 std::initializer_list<std::string_view> names) {
+    const auto option = std::find_if(arguments.begin(), arguments.end(), [names](std::string_view argument) {
+        if (argument.starts_with("--"))
+            argument.remove_prefix(1);
+        return argument.starts_with('-') &&
+               std::find(names.begin(), names.end(), argument.substr(1)) != names.end();
+    });
+    return option != arguments.end() ? std::next(option) : arguments.end();
+}
+
 } // namespace
 
 bool hasDisplay(const std::function<const char*(const char*)>& variable,
@@ -35,13 +47,19 @@ bool hasDisplay(const std::function<const char*(const char*)>& variable,
         if (value != nullptr && *value != '\0')
             return true;
     }
-    // Qt reads its options with one dash or two, the value as the next argument: a platform by
-    // name, or the X display to open.
-    const auto option = std::find_if(arguments.begin(), arguments.end(), [](const std::string& argument) {
-        return argument == "-platform" || argument == "--platform" || argument == "-display" ||
-               argument == "--display";
-    });
-    return option != arguments.end() && std::next(option) != arguments.end();
+    // A platform by name, or the X display to open.
+    return valueOf(arguments, {"platform", "display"}) != arguments.end();
+}
+
+std::optional<std::string> displayForChildren(const std::function<const char*(const char*)>& variable,
+                                              const std::vector<std::string>& arguments) {
+    const char* display = variable("DISPLAY");
+    if (display != nullptr && *display != '\0')
+        return std::nullopt;
+    const auto value = valueOf(arguments, {"display"});
+    if (value == arguments.end())
+        return std::nullopt;
+    return *value;
 }
 
 std::string recorderCommand(const std::filesystem::path& programFolder, const char* searchPath) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <string_view>
 
 namespace tolvane {
 namespace {
@@ -35,6 +37,29 @@ TEST(DisplayCheck, AnyDisplayOrAnExplicitPlatformOrDisplayWillDo) {
         };
         EXPECT_EQ(DisplayCheck::hasDisplay(variable, arguments), has)
             << ::testing::PrintToString(environment) << " " << ::testing::PrintToString(arguments);
+    }
+}
+
+TEST(DisplayCheck, TheDisplayOptionBecomesDisplayForWhatTheApplicationStartsOnlyWhereNoneIsSet) {
+    const struct {
+        const char* display;
+        std::vector<std::string> arguments;
+        std::optional<std::string> forChildren;
+    } cases[] = {
+        {nullptr, {"-display", ":70"}, ":70"},
+        {nullptr, {"tolvane://record", "--display", "localhost:10.0"}, "localhost:10.0"},
+        {"", {"-display", ":70"}, ":70"},
+        {":0", {"-display", ":70"}, std::nullopt},
+        {nullptr, {"-platform", "offscreen"}, std::nullopt},
+        {nullptr, {"-display"}, std::nullopt},
+        {nullptr, {"---display", ":70"}, std::nullopt},
+    };
+    for (const auto& [display, arguments, forChildren] : cases) {
+        const auto variable = [display](const char* name) -> const char* {
+            return std::string_view(name) == "DISPLAY" ? display : nullptr;
+        };
+        EXPECT_EQ(DisplayCheck::displayForChildren(variable, arguments), forChildren)
+            << ::testing::PrintToString(arguments);
     }
 }
 
