@@ -2,6 +2,7 @@
 
 #include "ui/controls/FaceplateDrawing.h"
 #include "ui/controls/FaceplateGrain.h"
+#include "ui/paint/PlacedPicture.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -30,9 +31,8 @@ void Faceplate::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatioF();
     const QImage& picture = picture_.image(QStringLiteral("faceplate"), QSizeF(size()), ratio, drawing());
     QPainter painter(this);
-    const QRect exposed = event->rect();
-    painter.drawImage(exposed, picture,
-                      QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toRect());
+    // Only what the children above it repaint, pixel for pixel.
+    PlacedPicture::blit(painter, picture, QPoint(0, 0), ratio, event->region());
 }
 
 } // namespace tolvane

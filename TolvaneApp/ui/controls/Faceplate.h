@@ -10,8 +10,9 @@ namespace tolvane {
     The dark, faintly grainy panel behind everything else in a window or panel (FaceplateDrawing
     says what it draws): it fills the whole widget, and the host lays its content on it as
     children. Every faceplate with grain shares the one texture of FaceplateGrain. The picture is
-    kept per size, so the repaints of the children above it only copy pixels; a new size begins it
-    on a thread of its own, ahead of the paint. GUI thread only.
+    kept per size and scale, so the repaints of the children above it only copy the pixels they
+    reach, rectangle by rectangle; a new size begins it on a thread of its own, ahead of the
+    paint. GUI thread only.
 */
 class Faceplate : public QWidget {
 public:

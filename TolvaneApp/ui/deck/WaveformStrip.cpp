@@ -41,7 +41,11 @@ void WaveformStrip::setHistory(std::vector<float> history) {
     if (history == history_)
         return;
     history_ = std::move(history);
-    update();
+    // The rounded ground around the bars stays: only the bars and the guides beneath them.
+    update(QRectF(WaveformDrawing::horizontalPadding, WaveformDrawing::verticalPadding,
+                  width() - 2 * WaveformDrawing::horizontalPadding, height_)
+               .toAlignedRect()
+               .adjusted(-1, -1, 1, 1));
 }
 
 void WaveformStrip::setDrawingHeight(double height) {

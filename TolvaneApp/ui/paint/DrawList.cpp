@@ -97,10 +97,25 @@ QPen penOf(const StrokeStyle& style, const QBrush& brush) {
     return pen;
 }
 
-/** A miter reaches out to half the width times the limit; square caps by √2. */
-double strokeMargin(const StrokeStyle& style) {
-    const double reach =
-        style.join == Qt::MiterJoin ? std::max(style.miterLimit, std::numbers::sqrt2) : std::numbers::sqrt2;
+/** Whether a stroke of `path` has joins: a subpath of two segments or more. */
+bool hasJoins(const QPainterPath& path) {
+    int segments = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const auto type = path.elementAt(i).type;
+        if (type == QPainterPath::MoveToElement)
+            segments = 0;
+        else if (type != QPainterPath::CurveToDataElement && ++segments > 1)
+            return true;
+    }
+    return false;
+}
+
+/** A miter reaches out to half the width times the limit; square caps by √2; a path without joins has no
+ * miter. */
+double strokeMargin(const StrokeStyle& style, bool joins = true) {
+    const double reach = joins && style.join == Qt::MiterJoin
+                             ? std::max(style.miterLimit, std::numbers::sqrt2)
+                             : std::numbers::sqrt2;
     return style.width / 2 * reach + 1;
 }
 
@@ -129,6 +144,21 @@ TextPlacement placementOf(const DrawList::Text& text) {
     // The line box, ascent over descent, is centred on the anchor.
     placed.baseline = text.at.y() + (placed.ascent - placed.descent) / 2;
     return placed;
+}
+
+/**
+    What a text can touch in its own frame: the glyphs' own bounds (which always hold the pixels
+    they cover) with the line box, and a pixel beyond for antialiasing and hinting.
+*/
+QRectF textBounds(const DrawList::Text& text) {
+    const TextPlacement placed = placementOf(text);
+    const double scale = placed.exact.scale;
+    const QRectF ink = QFontMetricsF(placed.exact.font).boundingRect(text.text);
+    const QRectF glyphs(placed.left + ink.left() * scale, placed.baseline + ink.top() * scale,
+                        ink.width() * scale, ink.height() * scale);
+    const QRectF line(placed.left, placed.baseline - placed.ascent, placed.width,
+                      placed.ascent + placed.descent);
+    return (glyphs | line).adjusted(-2, -2, 2, 2);
 }
 
 void paintItem(QPainter& painter, const DrawList::Box& box) {
@@ -205,25 +235,34 @@ std::size_t layerClose(Items items, std::size_t open) {
     return items.size();
 }
 
-QRectF boundsOf(Items items);
+/**
+    How closely bounds hold an item: loosely for the pictures of layers, whose size must not move
+    what they blur, or tightly for what a change repaints.
+*/
+enum class Fit { loose, tight };
+
+QRectF boundsOf(Items items, Fit fit);
 
 /** A rectangle that holds everything an item can touch; generous where exactness costs. */
-QRectF boundsOfItem(Items items, std::size_t& i) {
+QRectF boundsOfItem(Items items, std::size_t& i, Fit fit) {
+    const bool tight = fit == Fit::tight;
     return std::visit(
         [&](const auto& item) -> QRectF {
             using Item = std::decay_t<decltype(item)>;
             if constexpr (std::is_same_v<Item, DrawList::Box>) {
                 return item.rect;
             } else if constexpr (std::is_same_v<Item, DrawList::Stroke>) {
-                const double margin = strokeMargin(item.style);
+                const double margin = strokeMargin(item.style, !tight || hasJoins(item.path));
                 return item.path.controlPointRect().adjusted(-margin, -margin, margin, margin);
             } else if constexpr (std::is_same_v<Item, DrawList::Lines>) {
                 QRectF bounds;
                 for (const QLineF& line : item.lines)
                     bounds |= QRectF(line.p1(), line.p2()).normalized();
-                const double margin = strokeMargin(item.style);
+                const double margin = strokeMargin(item.style, !tight);
                 return bounds.adjusted(-margin, -margin, margin, margin);
             } else if constexpr (std::is_same_v<Item, DrawList::Text>) {
+                if (tight)
+                    return item.transform.mapRect(textBounds(item));
                 const TextPlacement placed = placementOf(item);
                 // Glyphs may overhang their advance by a little; a font size on each side holds them.
                 const double margin = item.font.size;
@@ -236,7 +275,7 @@ QRectF boundsOfItem(Items items, std::size_t& i) {
                 return item.transform.mapRect(QRectF(QPointF(), item.image.deviceIndependentSize()));
             } else if constexpr (std::is_same_v<Item, DrawList::BeginLayer>) {
                 const std::size_t close = layerClose(items, i);
-                QRectF bounds = boundsOf(items.subspan(i + 1, close - std::min(close, i + 1)));
+                QRectF bounds = boundsOf(items.subspan(i + 1, close - std::min(close, i + 1)), fit);
                 i = close;
                 if (item.shadow && !bounds.isEmpty()) {
                     const double spread = Blur::spread(item.shadow->blur);
@@ -251,10 +290,10 @@ QRectF boundsOfItem(Items items, std::size_t& i) {
         items[i]);
 }
 
-QRectF boundsOf(Items items) {
+QRectF boundsOf(Items items, Fit fit) {
     QRectF bounds;
     for (std::size_t i = 0; i < items.size(); ++i)
-        bounds |= boundsOfItem(items, i);
+        bounds |= boundsOfItem(items, i, fit);
     return bounds;
 }
 
@@ -269,7 +308,7 @@ double lengthScale(const QTransform& transform) {
 constexpr double largestLayer = 16384;
 
 void paintLayer(QPainter& painter, const DrawList::BeginLayer& layer, Items contents) {
-    const QRectF bounds = boundsOf(contents);
+    const QRectF bounds = boundsOf(contents, Fit::loose);
     if (bounds.isEmpty() || layer.opacity <= 0)
         return;
     // Everything happens in the device's own pixels, so the layer lands on them exactly.
@@ -353,7 +392,60 @@ void paintRange(QPainter& painter, Items items) {
         painter.restore();
 }
 
+/** Whether item `i` stands in a layer of `items`: such an item's change reaches the whole layer. */
+bool inLayer(Items items, std::size_t i) {
+    int depth = 0;
+    for (std::size_t k = 0; k <= i && k < items.size(); ++k) {
+        if (std::holds_alternative<DrawList::BeginLayer>(items[k]))
+            ++depth;
+        else if (std::holds_alternative<DrawList::EndLayer>(items[k]) && depth > 0)
+            --depth;
+    }
+    return depth > 0 || std::holds_alternative<DrawList::EndLayer>(items[i]);
+}
+
+/** The pixels an item touches alone, for a change; a clip's own area is what it may uncover. */
+QRectF changedBounds(Items items, std::size_t i) {
+    if (const auto* clip = std::get_if<DrawList::BeginClip>(&items[i]))
+        return clip->path.controlPointRect().adjusted(-1, -1, 1, 1);
+    std::size_t at = i;
+    return boundsOfItem(items, at, Fit::tight);
+}
+
 } // namespace
+
+QRectF DrawList::bounds() const {
+    return boundsOf(items, Fit::tight);
+}
+
+QRegion DrawList::changes(const DrawList& before, const DrawList& after, const QTransform& transform) {
+    const Items old(before.items);
+    const Items now(after.items);
+    QRegion changed;
+    bool layers = false;
+    const std::size_t common = std::min(old.size(), now.size());
+    const auto add = [&](Items items, std::size_t i) {
+        if (inLayer(items, i))
+            layers = true;
+        else
+            changed += transform.mapRect(changedBounds(items, i)).toAlignedRect();
+    };
+    for (std::size_t i = 0; i < common; ++i) {
+        if (old[i] == now[i])
+            continue;
+        add(old, i);
+        add(now, i);
+    }
+    for (std::size_t i = common; i < old.size(); ++i)
+        add(old, i);
+    for (std::size_t i = common; i < now.size(); ++i)
+        add(now, i);
+    if (layers) {
+        changed += transform.mapRect(before.bounds()).toAlignedRect();
+        changed += transform.mapRect(after.bounds()).toAlignedRect();
+    }
+    return changed;
+}
 
 void DrawList::paint(QPainter& painter) const {
     painter.save();
