@@ -336,6 +336,7 @@ void runSetup(const Setup& setup, const std::string& program, const std::string&
     }
     print("ready", *ready);
     std::printf("\n");
+    std::fflush(stdout);
 
     const fs::path state = home / ".local/share/Tolvane/recorder.json";
     runToEnd({program, "tolvane://record"}, environment, 20);
@@ -351,6 +352,7 @@ void runSetup(const Setup& setup, const std::string& program, const std::string&
             if (take->tool >= 0)
                 std::printf(", recorder tool %.2f %%", take->tool);
             std::printf("\n");
+            std::fflush(stdout);
         }
         runToEnd({program, "tolvane://stop"}, environment, 20);
         if (!waitUntil(20, [&] { return !fs::exists(state); }) && tool > 0)

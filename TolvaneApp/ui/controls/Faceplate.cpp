@@ -31,8 +31,8 @@ void Faceplate::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatioF();
     const QImage& picture = picture_.image(QStringLiteral("faceplate"), QSizeF(size()), ratio, drawing());
     QPainter painter(this);
-    // Only what the children above it repaint, pixel for pixel.
-    PlacedPicture::blit(painter, picture, QPoint(0, 0), ratio, event->region());
+    // Only what the children above it repaint, pixel for pixel; the plate hides what lies below.
+    PlacedPicture::blit(painter, picture, QPoint(0, 0), ratio, event->region(), true);
 }
 
 } // namespace tolvane

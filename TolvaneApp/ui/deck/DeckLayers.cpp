@@ -3,6 +3,7 @@
 #include "ui/deck/DeckBaseDrawing.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -10,42 +11,89 @@
 namespace tolvane {
 namespace {
 
-/** Rows of the bands a ring's region is made of: fewer rectangles, against a few pixels more. */
-constexpr int ringBand = 12;
-
 /**
-    The ring between `inner` and `outer` about `centre` as bands of whole pixels, each the row's
-    reach of the outer circle less what the inner circle covers in the whole band.
+    The ring between `inner` and `outer` about `centre` as a few bands of whole pixels, each the
+    outer circle's reach over its rows less the inner circle's reach over all of them. The bands
+    are cut so that no corner of one reaches out to `clear` (what lies around the ring stays out)
+    nor in to `keepOut` (what lies inside it, the press area's texts). Radii in pixels.
 */
-QRegion ringRegion(QPointF centre, double inner, double outer) {
+QRegion ringRegion(QPointF centre, double inner, double outer, double clear, double keepOut) {
+    // Between the near and the far row of a band, y² may grow by this much before a corner
+    // reaches beyond `clear`, or before the hole's corner reaches in to `keepOut`.
+    const double outward = std::max(clear * clear - outer * outer, 1.0);
+    const double inward = std::max(inner * inner - keepOut * keepOut, 1.0);
+    std::vector<std::pair<double, double>> bands; // nearest and farthest |y| from the centre
+    for (double far = outer; far > 0;) {
+        const double step = far > inner ? outward : std::min(outward, inward);
+        double near = std::sqrt(std::max(far * far - step, 0.0));
+        if (far > inner && near < inner)
+            near = inner;
+        near = std::max(std::min(near, far - 2), 0.0);
+        bands.emplace_back(near, far);
+        far = near;
+    }
     QRegion ring;
-    const int top = static_cast<int>(std::floor(centre.y() - outer));
-    const int bottom = static_cast<int>(std::ceil(centre.y() + outer));
-    for (int y = top; y < bottom; y += ringBand) {
-        const int height = std::min(ringBand, bottom - y);
-        const double above = y - centre.y();
-        const double below = y + height - centre.y();
-        const double nearest = above <= 0 && below >= 0 ? 0 : std::min(std::abs(above), std::abs(below));
-        const double farthest = std::max(std::abs(above), std::abs(below));
-        if (nearest >= outer)
-            continue;
-        const double half = std::sqrt(outer * outer - nearest * nearest);
+    for (const auto& [near, far] : bands) {
+        const double half = std::sqrt(std::max(outer * outer - near * near, 0.0));
         const int left = static_cast<int>(std::floor(centre.x() - half));
         const int right = static_cast<int>(std::ceil(centre.x() + half));
-        if (farthest < inner) {
-            const double hole = std::sqrt(inner * inner - farthest * farthest);
-            const int holeLeft = static_cast<int>(std::ceil(centre.x() - hole));
-            const int holeRight = static_cast<int>(std::floor(centre.x() + hole));
+        const double hole = far < inner ? std::sqrt(inner * inner - far * far) : 0;
+        const int holeLeft = static_cast<int>(std::ceil(centre.x() - hole));
+        const int holeRight = static_cast<int>(std::floor(centre.x() + hole));
+        for (const int sign : {-1, 1}) {
+            const double a = centre.y() + sign * near;
+            const double b = centre.y() + sign * far;
+            const int top = static_cast<int>(std::floor(std::min(a, b)));
+            const int bottom = static_cast<int>(std::ceil(std::max(a, b)));
             if (holeRight > holeLeft) {
-                ring += QRect(left, y, holeLeft - left, height);
-                ring += QRect(holeRight, y, right - holeRight, height);
-                continue;
+                ring += QRect(left, top, holeLeft - left, bottom - top);
+                ring += QRect(holeRight, top, right - holeRight, bottom - top);
+            } else {
+                ring += QRect(left, top, right - left, bottom - top);
             }
         }
-        ring += QRect(left, y, right - left, height);
     }
     return ring;
 }
+
+/** The pixels a stroke can touch, from the deck's box at `offset` in the widget. */
+QRect strokeArea(const DrawList::Stroke& stroke, QPointF offset) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(stroke.style.width);
+    stroker.setCapStyle(stroke.style.cap);
+    stroker.setJoinStyle(stroke.style.join);
+    stroker.setMiterLimit(stroke.style.miterLimit);
+    // Antialiasing reaches a pixel beyond the outline.
+    return stroker.createStroke(stroke.path)
+        .boundingRect()
+        .translated(offset)
+        .adjusted(-1, -1, 1, 1)
+        .toAlignedRect();
+}
+
+/** The nearest and farthest a rectangle's points lie from `centre`. */
+std::pair<double, double> reachOf(const QRect& rect, QPointF centre) {
+    const double left = rect.left() - centre.x(), right = rect.right() + 1 - centre.x();
+    const double top = rect.top() - centre.y(), bottom = rect.bottom() + 1 - centre.y();
+    const double nearX = left > 0 ? left : right < 0 ? -right : 0;
+    const double nearY = top > 0 ? top : bottom < 0 ? -bottom : 0;
+    const double farX = std::max(std::abs(left), std::abs(right));
+    const double farY = std::max(std::abs(top), std::abs(bottom));
+    return {std::hypot(nearX, nearY), std::hypot(farX, farY)};
+}
+
+} // namespace
+
+bool DeckLayers::Ring::touches(const QRegion& region) const {
+    for (const QRect& rect : region) {
+        const auto [nearest, farthest] = reachOf(rect, centre);
+        if (nearest <= outer && farthest >= inner)
+            return true;
+    }
+    return false;
+}
+
+namespace {
 
 /** `turns` of the platter about its centre, for a picture whose top-left corner lies at `corner`. */
 QTransform turned(const DeckGeometry& g, double turns, QPointF corner) {
@@ -128,22 +176,25 @@ QRegion DeckLayers::setArea(QSizeF size, double scale) {
     arcs_.clear();
     lightAreas_.clear();
     ticks_.clear();
-    tickAreas_.clear();
+    labelRing_ = grooveRing_ = Ring();
     labelRegion_ = grooveRegion_ = turning_ = QRegion();
     if (g.size > 0) {
         arcs_ = DeckLights::arcs(g);
         DeckLight wide;
         wide.lit = true;
         for (const QPainterPath& arc : arcs_)
-            lightAreas_.push_back(inWidget(DrawList{{DeckLights::stroke(g, arc, wide)}}.bounds()));
+            lightAreas_.push_back(strokeArea(DeckLights::stroke(g, arc, wide), box_.topLeft()));
         ticks_ = DeckMovingDrawing::tickPaths(g);
-        for (const auto& tick : DeckMovingDrawing::secondsRing(ticks_, {}).items)
-            tickAreas_.push_back(inWidget(DrawList{{tick}}.bounds()));
         const QPointF centre = box_.topLeft() + g.centre();
-        labelRegion_ = ringRegion(centre, g.hubRadius - 2, g.labelRadius + 2);
+        // Nothing of the ring reaches the lights, nor the press area's texts inside it.
+        const double clear = g.platterRadius - g.rimWidth / 2 - 2;
+        const double keepOut = g.size * 0.15;
+        labelRing_ = {centre, g.hubRadius - 2, g.labelRadius + 2};
+        labelRegion_ = ringRegion(centre, labelRing_.inner, labelRing_.outer, clear, keepOut);
         const auto [inner, outer] = DeckMovingDrawing::grooveRadii(g);
-        grooveRegion_ = ringRegion(centre, inner - 2, outer + 2);
-        turning_ = labelRegion_ | grooveRegion_;
+        grooveRing_ = {centre, inner - 2, outer + 2};
+        grooveRegion_ = ringRegion(centre, grooveRing_.inner, grooveRing_.outer, clear, keepOut);
+        turning_ = ringRegion(centre, g.hubRadius - 2, outer + 2, clear, keepOut);
     }
     lights_ = DeckLights::all(levels_);
     // The moving layer's lists belong to the old size: the next frame repaints all of it.
@@ -199,14 +250,14 @@ QRegion DeckLayers::setMoving(const DeckMovingFrame& frame) {
     QRegion changed;
     if (g.size > 0) {
         const QTransform toWidget = QTransform::fromTranslate(box_.left(), box_.top());
-        if (!moving_ || frame.turns != turns_ || frame.takeNumber != takeNumber_)
-            changed += labelRegion_;
+        const bool turned = !moving_ || frame.turns != turns_ || frame.takeNumber != takeNumber_;
         if (!moving_ || lit != lit_ || frame.arm != armAmount_) {
             changed += armArea(armAmount_);
             changed += armArea(frame.arm);
         }
-        if (!moving_ || groove != groove_)
-            changed += grooveRegion_;
+        const bool grooved = !moving_ || groove != groove_;
+        // The band and the trace turn together: one ring for both keeps the repaint to few rectangles.
+        changed += turned && grooved ? turning_ : turned ? labelRegion_ : grooved ? grooveRegion_ : QRegion();
         changed += DrawList::changes(ring_, ring, toWidget);
         changed += DrawList::changes(sweep_, sweep, toWidget);
     }
@@ -234,12 +285,16 @@ void DeckLayers::place() {
 
     const QRectF labelArea = DeckMovingDrawing::labelBounds(g);
     const QTransform turn = turned(g, turns_, labelArea.topLeft());
+    // All the turned picture, corners too: each row's run of pixels starts where the picture's
+    // edge does, which is where the resampling counts from.
     label_.place(labelKey(takeNumber_) + QStringLiteral(" turns ") + QString::number(turns_, 'g', 17) + size,
                  turn.mapRect(QRectF(QPointF(), labelArea.size())).translated(box_.topLeft()), scale_,
                  [&](QPainter& p) {
                      const QImage& picture = labelPicture_.image(labelKey(takeNumber_), labelArea.size(),
                                                                  scale_, labelDrawing(g, takeNumber_));
-                     p.setRenderHint(QPainter::Antialiasing);
+                     // Transparent where it meets its edge, the picture needs no antialiasing there:
+                     // without it each row is one run of pixels, which Qt draws on this thread.
+                     p.setRenderHint(QPainter::Antialiasing, false);
                      drawTurned(p, box_.topLeft(), picture, turn);
                  });
 
@@ -258,25 +313,20 @@ void DeckLayers::paint(QPainter& painter, const QRegion& region) {
     if (g.size <= 0)
         return;
     place();
-    base_.blit(painter, region);
+    if (base_.draws() != baseDraws_ || !face_.built()) {
+        face_.build(base_, g, box_.topLeft(), arcs_, lights_, ring_);
+        baseDraws_ = base_.draws();
+    }
+    face_.show(lights_, ring_);
+    face_.blit(painter, region);
 
-    DrawList lights;
-    for (std::size_t i = 0; i < lights_.size() && i < arcs_.size(); ++i)
-        if (region.intersects(lightAreas_[i]))
-            lights.items.push_back(DeckLights::stroke(g, arcs_[i], lights_[i]));
-    painter.save();
-    painter.translate(box_.topLeft());
-    lights.paint(painter);
-    painter.restore();
-
-    label_.blit(painter, region);
+    // The band's picture holds nothing beyond its ring: copying there would blend nothing.
+    if (labelRing_.touches(region))
+        label_.blit(painter, region & labelRegion_);
 
     DrawList canvas;
-    if (region.intersects(grooveRegion_))
+    if (grooveRing_.touches(region))
         canvas.items.assign(groove_.begin(), groove_.end());
-    for (std::size_t i = 0; i < ring_.items.size() && i < tickAreas_.size(); ++i)
-        if (region.intersects(tickAreas_[i]))
-            canvas.items.push_back(ring_.items[i]);
     for (const DrawList::Item& arc : sweep_.items)
         if (region.intersects(inWidget(DrawList{{arc}}.bounds())))
             canvas.items.push_back(arc);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MeterLevels.h"
+#include "ui/deck/DeckFacePicture.h"
 #include "ui/deck/DeckGeometry.h"
 #include "ui/deck/DeckLights.h"
 #include "ui/deck/DeckMovingDrawing.h"
@@ -61,6 +62,14 @@ public:
     /** The ring the label band and the groove trace turn in, for tests. */
     const QRegion& turningRegion() const { return turning_; }
 
+    /** A ring about a centre, in the widget's pixels. */
+    struct Ring {
+        QPointF centre;
+        double inner = 0;
+        double outer = 0;
+        bool touches(const QRegion& region) const;
+    };
+
 private:
     /** Lays down the three pictures for what is to be shown now, those whose key moved. */
     void place();
@@ -77,6 +86,8 @@ private:
     PictureCache labelPicture_;
     PictureCache armPicture_;
     PlacedPicture base_;
+    DeckFacePicture face_; ///< the base with the lights and ticks as they are
+    int baseDraws_ = -1;   ///< the base's draws when it was made
     PlacedPicture label_;
     PlacedPicture arm_;
 
@@ -84,7 +95,8 @@ private:
     std::vector<QRect> lightAreas_;
     std::vector<DeckLight> lights_;
     std::vector<QPainterPath> ticks_;
-    std::vector<QRect> tickAreas_;
+    Ring labelRing_;
+    Ring grooveRing_;
     QRegion labelRegion_;
     QRegion grooveRegion_;
     QRegion turning_;

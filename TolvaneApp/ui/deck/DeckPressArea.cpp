@@ -161,8 +161,14 @@ QTransform DeckPressArea::placement() const {
 }
 
 void DeckPressArea::refresh() {
-    DrawList drawn = DeckPress::draw(ring_.pressFrame(hover()));
+    const DeckPressFrame frame = ring_.pressFrame(hover());
     const QTransform at = placement();
+    // Most calls come with new levels whose peak reads the same: nothing to draw anew.
+    DeckPressLook look = DeckPress::look(frame);
+    if (look == shownLook_ && at == shownAt_ && !shown_.items.empty())
+        return;
+    shownLook_ = std::move(look);
+    DrawList drawn = DeckPress::draw(frame);
     QRegion changed;
     if (at == shownAt_) {
         changed = DrawList::changes(shown_, drawn, at);
@@ -173,7 +179,9 @@ void DeckPressArea::refresh() {
     shownArea_ = at.mapRect(drawn.bounds()).toAlignedRect();
     shown_ = std::move(drawn);
     shownAt_ = at;
-    update(changed);
+    // Through the deck it stands on: one repaint of the deck's area repaints both, where a
+    // repaint of its own would repaint the deck beneath it again on its own.
+    ring_.update(changed.translated(pos()));
 }
 
 void DeckPressArea::resizeEvent(QResizeEvent*) {
@@ -186,7 +194,7 @@ void DeckPressArea::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(this);
     painter.setTransform(shownAt_);
-    shown_.paint(painter);
+    shown_.within(event->region(), shownAt_).paint(painter);
 }
 
 } // namespace tolvane

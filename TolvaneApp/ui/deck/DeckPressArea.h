@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/deck/DeckPress.h"
 #include "ui/paint/DrawList.h"
 
 #include <QAbstractButton>
@@ -64,6 +65,7 @@ private:
     bool hovered_ = false;
     Ease hover_;
     Ease press_;
+    DeckPressLook shownLook_;
     DrawList shown_;     ///< what the last refresh asked to be painted
     QTransform shownAt_; ///< where
     QRect shownArea_;    ///< the pixels its texts and icon cover

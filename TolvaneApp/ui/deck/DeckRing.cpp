@@ -184,7 +184,9 @@ void DeckRing::refreshPress() {
     if (pose_ || !painted_)
         roll_ = DeckClockRoll();
     const double now = clock_.monotonicSeconds();
-    roll_.show(clockFace().digits, now);
+    const DeckClock clock = clockFace();
+    shownClock_ = clock.digits + clock.tenths.value_or(QString());
+    roll_.show(clock.digits, now);
     press_->refresh();
     if (roll_.rolling(now) && !frames_.isActive())
         scheduleFrames();
@@ -226,8 +228,9 @@ void DeckRing::paintEvent(QPaintEvent* event) {
     if (!layers_.setArea(QSizeF(size()), devicePixelRatioF()).isEmpty())
         showMoving(false);
     // The clock as it reads now, also where no timer of its own has asked since (a picture taken
-    // on a clock of its own).
-    refreshPress();
+    // on a clock of its own). Only a new reading: the roll's own steps come on frames.
+    if (const DeckClock clock = clockFace(); clock.digits + clock.tenths.value_or(QString()) != shownClock_)
+        refreshPress();
     painted_ = true;
     QPainter painter(this);
     layers_.paint(painter, event->region());

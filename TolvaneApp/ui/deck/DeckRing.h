@@ -109,6 +109,7 @@ private:
     double sweepStart_ = 0;
     double lastFrame_ = 0; ///< the clock's time at the last frame taken
     bool painted_ = false;
+    QString shownClock_; ///< the clock's reading at the press area's last refresh
     QTimer frames_;
     QTimer refresh_;
     DeckPressArea* press_;

@@ -2,8 +2,8 @@
 
 #include "ui/paint/Angles.h"
 #include "ui/paint/Blur.h"
+#include "ui/paint/TextMetrics.h"
 
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
@@ -121,44 +121,31 @@ double strokeMargin(const StrokeStyle& style, bool joins = true) {
 
 /** Where a text's line box lies in its own frame, and the font and scale that draw it. */
 struct TextPlacement {
-    Fonts::Exact exact;
+    TextMetrics metrics;
     double left = 0;
     double baseline = 0;
-    double width = 0;
-    double ascent = 0;
-    double descent = 0;
 };
 
 TextPlacement placementOf(const DrawList::Text& text) {
-    TextPlacement placed{Fonts::exact(text.font)};
-    const QFontMetricsF metrics(placed.exact.font);
-    const double scale = placed.exact.scale;
-    placed.width = metrics.horizontalAdvance(text.text) * scale;
+    TextPlacement placed{TextMetrics::of(text.font, text.text)};
+    const TextMetrics& metrics = placed.metrics;
     placed.left = text.at.x();
     if (text.anchor == TextAnchor::centre)
-        placed.left -= placed.width / 2;
+        placed.left -= metrics.width / 2;
     else if (text.anchor == TextAnchor::trailing)
-        placed.left -= placed.width;
-    placed.ascent = metrics.ascent() * scale;
-    placed.descent = metrics.descent() * scale;
+        placed.left -= metrics.width;
     // The line box, ascent over descent, is centred on the anchor.
-    placed.baseline = text.at.y() + (placed.ascent - placed.descent) / 2;
+    placed.baseline = text.at.y() + (metrics.ascent - metrics.descent) / 2;
     return placed;
 }
 
 /**
-    What a text can touch in its own frame: the glyphs' own bounds (which always hold the pixels
-    they cover) with the line box, and a pixel beyond for antialiasing and hinting.
+    What a text can touch in its own frame: the glyphs' own bounds, which always hold the pixels
+    they cover, and a pixel beyond for antialiasing and hinting.
 */
 QRectF textBounds(const DrawList::Text& text) {
     const TextPlacement placed = placementOf(text);
-    const double scale = placed.exact.scale;
-    const QRectF ink = QFontMetricsF(placed.exact.font).boundingRect(text.text);
-    const QRectF glyphs(placed.left + ink.left() * scale, placed.baseline + ink.top() * scale,
-                        ink.width() * scale, ink.height() * scale);
-    const QRectF line(placed.left, placed.baseline - placed.ascent, placed.width,
-                      placed.ascent + placed.descent);
-    return (glyphs | line).adjusted(-2, -2, 2, 2);
+    return placed.metrics.ink.translated(placed.left, placed.baseline).adjusted(-2, -2, 2, 2);
 }
 
 void paintItem(QPainter& painter, const DrawList::Box& box) {
@@ -192,8 +179,8 @@ void paintItem(QPainter& painter, const DrawList::Text& text) {
     painter.setOpacity(1);
     painter.setTransform(text.transform, true);
     painter.translate(placed.left, placed.baseline);
-    painter.scale(placed.exact.scale, placed.exact.scale);
-    painter.setFont(placed.exact.font);
+    painter.scale(placed.metrics.exact.scale, placed.metrics.exact.scale);
+    painter.setFont(placed.metrics.exact.font);
     painter.setPen(text.colour);
     painter.drawText(QPointF(0, 0), text.text);
     painter.restore();
@@ -264,10 +251,11 @@ QRectF boundsOfItem(Items items, std::size_t& i, Fit fit) {
                 if (tight)
                     return item.transform.mapRect(textBounds(item));
                 const TextPlacement placed = placementOf(item);
+                const TextMetrics& metrics = placed.metrics;
                 // Glyphs may overhang their advance by a little; a font size on each side holds them.
                 const double margin = item.font.size;
-                const QRectF box(placed.left - margin, placed.baseline - placed.ascent - margin,
-                                 placed.width + 2 * margin, placed.ascent + placed.descent + 2 * margin);
+                const QRectF box(placed.left - margin, placed.baseline - metrics.ascent - margin,
+                                 metrics.width + 2 * margin, metrics.ascent + metrics.descent + 2 * margin);
                 return item.transform.mapRect(box);
             } else if constexpr (std::is_same_v<Item, DrawList::Fill>) {
                 return item.path.controlPointRect().adjusted(-1, -1, 1, 1);
@@ -404,6 +392,20 @@ bool inLayer(Items items, std::size_t i) {
     return depth > 0 || std::holds_alternative<DrawList::EndLayer>(items[i]);
 }
 
+/** What the clips around item `i` let through; everything when none does. */
+QRectF clipAround(Items items, std::size_t i) {
+    std::vector<QRectF> open;
+    for (std::size_t k = 0; k < i; ++k) {
+        if (const auto* clip = std::get_if<DrawList::BeginClip>(&items[k]))
+            open.push_back(
+                (open.empty() ? clip->path.controlPointRect() : open.back() & clip->path.controlPointRect())
+                    .adjusted(-1, -1, 1, 1));
+        else if (std::holds_alternative<DrawList::EndClip>(items[k]) && !open.empty())
+            open.pop_back();
+    }
+    return open.empty() ? QRectF(-1e9, -1e9, 2e9, 2e9) : open.back();
+}
+
 /** The pixels an item touches alone, for a change; a clip's own area is what it may uncover. */
 QRectF changedBounds(Items items, std::size_t i) {
     if (const auto* clip = std::get_if<DrawList::BeginClip>(&items[i]))
@@ -421,30 +423,57 @@ QRectF DrawList::bounds() const {
 QRegion DrawList::changes(const DrawList& before, const DrawList& after, const QTransform& transform) {
     const Items old(before.items);
     const Items now(after.items);
+    // Alike at the start and at the end: an item put in or taken out between (a digit that starts
+    // to roll) leaves the items after it as they were.
+    std::size_t head = 0;
+    while (head < old.size() && head < now.size() && old[head] == now[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < old.size() - head && tail < now.size() - head &&
+           old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
     QRegion changed;
     bool layers = false;
-    const std::size_t common = std::min(old.size(), now.size());
     const auto add = [&](Items items, std::size_t i) {
         if (inLayer(items, i))
             layers = true;
         else
-            changed += transform.mapRect(changedBounds(items, i)).toAlignedRect();
+            changed += transform.mapRect(changedBounds(items, i) & clipAround(items, i)).toAlignedRect();
     };
-    for (std::size_t i = 0; i < common; ++i) {
-        if (old[i] == now[i])
-            continue;
+    for (std::size_t i = head; i < old.size() - tail; ++i)
         add(old, i);
-        add(now, i);
-    }
-    for (std::size_t i = common; i < old.size(); ++i)
-        add(old, i);
-    for (std::size_t i = common; i < now.size(); ++i)
+    for (std::size_t i = head; i < now.size() - tail; ++i)
         add(now, i);
     if (layers) {
         changed += transform.mapRect(before.bounds()).toAlignedRect();
         changed += transform.mapRect(after.bounds()).toAlignedRect();
     }
     return changed;
+}
+
+DrawList DrawList::within(const QRegion& region, const QTransform& transform) const {
+    const Items all(items);
+    DrawList kept;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Item& item = all[i];
+        if (std::holds_alternative<BeginLayer>(item)) {
+            // A layer is drawn whole or not at all.
+            std::size_t close = i;
+            const QRectF bounds = boundsOfItem(all, close, Fit::tight);
+            if (region.intersects(transform.mapRect(bounds).toAlignedRect()))
+                kept.items.insert(kept.items.end(), all.begin() + static_cast<std::ptrdiff_t>(i),
+                                  all.begin() + static_cast<std::ptrdiff_t>(std::min(close + 1, all.size())));
+            i = close;
+        } else if (std::holds_alternative<BeginClip>(item) || std::holds_alternative<EndClip>(item) ||
+                   std::holds_alternative<EndLayer>(item)) {
+            kept.items.push_back(item);
+        } else {
+            std::size_t at = i;
+            if (region.intersects(transform.mapRect(boundsOfItem(all, at, Fit::tight)).toAlignedRect()))
+                kept.items.push_back(item);
+        }
+    }
+    return kept;
 }
 
 void DrawList::paint(QPainter& painter) const {

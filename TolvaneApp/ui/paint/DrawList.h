@@ -239,6 +239,12 @@ struct DrawList {
     */
     static QRegion changes(const DrawList& before, const DrawList& after, const QTransform& transform = {});
 
+    /**
+        The items that reach into `region` once mapped by `transform`, in order, with every clip
+        and layer that holds them: what a paint limited to the region needs to draw.
+    */
+    DrawList within(const QRegion& region, const QTransform& transform = {}) const;
+
     bool operator==(const DrawList&) const = default;
 };
 

@@ -33,21 +33,27 @@ bool PlacedPicture::place(const QString& key, const QRectF& area, double scale, 
         pixels_ = QImage();
         return true;
     }
-    pixels_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    // The same size again (the label band as it turns) keeps its memory.
+    if (pixels_.size() != pixels.size())
+        pixels_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     if (pixels_.isNull())
         return true;
     pixels_.fill(Qt::transparent);
-    QPainter painter(&pixels_);
+    paintOver(pixels_, draw);
+    return true;
+}
+
+void PlacedPicture::paintOver(QImage& image, const Draw& draw) const {
+    QPainter painter(&image);
     const QTransform widget =
-        QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-origin_.x(), -origin_.y());
-    for (int top = 0; top < pixels.height(); top += bandRows) {
+        QTransform::fromScale(scale_, scale_) * QTransform::fromTranslate(-origin_.x(), -origin_.y());
+    for (int top = 0; top < image.height(); top += bandRows) {
         painter.save();
-        painter.setClipRect(QRect(0, top, pixels.width(), bandRows));
+        painter.setClipRect(QRect(0, top, image.width(), bandRows));
         painter.setTransform(widget);
         draw(painter);
         painter.restore();
     }
-    return true;
 }
 
 void PlacedPicture::blit(QPainter& painter, const QRegion& region) const {
@@ -67,12 +73,14 @@ void PlacedPicture::clear() {
 }
 
 void PlacedPicture::blit(QPainter& painter, const QImage& pixels, QPoint origin, double scale,
-                         const QRegion& region) {
+                         const QRegion& region, bool opaque) {
     if (pixels.isNull())
         return;
     // The same pixels at a ratio of one, without a copy: an image with another ratio is resampled.
+    // Opaque premultiplied pixels read the same without their alpha, and are then only copied.
+    const bool plainCopy = opaque && pixels.format() == QImage::Format_ARGB32_Premultiplied;
     const QImage plain(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(),
-                       pixels.format());
+                       plainCopy ? QImage::Format_RGB32 : pixels.format());
     const QRect covered(origin, pixels.size());
     painter.save();
     // In the widget's device pixels: the painter's whole transform becomes a plain translation.

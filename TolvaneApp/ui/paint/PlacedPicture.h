@@ -44,6 +44,16 @@ public:
 
     /** The widget's area the picture covers, in whole device-independent pixels. */
     QRect area() const;
+    /** The picture's pixels (at a ratio of one), the widget's device pixel of their top-left one, and the
+     * scale. */
+    const QImage& pixels() const { return pixels_; }
+    QPoint origin() const { return origin_; }
+    double scale() const { return scale_; }
+    /**
+        A painter on `image`, a picture of the same place (a copy of pixels()), drawing in the
+        widget's coordinates as place() draws.
+    */
+    void paintOver(QImage& image, const Draw& draw) const;
     const QString& key() const { return key_; }
     /** Pictures drawn so far. */
     int draws() const { return draws_; }
@@ -53,10 +63,11 @@ public:
     /**
         Copies `pixels`, whose top-left pixel lies on the widget's device pixel `origin`, where they
         lie within `region` (the widget's device-independent coordinates) onto `painter`, a painter
-        on the widget at `scale`. The image's own device pixel ratio is not looked at.
+        on the widget at `scale`. The image's own device pixel ratio is not looked at. Pixels all
+        `opaque` are copied as they are, without blending them with what lies below.
     */
     static void blit(QPainter& painter, const QImage& pixels, QPoint origin, double scale,
-                     const QRegion& region);
+                     const QRegion& region, bool opaque = false);
 
 private:
     QString key_;

@@ -202,6 +202,7 @@ TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
     EXPECT_LT(press.hover(), 1);
     clock.advance(0.1);
     EXPECT_EQ(press.hover(), 1);
+    ring.frame(); // the frame that shows it, as the frame clock would bring it
     render("deck-ready-hovered");
 }
 
@@ -218,6 +219,21 @@ TEST_F(DeckRingTest, ASettledDeckStopsItsFrameClockAndAStartedTakeRestartsIt) {
     EXPECT_EQ(ring.motion().arm(), 1);
     ring.hide();
     EXPECT_FALSE(ring.animating());
+}
+
+// Motion off, a recording deck draws no faster than its clock's tenths change; motion on, its
+// moving layer takes its own frame rate.
+TEST_F(DeckRingTest, ARecordingDecksFramesComeAtItsMotionsPace) {
+    ring.resize(area);
+    ring.show();
+    ring.setState(DeckState{DeckState::Recording{ago(3)}});
+    ring.setStill(true);
+    EXPECT_TRUE(ring.animating());
+    EXPECT_EQ(ring.frameInterval(), 100);
+    ring.setStill(false);
+    EXPECT_EQ(ring.frameInterval(), 42);
+    ring.setSystemReduceMotion(true);
+    EXPECT_EQ(ring.frameInterval(), 100);
 }
 
 // On virtual time the Qt timer goes on ticking while the clock stands; its ticks must not step the
