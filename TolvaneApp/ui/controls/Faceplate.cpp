@@ -27,6 +27,15 @@ void Faceplate::resizeEvent(QResizeEvent*) {
     prepare();
 }
 
+QImage Faceplate::pixelsUnder(const QRect& area) {
+    const double ratio = devicePixelRatioF();
+    const QImage& picture = picture_.image(QStringLiteral("faceplate"), QSizeF(size()), ratio, drawing());
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    QImage under = picture.copy(pixels);
+    under.setDevicePixelRatio(1);
+    return under;
+}
+
 void Faceplate::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatioF();
     const QImage& picture = picture_.image(QStringLiteral("faceplate"), QSizeF(size()), ratio, drawing());

@@ -25,6 +25,13 @@ public:
     */
     void prepare();
 
+    /**
+        The plate's own pixels under `area` (its coordinates), at the screen's scale: what a child
+        that paints every pixel of its own lays beneath what it draws, instead of the plate
+        painting them first. An image of one device pixel a pixel, with a ratio of one.
+    */
+    QImage pixelsUnder(const QRect& area);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

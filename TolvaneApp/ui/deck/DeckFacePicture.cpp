@@ -163,8 +163,8 @@ void DeckFacePicture::show(const std::vector<DeckLight>& lights, const DrawList&
     ticks_ = ticks;
 }
 
-void DeckFacePicture::blit(QPainter& painter, const QRegion& region) const {
-    PlacedPicture::blit(painter, shown_, origin_, scale_, region);
+void DeckFacePicture::blit(QPainter& painter, const QRegion& region, bool opaque) const {
+    PlacedPicture::blit(painter, shown_, origin_, scale_, region, opaque);
 }
 
 } // namespace tolvane

@@ -45,8 +45,8 @@ public:
     /** Shows `lights` and `ticks`, each as it is now; nothing before build(). */
     void show(const std::vector<DeckLight>& lights, const DrawList& ticks);
 
-    /** Copies what lies in `region` onto a painter on the widget. */
-    void blit(QPainter& painter, const QRegion& region) const;
+    /** Copies what lies in `region` onto a painter on the widget; `opaque` when it hides what lies below. */
+    void blit(QPainter& painter, const QRegion& region, bool opaque) const;
 
 private:
     /** Copies light `index`'s pixels from the picture for `lit`. */

@@ -214,6 +214,12 @@ void DeckLayers::prepare() {
     armPicture_.prepare(armKey(lit_), DeckMovingDrawing::armBounds(g).size(), scale_, armDrawing(g, lit_));
 }
 
+QRegion DeckLayers::setGround(QImage ground) {
+    ground_ = std::move(ground);
+    ++grounds_;
+    return QRect(QPoint(), size_.toSize());
+}
+
 QRegion DeckLayers::setLevels(const MeterLevels& levels) {
     levels_ = levels;
     std::vector<DeckLight> lights = DeckLights::all(levels);
@@ -236,6 +242,9 @@ QRegion DeckLayers::setMoving(const DeckMovingFrame& frame) {
     const DeckGeometry& g = geometry_;
     const DeckCanvasFrame& canvas = frame.canvas;
     const bool lit = canvas.state.is<DeckState::Recording>();
+    // The arm comes to its rest or the record ever more slowly, by ever smaller steps: one that
+    // moves it by less than a thousandth of a pixel moves nothing to see.
+    const bool swung = !moving_ || lit != lit_ || std::abs(frame.arm - armAmount_) > 1e-6;
     std::vector<DrawList::Lines> groove;
     DrawList ring;
     DrawList sweep;
@@ -251,7 +260,7 @@ QRegion DeckLayers::setMoving(const DeckMovingFrame& frame) {
     if (g.size > 0) {
         const QTransform toWidget = QTransform::fromTranslate(box_.left(), box_.top());
         const bool turned = !moving_ || frame.turns != turns_ || frame.takeNumber != takeNumber_;
-        if (!moving_ || lit != lit_ || frame.arm != armAmount_) {
+        if (swung) {
             changed += armArea(armAmount_);
             changed += armArea(frame.arm);
         }
@@ -265,7 +274,8 @@ QRegion DeckLayers::setMoving(const DeckMovingFrame& frame) {
     turns_ = frame.turns;
     takeNumber_ = frame.takeNumber;
     lit_ = lit;
-    armAmount_ = frame.arm;
+    if (swung)
+        armAmount_ = frame.arm;
     groove_ = std::move(groove);
     ring_ = std::move(ring);
     sweep_ = std::move(sweep);
@@ -275,13 +285,16 @@ QRegion DeckLayers::setMoving(const DeckMovingFrame& frame) {
 void DeckLayers::place() {
     const DeckGeometry& g = geometry_;
     const QString size = sizeKey(size_, scale_);
-    base_.place(QStringLiteral("base") + size, box_, scale_, [&](QPainter& p) {
-        const QImage& picture =
-            basePicture_.image(QStringLiteral("base"), box_.size(), scale_, baseDrawing());
-        p.translate(box_.topLeft());
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(QPointF(), box_.size()), picture);
-    });
+    base_.place(
+        QStringLiteral("base on %1").arg(grounds_) + size, box_, scale_,
+        [&](QPainter& p) {
+            const QImage& picture =
+                basePicture_.image(QStringLiteral("base"), box_.size(), scale_, baseDrawing());
+            p.translate(box_.topLeft());
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(QPointF(), box_.size()), picture);
+        },
+        ground_);
 
     const QRectF labelArea = DeckMovingDrawing::labelBounds(g);
     const QTransform turn = turned(g, turns_, labelArea.topLeft());
@@ -310,15 +323,20 @@ void DeckLayers::place() {
 
 void DeckLayers::paint(QPainter& painter, const QRegion& region) {
     const DeckGeometry& g = geometry_;
-    if (g.size <= 0)
+    if (g.size <= 0) {
+        PlacedPicture::blit(painter, ground_, QPoint(), scale_, region, true);
         return;
+    }
     place();
     if (base_.draws() != baseDraws_ || !face_.built()) {
         face_.build(base_, g, box_.topLeft(), arcs_, lights_, ring_);
         baseDraws_ = base_.draws();
     }
     face_.show(lights_, ring_);
-    face_.blit(painter, region);
+    // On its ground the face hides all beneath it, and beside it the ground shows alone.
+    if (!ground_.isNull())
+        PlacedPicture::blit(painter, ground_, QPoint(), scale_, region - base_.area(), true);
+    face_.blit(painter, region, !ground_.isNull());
 
     // The band's picture holds nothing beyond its ring: copying there would blend nothing.
     if (labelRing_.touches(region))

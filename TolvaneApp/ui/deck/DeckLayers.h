@@ -43,6 +43,11 @@ public:
     QRegion setArea(QSizeF size, double scale);
     /** Begins the base, label band and arm pictures for the present area on threads of their own. */
     void prepare();
+    /**
+        What lies beneath the widget, in its device pixels from its top-left corner: drawn on it,
+        the deck hides it and covers every pixel of the widget. A change repaints everything.
+    */
+    QRegion setGround(QImage ground);
 
     QRegion setLevels(const MeterLevels& levels);
     /** Takes in the moving layer's frame. */
@@ -85,6 +90,8 @@ private:
     PictureCache basePicture_;
     PictureCache labelPicture_;
     PictureCache armPicture_;
+    QImage ground_;
+    int grounds_ = 0; ///< grounds taken in, for the base's key
     PlacedPicture base_;
     DeckFacePicture face_; ///< the base with the lights and ticks as they are
     int baseDraws_ = -1;   ///< the base's draws when it was made

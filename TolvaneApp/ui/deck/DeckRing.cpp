@@ -109,6 +109,13 @@ void DeckRing::setAction(std::function<void()> action) {
         connect(press_, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
+void DeckRing::setGround(std::function<QImage(const QRect&)> ground) {
+    ground_ = std::move(ground);
+    groundKey_.clear();
+    setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(ground_));
+    update();
+}
+
 void DeckRing::changed() {
     moving_.setInputs(state_, pose_, reduceMotion());
     scheduleFrames();
@@ -227,6 +234,25 @@ void DeckRing::paintEvent(QPaintEvent* event) {
     // A screen of another scale: everything is drawn anew for it.
     if (!layers_.setArea(QSizeF(size()), devicePixelRatioF()).isEmpty())
         showMoving(false);
+    if (ground_) {
+        // The ground beneath moves with the deck's place in its window and the window's size.
+        const QPoint at = mapTo(window(), QPoint());
+        const QString key = QStringLiteral("%1,%2 %3x%4 in %5x%6 @%7")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(width())
+                                .arg(height())
+                                .arg(window()->width())
+                                .arg(window()->height())
+                                .arg(devicePixelRatioF());
+        if (key != groundKey_) {
+            groundKey_ = key;
+            QImage ground = ground_(rect());
+            // Without a ground to lay down, what lies beneath paints itself.
+            setAttribute(Qt::WA_OpaquePaintEvent, !ground.isNull());
+            update(layers_.setGround(std::move(ground)));
+        }
+    }
     // The clock as it reads now, also where no timer of its own has asked since (a picture taken
     // on a clock of its own). Only a new reading: the roll's own steps come on frames.
     if (const DeckClock clock = clockFace(); clock.digits + clock.tenths.value_or(QString()) != shownClock_)

@@ -52,6 +52,12 @@ public:
     /** The desktop's reduce-motion setting; it acts as `still` does. */
     void setSystemReduceMotion(bool reduce);
     void setAction(std::function<void()> action);
+    /**
+        What lies beneath the deck, for an area of it (its coordinates), at the screen's scale: with
+        it the deck paints every pixel of its own, and its host paints nothing beneath it. Asked
+        again whenever the deck's size or place in its window, or the window's size, changes.
+    */
+    void setGround(std::function<QImage(const QRect&)> ground);
 
     const MeterLevels& levels() const { return levels_; }
     const DeckState& state() const { return state_; }
@@ -109,6 +115,8 @@ private:
     double sweepStart_ = 0;
     double lastFrame_ = 0; ///< the clock's time at the last frame taken
     bool painted_ = false;
+    std::function<QImage(const QRect&)> ground_;
+    QString groundKey_;  ///< where the ground was taken
     QString shownClock_; ///< the clock's reading at the press area's last refresh
     QTimer frames_;
     QTimer refresh_;

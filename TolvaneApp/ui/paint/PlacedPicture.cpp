@@ -22,6 +22,11 @@ QRect devicePixels(const QRectF& rect, double scale) {
 } // namespace
 
 bool PlacedPicture::place(const QString& key, const QRectF& area, double scale, const Draw& draw) {
+    return place(key, area, scale, draw, QImage());
+}
+
+bool PlacedPicture::place(const QString& key, const QRectF& area, double scale, const Draw& draw,
+                          const QImage& ground) {
     if (key == key_ && !key_.isEmpty())
         return false;
     key_ = key;
@@ -39,6 +44,11 @@ bool PlacedPicture::place(const QString& key, const QRectF& area, double scale, 
     if (pixels_.isNull())
         return true;
     pixels_.fill(Qt::transparent);
+    if (!ground.isNull()) {
+        QPainter painter(&pixels_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(), ground, QRect(origin_, pixels.size()));
+    }
     paintOver(pixels_, draw);
     return true;
 }

@@ -35,6 +35,11 @@ public:
         device-independent pixel, onto transparency. True when it drew.
     */
     bool place(const QString& key, const QRectF& area, double scale, const Draw& draw);
+    /**
+        As place(), onto the widget's `ground` (the pixels beneath it, in its device pixels from
+        its top-left corner) instead of transparency: the picture then hides what lies below.
+    */
+    bool place(const QString& key, const QRectF& area, double scale, const Draw& draw, const QImage& ground);
 
     /**
         Copies the picture where it lies within `region` (the widget's coordinates) onto `painter`,
