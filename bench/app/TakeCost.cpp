@@ -3,6 +3,8 @@
 #include "Measure.h"
 #include "OwnServer.h"
 
+#include <X11/Xlib.h>
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -365,6 +367,18 @@ void runSetup(const Setup& setup, const std::string& program, const std::string&
     fs::remove_all(home, error);
 }
 
+/**
+    Puts the pointer in the screen's corner, as where a DJ's pointer rests in their DJ software:
+    Xvfb starts it in the middle of the screen, over the deck, where it would hold its press area
+    under the pointer.
+*/
+void parkPointer(const std::string& display) {
+    if (Display* connection = XOpenDisplay(display.c_str())) {
+        XWarpPointer(connection, None, DefaultRootWindow(connection), 0, 0, 0, 0, 0, 0);
+        XCloseDisplay(connection);
+    }
+}
+
 } // namespace
 
 int takeCost(double span, const std::string& program) {
@@ -390,6 +404,8 @@ int takeCost(double span, const std::string& program) {
         environment.push_back("DISPLAY=" + display);
         windowManager.launch({"openbox"}, environment);
     }
+    if (!display.empty())
+        parkPointer(display);
     std::printf("the take: %s; %.0f s each with the deck ready and during a take, music playing into the "
                 "private sound server's USB mixer; X11 on %s%s; load average %s\n",
                 program.c_str(), span, display.empty() ? "no display" : display.c_str(),

@@ -36,6 +36,18 @@ QImage Faceplate::pixelsUnder(const QRect& area) {
     return under;
 }
 
+QImage Faceplate::groundBeneath(const QWidget& widget) {
+    for (QWidget* at = widget.parentWidget(); at; at = at->parentWidget())
+        if (auto* plate = dynamic_cast<Faceplate*>(at))
+            return plate->pixelsUnder(QRect(widget.mapTo(plate, QPoint()), widget.size()));
+    return {};
+}
+
+FaceplateSpot FaceplateSpot::of(const QWidget& widget) {
+    return {widget.mapTo(widget.window(), QPoint()), widget.size(), widget.window()->size(),
+            widget.devicePixelRatioF()};
+}
+
 void Faceplate::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatioF();
     const QImage& picture = picture_.image(QStringLiteral("faceplate"), QSizeF(size()), ratio, drawing());

@@ -14,6 +14,20 @@ namespace tolvane {
     reach, rectangle by rectangle; a new size begins it on a thread of its own, ahead of the
     paint. GUI thread only.
 */
+/**
+    Where a widget stands on its window, which decides the faceplate's pixels beneath it: its
+    place and size in the window, the window's size (the plate's gradient spans it) and the scale.
+*/
+struct FaceplateSpot {
+    QPoint inWindow;
+    QSize size;
+    QSize window;
+    double scale = 1;
+
+    static FaceplateSpot of(const QWidget& widget);
+    bool operator==(const FaceplateSpot&) const = default;
+};
+
 class Faceplate : public QWidget {
 public:
     explicit Faceplate(bool grain = true, QWidget* parent = nullptr);
@@ -31,6 +45,12 @@ public:
         painting them first. An image of one device pixel a pixel, with a ratio of one.
     */
     QImage pixelsUnder(const QRect& area);
+
+    /**
+        The pixels of the faceplate `widget` stands on, under the whole widget, when nothing
+        between them paints: null when it stands on no faceplate.
+    */
+    static QImage groundBeneath(const QWidget& widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

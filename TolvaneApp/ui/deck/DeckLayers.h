@@ -67,15 +67,16 @@ public:
     /** The ring the label band and the groove trace turn in, for tests. */
     const QRegion& turningRegion() const { return turning_; }
 
+private:
     /** A ring about a centre, in the widget's pixels. */
     struct Ring {
         QPointF centre;
         double inner = 0;
         double outer = 0;
+        /** Whether any pixel of `region` lies in the ring. */
         bool touches(const QRegion& region) const;
     };
 
-private:
     /** Lays down the three pictures for what is to be shown now, those whose key moved. */
     void place();
     QRect armArea(double amount) const;

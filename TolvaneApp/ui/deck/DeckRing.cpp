@@ -22,6 +22,11 @@ int milliseconds(double seconds) {
     return static_cast<int>(std::ceil(seconds * 1000 - 1e-6));
 }
 
+/** What the clock reads: its digits and tenths. */
+QString reading(const DeckClock& clock) {
+    return clock.digits + clock.tenths.value_or(QString());
+}
+
 std::optional<SystemTime> takeStart(const DeckState& state) {
     if (const auto* recording = std::get_if<DeckState::Recording>(&state.value))
         return recording->since;
@@ -51,9 +56,13 @@ DeckRing::~DeckRing() = default;
 void DeckRing::setLevels(const MeterLevels& levels) {
     if (levels == levels_)
         return;
+    const bool samePeak = levels.clipped == levels_.clipped &&
+                          DeckPress::peakReadout(levels) == DeckPress::peakReadout(levels_);
     levels_ = levels;
     update(layers_.setLevels(levels));
-    refreshPress();
+    // Of the levels the press area shows only the peak, which mostly reads the same.
+    if (!samePeak)
+        refreshPress();
 }
 
 void DeckRing::setState(const DeckState& state) {
@@ -109,10 +118,10 @@ void DeckRing::setAction(std::function<void()> action) {
         connect(press_, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
-void DeckRing::setGround(std::function<QImage(const QRect&)> ground) {
-    ground_ = std::move(ground);
-    groundKey_.clear();
-    setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(ground_));
+void DeckRing::setOnFaceplate(bool onFaceplate) {
+    onFaceplate_ = onFaceplate;
+    groundSpot_ = FaceplateSpot();
+    setAttribute(Qt::WA_OpaquePaintEvent, onFaceplate);
     update();
 }
 
@@ -163,7 +172,9 @@ void DeckRing::frame() {
         return;
     lastFrame_ = now;
     showMoving(true);
-    refreshPress();
+    // The press area moves with the clock's reading, a digit's roll and the pointer's eases.
+    if (clockReading() != shownClock_ || roll_.rolling(now) || press_->easing())
+        refreshPress();
     scheduleFrames();
 }
 
@@ -192,11 +203,15 @@ void DeckRing::refreshPress() {
         roll_ = DeckClockRoll();
     const double now = clock_.monotonicSeconds();
     const DeckClock clock = clockFace();
-    shownClock_ = clock.digits + clock.tenths.value_or(QString());
+    shownClock_ = reading(clock);
     roll_.show(clock.digits, now);
     press_->refresh();
     if (roll_.rolling(now) && !frames_.isActive())
         scheduleFrames();
+}
+
+QString DeckRing::clockReading() const {
+    return reading(clockFace());
 }
 
 DeckClock DeckRing::clockFace() const {
@@ -234,20 +249,11 @@ void DeckRing::paintEvent(QPaintEvent* event) {
     // A screen of another scale: everything is drawn anew for it.
     if (!layers_.setArea(QSizeF(size()), devicePixelRatioF()).isEmpty())
         showMoving(false);
-    if (ground_) {
+    if (onFaceplate_) {
         // The ground beneath moves with the deck's place in its window and the window's size.
-        const QPoint at = mapTo(window(), QPoint());
-        const QString key = QStringLiteral("%1,%2 %3x%4 in %5x%6 @%7")
-                                .arg(at.x())
-                                .arg(at.y())
-                                .arg(width())
-                                .arg(height())
-                                .arg(window()->width())
-                                .arg(window()->height())
-                                .arg(devicePixelRatioF());
-        if (key != groundKey_) {
-            groundKey_ = key;
-            QImage ground = ground_(rect());
+        if (const FaceplateSpot spot = FaceplateSpot::of(*this); spot != groundSpot_) {
+            groundSpot_ = spot;
+            QImage ground = Faceplate::groundBeneath(*this);
             // Without a ground to lay down, what lies beneath paints itself.
             setAttribute(Qt::WA_OpaquePaintEvent, !ground.isNull());
             update(layers_.setGround(std::move(ground)));
@@ -255,7 +261,7 @@ void DeckRing::paintEvent(QPaintEvent* event) {
     }
     // The clock as it reads now, also where no timer of its own has asked since (a picture taken
     // on a clock of its own). Only a new reading: the roll's own steps come on frames.
-    if (const DeckClock clock = clockFace(); clock.digits + clock.tenths.value_or(QString()) != shownClock_)
+    if (clockReading() != shownClock_)
         refreshPress();
     painted_ = true;
     QPainter painter(this);

@@ -5,6 +5,7 @@
 #include "ui/deck/DeckClock.h"
 #include "ui/deck/DeckLayers.h"
 #include "ui/deck/DeckMoving.h"
+#include "ui/controls/Faceplate.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -53,11 +54,11 @@ public:
     void setSystemReduceMotion(bool reduce);
     void setAction(std::function<void()> action);
     /**
-        What lies beneath the deck, for an area of it (its coordinates), at the screen's scale: with
-        it the deck paints every pixel of its own, and its host paints nothing beneath it. Asked
-        again whenever the deck's size or place in its window, or the window's size, changes.
+        Lays the window's faceplate beneath the deck itself when `onFaceplate`: the deck then paints
+        every pixel of its own, and nothing beneath it is painted first. For a deck that stands
+        straight on the faceplate, with nothing between them that paints.
     */
-    void setGround(std::function<QImage(const QRect&)> ground);
+    void setOnFaceplate(bool onFaceplate);
 
     const MeterLevels& levels() const { return levels_; }
     const DeckState& state() const { return state_; }
@@ -93,6 +94,7 @@ private:
 
     DeckPressFrame pressFrame(double hover) const;
     DeckClock clockFace() const;
+    QString clockReading() const;
     void changed();
     void scheduleFrames();
     /** The moving layer for the clock's time, its motion stepped first when `step` is set. */
@@ -115,8 +117,8 @@ private:
     double sweepStart_ = 0;
     double lastFrame_ = 0; ///< the clock's time at the last frame taken
     bool painted_ = false;
-    std::function<QImage(const QRect&)> ground_;
-    QString groundKey_;  ///< where the ground was taken
+    bool onFaceplate_ = false;
+    FaceplateSpot groundSpot_; ///< where the ground was taken
     QString shownClock_; ///< the clock's reading at the press area's last refresh
     QTimer frames_;
     QTimer refresh_;

@@ -2,7 +2,6 @@
 
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
-#include "ui/controls/Faceplate.h"
 #include "ui/deck/DeckRing.h"
 #include "ui/window/TakeNumber.h"
 
@@ -27,12 +26,7 @@ DeckHost::DeckHost(const WindowHost& host, std::function<void()> pressScreen, QW
     ring_->setAction(std::move(pressScreen));
     // The window's faceplate is all that lies beneath the deck: the deck lays it down itself, so
     // a repaint of the deck paints no faceplate first.
-    ring_->setGround([ring = ring_](const QRect& area) {
-        for (QWidget* at = ring->parentWidget(); at; at = at->parentWidget())
-            if (auto* plate = dynamic_cast<Faceplate*>(at))
-                return plate->pixelsUnder(QRect(ring->mapTo(plate, area.topLeft()), area.size()));
-        return QImage();
-    });
+    ring_->setOnFaceplate(true);
     host.bridge->watch(this, deckFields(), [this] { refresh(); });
     refresh();
 }
