@@ -15,10 +15,13 @@ extern char** environ;
 namespace tolvane::bench {
 
 pid_t spawnQuietly(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                   int keepFd) {
+                   int keepFd, int inputFd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (keepFd >= 0)

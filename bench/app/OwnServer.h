@@ -8,11 +8,11 @@ namespace tolvane::bench {
 
 /**
     Starts a program with `arguments` and `environment` (each "NAME=value"), its output thrown away,
-    in a process group of its own; with `keepFd`, that descriptor becomes the program's descriptor 3.
-    -1 when it could not be started.
+    in a process group of its own; with `keepFd`, that descriptor becomes the program's descriptor 3,
+    with `inputFd` its standard input (else /dev/null). -1 when it could not be started.
 */
 pid_t spawnQuietly(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                   int keepFd = -1);
+                   int keepFd = -1, int inputFd = -1);
 
 /** Kills the process group `child` leads and waits for it. */
 void endGroup(pid_t child);

@@ -31,12 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 void sleepFor(double span) {
     std::this_thread::sleep_for(std::chrono::duration<double>(span));
 }
@@ -48,8 +42,8 @@ std::string readText(const fs::path& file) {
 
 /** Waits up to `limit` seconds for `done`; its last answer. */
 bool waitUntil(double limit, const std::function<bool()>& done) {
-    const double end = seconds() + limit;
-    while (!done() && seconds() < end)
+    const double end = monotonicSeconds() + limit;
+    while (!done() && monotonicSeconds() < end)
         sleepFor(0.1);
     return done();
 }
@@ -101,9 +95,9 @@ public:
             return;
         auto environment = environmentWithout({"PULSE_SERVER"});
         environment.push_back("PULSE_SERVER=" + server);
-        pacat_ = spawnStdin({"pacat", "--playback", "--device=test_mixer_feed", "--format=float32le",
-                             "--rate=48000", "--channels=2", "--client-name=Music"},
-                            environment, fds[0]);
+        pacat_ = spawnQuietly({"pacat", "--playback", "--device=test_mixer_feed", "--format=float32le",
+                               "--rate=48000", "--channels=2", "--client-name=Music"},
+                              environment, -1, fds[0]);
         ::close(fds[0]);
         pipe_ = fds[1];
         writer_ = std::thread([this] { play(); });
@@ -121,30 +115,6 @@ public:
     MusicFeed& operator=(const MusicFeed&) = delete;
 
 private:
-    static pid_t spawnStdin(const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment, int input) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setpgid(0, 0);
-            ::dup2(input, 0);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            std::vector<char*> argv, envp;
-            auto texts = arguments;
-            auto variables = environment;
-            for (auto& text : texts)
-                argv.push_back(text.data());
-            argv.push_back(nullptr);
-            for (auto& variable : variables)
-                envp.push_back(variable.data());
-            envp.push_back(nullptr);
-            ::execvpe(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        return child;
-    }
-
     void play() {
         constexpr double rate = 48000;
         constexpr double beat = 60.0 / 124;
@@ -214,7 +184,7 @@ struct Times {
                 system = std::stol(field);
         }
         Times times;
-        times.at = seconds();
+        times.at = monotonicSeconds();
         times.process = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
         std::error_code error;
         for (const auto& task : fs::directory_iterator(proc / "task", error)) {

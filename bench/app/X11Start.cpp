@@ -27,12 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 /**
     The X server's Damage extension, through libXdamage loaded here: it tells when a client draws
     into a window, the moment a window shows more than its frame. Absent, only mapping is timed.
@@ -103,14 +97,14 @@ public:
     std::optional<Run> run(const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment) {
         drain();
-        const double start = now();
+        const double start = monotonicSeconds();
         const pid_t child = spawnQuietly(arguments, environment);
         if (child < 0)
             return std::nullopt;
         Run run;
         Window shown = 0;
         bool done = false;
-        while (!done && now() - start < 60) {
+        while (!done && monotonicSeconds() - start < 60) {
             if (XPending(display_) == 0) {
                 pollfd wait{ConnectionNumber(display_), POLLIN, 0};
                 ::poll(&wait, 1, 100);
@@ -118,7 +112,7 @@ public:
             }
             XEvent event;
             XNextEvent(display_, &event);
-            const double at = now() - start;
+            const double at = monotonicSeconds() - start;
             if (event.type == CreateNotify && event.xcreatewindow.parent == root_ && damage_.available()) {
                 // Watched from its creation: the first drawing may follow the mapping at once.
                 damage_.create(display_, event.xcreatewindow.window, XDamageReportRawRectangles);

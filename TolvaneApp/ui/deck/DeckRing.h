@@ -2,10 +2,10 @@
 
 #include "model/DeckState.h"
 #include "model/MeterLevels.h"
+#include "ui/controls/Faceplate.h"
 #include "ui/deck/DeckClock.h"
 #include "ui/deck/DeckLayers.h"
 #include "ui/deck/DeckMoving.h"
-#include "ui/controls/Faceplate.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -119,7 +119,7 @@ private:
     bool painted_ = false;
     bool onFaceplate_ = false;
     FaceplateSpot groundSpot_; ///< where the ground was taken
-    QString shownClock_; ///< the clock's reading at the press area's last refresh
+    QString shownClock_;       ///< the clock's reading at the press area's last refresh
     QTimer frames_;
     QTimer refresh_;
     DeckPressArea* press_;

@@ -60,8 +60,8 @@ DrawList WaveformDrawing::bars(const std::vector<float>& history, double width, 
     for (std::size_t i = 0; i < history.size(); ++i) {
         const float value = history[i];
         const double hh = std::max(halfHeight(value, height), leastHalfHeight);
-        list.items.push_back(DrawList::Box{QRectF(step * i, mid - hh, barWidth, 2 * hh), 0, levelColour(value),
-                                           0.2 + 0.8 * i / n});
+        list.items.push_back(DrawList::Box{QRectF(step * i, mid - hh, barWidth, 2 * hh), 0,
+                                           levelColour(value), 0.2 + 0.8 * i / n});
     }
     return list;
 }

@@ -77,16 +77,20 @@ void WaveformStrip::paintEvent(QPaintEvent* event) {
             setAttribute(Qt::WA_OpaquePaintEvent, !ground.isNull());
             beneath_.clear();
             if (!ground.isNull())
-                beneath_.place(QStringLiteral("beneath"), QRectF(rect()), spot.scale, [&](QPainter& painter) {
-                    WaveformDrawing::background(size()).paint(painter);
-                    painter.translate(area.topLeft());
-                    WaveformDrawing::guides(area.width(), area.height()).paint(painter);
-                }, ground);
+                beneath_.place(
+                    QStringLiteral("beneath"), QRectF(rect()), spot.scale,
+                    [&](QPainter& painter) {
+                        WaveformDrawing::background(size()).paint(painter);
+                        painter.translate(area.topLeft());
+                        WaveformDrawing::guides(area.width(), area.height()).paint(painter);
+                    },
+                    ground);
         }
     }
     QPainter painter(this);
     if (!beneath_.pixels().isNull()) {
-        PlacedPicture::blit(painter, beneath_.pixels(), beneath_.origin(), beneath_.scale(), event->region(), true);
+        PlacedPicture::blit(painter, beneath_.pixels(), beneath_.origin(), beneath_.scale(), event->region(),
+                            true);
         painter.translate(area.topLeft());
         WaveformDrawing::bars(history_, area.width(), area.height()).paint(painter);
         return;

@@ -67,7 +67,8 @@ TEST(DeckOnFaceplate, LaysThePlateBeneathItselfPixelForPixel) {
             for (int y = 0; y < painted.height(); ++y)
                 for (int x = 0; x < painted.width(); ++x)
                     clear += qAlpha(painted.pixel(x, y)) < 255;
-            EXPECT_EQ(clear, 0) << "pixels left for the plate to paint, " << size.width() << "x" << size.height();
+            EXPECT_EQ(clear, 0) << "pixels left for the plate to paint, " << size.width() << "x"
+                                << size.height();
         }
     }
     test::saveArtifact(alone(*on.ring), "deck-on-faceplate");
