@@ -26,12 +26,14 @@ struct DeckMovingFrame {
 /**
     The deck's pictures as the widget shows them, from paint to paint, and what each change
     repaints. What stands still is drawn once and then only copied: the base, once a size and scale
-    (its picture begun ahead on a thread of its own); the label band and the arm, once a pose, and
-    again only when the platter turns or the arm swings; the lights' arcs and the seconds ring's
-    ticks are made once a size. Each change gives back the widget's region that now looks
-    different, and paint() draws only what lies in the region it is given, each layer in order:
-    base, lights, label band, groove trace, seconds ring, sweep, arm. Coordinates are the widget's;
-    the deck's box is centred in it (deckBox()). GUI thread only; not copyable.
+    (its picture begun ahead on a thread of its own), with the lights and the seconds ring's ticks
+    kept on it as they are (DeckFacePicture); the label band and the arm, once a pose, and again
+    only when the platter turns or the arm swings. Each change gives back the widget's region that
+    now looks different, and paint() draws only what lies in the region it is given, as the layers
+    stand from the bottom: base, lights, label band, groove trace, seconds ring, sweep, arm (the
+    ticks lie below the band here, whose picture is clear over the hub). Given the ground beneath
+    the widget, it covers every pixel of the widget. Coordinates are the widget's; the deck's box
+    is centred in it (deckBox()). GUI thread only; not copyable.
 */
 class DeckLayers {
 public:

@@ -68,6 +68,16 @@ void DeckRing::setLevels(const MeterLevels& levels) {
 void DeckRing::setState(const DeckState& state) {
     if (state == state_)
         return;
+    // A take playing on moves its position 30 times a second: the clock shows it now, the
+    // seconds ring on the next frame, which comes while the platter turns.
+    const auto* playing = std::get_if<DeckState::Playing>(&state.value);
+    const auto* wasPlaying = std::get_if<DeckState::Playing>(&state_.value);
+    if (playing && wasPlaying && playing->paused == wasPlaying->paused && !playing->paused &&
+        frames_.isActive()) {
+        state_ = state;
+        refreshPress();
+        return;
+    }
     if (state.value.index() != state_.value.index())
         sweepStart_ = clock_.monotonicSeconds();
     state_ = state;

@@ -22,19 +22,20 @@ struct DeckPressFrame;
 
 /**
     The deck: a turntable in a box 1.12 times as wide as it is high, centred in the widget. From
-    the bottom up it draws the base, the level lights and the moving layer (DeckLayers): the label
-    band and the arm are pictures that are only turned, the trace, seconds ring and sweep are drawn
-    for each frame. Over the platter's centre sits a round press area that shows the state, the
-    clock and the peak, says what a press does under the pointer, and runs the action when pressed.
+    the bottom up it draws the base, the level lights and the moving layer (DeckLayers): the base
+    with its lights is a picture kept as it is, the label band and the arm are pictures that are
+    only turned, the trace and the sweep are drawn for each frame. Over the platter's centre sits
+    a round press area that shows the state, the clock and the peak, says what a press does under
+    the pointer, and runs the action when pressed.
 
     The host passes the model's values through the setters whenever they change; the deck repaints
-    only the part that looks different: the lights that went on or off, the moving layer's ring on
-    its frames, the clock's changed digits. Its frame clock runs at most 24 frames a second while
-    something moves and stops once the platter and arm have settled (DeckMoving); with reduced
-    motion it runs only as often as the clock's tenths change. The clock refreshes ten times a
-    second while a take records. Motion follows the given Clock's monotonic time, the clock's
-    readout its wall time. For accessibility the deck is a container holding one button, labelled
-    per state. GUI thread only.
+    only what looks different, and nothing else with it: the lights that went on or off, the
+    moving layer's ring on its frames, the clock's changed digits. Its frame clock runs at most 24
+    frames a second while something moves and stops once the platter and arm have settled
+    (DeckMoving); with reduced motion it runs only as often as the clock's tenths change. The clock
+    refreshes ten times a second while a take records. Motion follows the given Clock's monotonic
+    time, the clock's readout its wall time. For accessibility the deck is a container holding one
+    button, labelled per state. GUI thread only.
 */
 class DeckRing : public QWidget {
 public:
