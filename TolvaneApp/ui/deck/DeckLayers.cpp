@@ -243,8 +243,11 @@ QRegion DeckLayers::setMoving(const DeckMovingFrame& frame) {
     const DeckCanvasFrame& canvas = frame.canvas;
     const bool lit = canvas.state.is<DeckState::Recording>();
     // The arm comes to its rest or the record ever more slowly, by ever smaller steps: one that
-    // moves it by less than a thousandth of a pixel moves nothing to see.
-    const bool swung = !moving_ || lit != lit_ || std::abs(frame.arm - armAmount_) > 1e-6;
+    // moves it by less than a thousandth of a pixel moves nothing to see. So close, it is drawn
+    // right there: at rest, a turn too small to see would still blur its picture.
+    const double arm = std::abs(frame.arm - std::round(frame.arm)) < 1e-6 ? std::round(frame.arm) : frame.arm;
+    const bool swung = !moving_ || lit != lit_ || std::abs(arm - armAmount_) > 1e-6 ||
+                       (arm != armAmount_ && arm == std::round(arm));
     std::vector<DrawList::Lines> groove;
     DrawList ring;
     DrawList sweep;
@@ -262,7 +265,7 @@ QRegion DeckLayers::setMoving(const DeckMovingFrame& frame) {
         const bool turned = !moving_ || frame.turns != turns_ || frame.takeNumber != takeNumber_;
         if (swung) {
             changed += armArea(armAmount_);
-            changed += armArea(frame.arm);
+            changed += armArea(arm);
         }
         const bool grooved = !moving_ || groove != groove_;
         // The band and the trace turn together: one ring for both keeps the repaint to few rectangles.
@@ -275,7 +278,7 @@ QRegion DeckLayers::setMoving(const DeckMovingFrame& frame) {
     takeNumber_ = frame.takeNumber;
     lit_ = lit;
     if (swung)
-        armAmount_ = frame.arm;
+        armAmount_ = arm;
     groove_ = std::move(groove);
     ring_ = std::move(ring);
     sweep_ = std::move(sweep);

@@ -160,7 +160,12 @@ QTransform DeckPressArea::placement() const {
     return placed;
 }
 
+bool DeckPressArea::easeShown() const {
+    return easeShown_ || easing();
+}
+
 void DeckPressArea::refresh() {
+    easeShown_ = easing();
     const DeckPressFrame frame = ring_.pressFrame(hover());
     const QTransform at = placement();
     // Most calls come with new levels whose peak reads the same: nothing to draw anew.

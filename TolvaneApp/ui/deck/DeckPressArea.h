@@ -30,6 +30,8 @@ public:
     bool hovered() const { return hovered_; }
     /** An ease is under way: the ring keeps its frames coming. */
     bool easing() const;
+    /** An ease is under way, or was at the last refresh: the next frame shows where it is now. */
+    bool easeShown() const;
     /** What a screen reader hears beside the name: the clock with hours, and the peak. */
     QString spokenReadout() const;
     /** The state changed: new tooltip and accessible name. */
@@ -65,6 +67,7 @@ private:
     bool hovered_ = false;
     Ease hover_;
     Ease press_;
+    bool easeShown_ = false; ///< an ease was under way at the last refresh
     DeckPressLook shownLook_;
     DrawList shown_;     ///< what the last refresh asked to be painted
     QTransform shownAt_; ///< where

@@ -182,8 +182,9 @@ void DeckRing::frame() {
         return;
     lastFrame_ = now;
     showMoving(true);
-    // The press area moves with the clock's reading, a digit's roll and the pointer's eases.
-    if (clockReading() != shownClock_ || roll_.rolling(now) || press_->easing())
+    // The press area moves with the clock's reading, a digit's roll and the pointer's eases; the
+    // frame after a roll or an ease has ended shows where it ended.
+    if (clockReading() != shownClock_ || rollShown_ || roll_.rolling(now) || press_->easeShown())
         refreshPress();
     scheduleFrames();
 }
@@ -216,6 +217,7 @@ void DeckRing::refreshPress() {
     shownClock_ = reading(clock);
     roll_.show(clock.digits, now);
     press_->refresh();
+    rollShown_ = roll_.rolling(now);
     if (roll_.rolling(now) && !frames_.isActive())
         scheduleFrames();
 }

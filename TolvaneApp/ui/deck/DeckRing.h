@@ -121,6 +121,7 @@ private:
     bool onFaceplate_ = false;
     FaceplateSpot groundSpot_; ///< where the ground was taken
     QString shownClock_;       ///< the clock's reading at the press area's last refresh
+    bool rollShown_ = false;   ///< a digit's roll was under way at the press area's last refresh
     QTimer frames_;
     QTimer refresh_;
     DeckPressArea* press_;

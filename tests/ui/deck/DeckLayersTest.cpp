@@ -136,6 +136,17 @@ TEST_F(DeckLayersTest, EachChangeReachesOnlyWhereItsLayerLies) {
     EXPECT_TRUE(layers.setMoving(frame(taking, 0.01, 1)).isEmpty()) << "the same frame repaints nothing";
 }
 
+// The arm eases towards its rest for ever: once a step moves it by nothing to see, it is drawn at
+// rest, as sharp as an arm that never left it.
+TEST_F(DeckLayersTest, AnArmAllButAtRestIsDrawnAtRest) {
+    layers.setMoving(frame(atRest, 0, 0));
+    const QImage rest = paintedWhole();
+    QImage shown = rest;
+    for (const double arm : {0.5, 2e-3, 4e-7, 1e-7})
+        paintOver(shown, layers.setMoving(frame(atRest, 0, arm)));
+    EXPECT_EQ(shown, rest);
+}
+
 TEST_F(DeckLayersTest, PicturesAreDrawnAgainOnlyForANewSizeScaleOrState) {
     layers.setLevels(levelsAt(0));
     layers.setMoving(frame(atRest, 0, 0));

@@ -190,7 +190,7 @@ TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
     ring.show();
     ring.setState(DeckState{DeckState::Ready{}});
     DeckPressArea& press = ring.pressArea();
-    test::renderWidget(ring, area);
+    const QImage away = test::renderWidget(ring, area);
     const QPointF centre(press.width() / 2.0, press.height() / 2.0);
     QEnterEvent enter(centre, press.mapToGlobal(centre), press.mapToGlobal(centre));
     QApplication::sendEvent(&press, &enter);
@@ -202,8 +202,10 @@ TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
     EXPECT_LT(press.hover(), 1);
     clock.advance(0.1);
     EXPECT_EQ(press.hover(), 1);
-    ring.frame(); // the frame that shows it, as the frame clock would bring it
-    render("deck-ready-hovered");
+    // The first frame after the ease has ended shows where it ended.
+    EXPECT_FALSE(press.easing());
+    ring.frame();
+    EXPECT_NE(render("deck-ready-hovered"), away);
 }
 
 TEST_F(DeckRingTest, ASettledDeckStopsItsFrameClockAndAStartedTakeRestartsIt) {
