@@ -39,6 +39,9 @@ std::optional<Measured> runProgram(const std::vector<std::string>& arguments);
 /** The fastest of `rounds` runs, with the largest peak memory of them; nothing when a run gave nothing. */
 std::optional<Measured> best(int rounds, const std::function<std::optional<Measured>()>& run);
 
+/** Seconds on the monotonic clock. */
+double monotonicSeconds();
+
 /** The run-queue lengths of the last 1, 5 and 15 minutes: other work on the machine skews the times. */
 std::string loadAverage();
 

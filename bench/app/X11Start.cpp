@@ -1,134 +1,31 @@
 #include "X11Start.h"
 
 #include "Measure.h"
+#include "OwnServer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/damagewire.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <poll.h>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace tolvane::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-double now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-/** A program started with `environment`, its output thrown away, in a process group of its own. */
-pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            int keepFd = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (keepFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    auto texts = arguments;
-    auto variables = environment;
-    std::vector<char*> argv, envp;
-    for (auto& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return failed == 0 ? child : -1;
-}
-
-void end(pid_t child) {
-    ::kill(-child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-/** A server of our own (an X server, a session bus), started with what it prints first; ended with this. */
-class OwnServer {
-public:
-    /** Starts `arguments`, which print a line on descriptor 3 once they serve; false when none came. */
-    bool start(const std::vector<std::string>& arguments) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return false;
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            environment.emplace_back(*variable);
-        pid_ = spawn(arguments, environment, fds[1]);
-        ::close(fds[1]);
-        char c = 0;
-        pollfd wait{fds[0], POLLIN, 0};
-        while (pid_ > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            printed_ += c;
-        ::close(fds[0]);
-        return !printed_.empty();
-    }
-    ~OwnServer() {
-        if (pid_ > 0)
-            end(pid_);
-    }
-    const std::string& printed() const { return printed_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string printed_;
-};
-
-/** A session bus with no services to start: a desktop session has one, and Qt and GLib without one try to
- * start one. */
-bool startSessionBus(OwnServer& bus, const fs::path& folder) {
-    const auto config = folder / "session.conf";
-    std::ofstream(config)
-        << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=)"
-        << (folder / "bus").string() << R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-    return bus.start(
-        {"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile", "--print-address=3"});
-}
 
 /**
     The X server's Damage extension, through libXdamage loaded here: it tells when a client draws
@@ -200,14 +97,14 @@ public:
     std::optional<Run> run(const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment) {
         drain();
-        const double start = now();
-        const pid_t child = spawn(arguments, environment);
+        const double start = monotonicSeconds();
+        const pid_t child = spawnQuietly(arguments, environment);
         if (child < 0)
             return std::nullopt;
         Run run;
         Window shown = 0;
         bool done = false;
-        while (!done && now() - start < 60) {
+        while (!done && monotonicSeconds() - start < 60) {
             if (XPending(display_) == 0) {
                 pollfd wait{ConnectionNumber(display_), POLLIN, 0};
                 ::poll(&wait, 1, 100);
@@ -215,7 +112,7 @@ public:
             }
             XEvent event;
             XNextEvent(display_, &event);
-            const double at = now() - start;
+            const double at = monotonicSeconds() - start;
             if (event.type == CreateNotify && event.xcreatewindow.parent == root_ && damage_.available()) {
                 // Watched from its creation: the first drawing may follow the mapping at once.
                 damage_.create(display_, event.xcreatewindow.window, XDamageReportRawRectangles);
@@ -236,7 +133,7 @@ public:
             run.residentMB = static_cast<double>(residentKiB(child)) / 1024.0;
             run.libraries = sharedLibraries(child);
         }
-        end(child);
+        endGroup(child);
         return done ? std::optional(run) : std::nullopt;
     }
 
@@ -290,16 +187,10 @@ std::vector<std::string> environmentFor(const fs::path& home, const std::string&
     std::ofstream(home / "machine.json") << R"({"devices": [{"uid": "usb-ddj", "name": "DDJ-400",
         "sampleRate": 48000, "inputs": [{"channels": 2, "terminal": "line"}]}]})";
 
-    const std::set<std::string> replaced{
-        "HOME",    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_CACHE_HOME",    "XDG_RUNTIME_DIR",
-        "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TOLVANE_SIM_AUDIO", "DBUS_SESSION_BUS_ADDRESS"};
-    std::vector<std::string> environment;
     const char* machine = std::getenv("TOLVANE_SIM_AUDIO");
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string text = *variable;
-        if (replaced.count(text.substr(0, text.find('='))) == 0)
-            environment.push_back(text);
-    }
+    std::vector<std::string> environment = environmentWithout(
+        {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DISPLAY",
+         "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TOLVANE_SIM_AUDIO", "DBUS_SESSION_BUS_ADDRESS"});
     environment.insert(environment.end(),
                        {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
                         "XDG_DATA_HOME=" + (home / ".local/share").string(),
@@ -320,19 +211,10 @@ struct Program {
 
 int x11Start(int pairs) {
     const fs::path home = scratchFolder("app-x11");
-    std::optional<OwnServer> xvfb;
+    OwnServer xvfb;
     const char* given = std::getenv("DISPLAY");
     std::string display = given != nullptr ? given : "";
-    // Numbers above 100, clear of the displays of desktops and of other people's test servers.
-    for (int number = 101; display.empty() && number < 200; ++number) {
-        xvfb.emplace();
-        if (xvfb->start({"Xvfb", ":" + std::to_string(number), "-displayfd", "3", "-screen", "0",
-                         "1920x1080x24", "-nolisten", "tcp"}))
-            display = ":" + xvfb->printed();
-        else
-            xvfb.reset();
-    }
-    if (display.empty()) {
+    if (display.empty() && !startXvfb(xvfb, display)) {
         std::printf("no X server: DISPLAY is not set and Xvfb did not start (scripts/deps installs it)\n");
         return 1;
     }
@@ -340,7 +222,7 @@ int x11Start(int pairs) {
     const char* givenBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     std::string bus = givenBus != nullptr ? givenBus : "";
     if (bus.empty()) {
-        if (!startSessionBus(dbus, home)) {
+        if (!startSessionBus(dbus, home.string())) {
             std::printf(
                 "no session bus: DBUS_SESSION_BUS_ADDRESS is not set and dbus-daemon did not start\n");
             return 1;
@@ -359,8 +241,8 @@ int x11Start(int pairs) {
                           {"Tolvane", {(here / "Tolvane").string()}, {}}};
 
     std::printf("X11 start on %s%s with %s session bus, %d pairs in turns after a warm-up; load average %s\n",
-                display.c_str(), xvfb ? " (Xvfb)" : "", dbus.printed().empty() ? "the given" : "a private",
-                pairs, loadAverage().c_str());
+                display.c_str(), xvfb.printed().empty() ? "" : " (Xvfb)",
+                dbus.printed().empty() ? "the given" : "a private", pairs, loadAverage().c_str());
     if (!screen.seesDrawing())
         std::printf(
             "  (the X server offers no Damage extension: the first drawing is timed as the mapping)\n");

@@ -1,4 +1,4 @@
-// Usage: bench-app [SECONDS | --x11 [PAIRS]]
+// Usage: bench-app [SECONDS | --x11 [PAIRS] | --take [SECONDS [PROGRAM]]]
 // With SECONDS (the length of each idle span), offscreen: starts the application's shell as the
 // program does, with its running services, on a simulated quiet controller (or the machine
 // TOLVANE_SIM_AUDIO names) in a scratch home, and prints: the time from the process's start and
@@ -6,8 +6,10 @@
 // window open and its meter running, then with no window open; and the resident memory.
 // With --x11: the program Tolvane itself and an empty Qt window started in turns on an X server,
 // PAIRS times each (default 10), timed to their first window (see X11Start.h).
+// With --take: the window's processor time during a take beside the ready deck, SECONDS each
+// (default 20), of the Tolvane built beside this benchmark or of PROGRAM (see TakeCost.h).
 // Without arguments: the offscreen figures with spans of 30 s, in a process of their own, then the
-// X11 start. Prints figures only; it asserts nothing.
+// X11 start, then the take. Prints figures only; it asserts nothing.
 
 #include "model/adapters/RunningServices.h"
 #include "ui/platform/QtExecutor.h"
@@ -16,6 +18,7 @@
 #include "ui/style/AppStyle.h"
 
 #include "Measure.h"
+#include "TakeCost.h"
 #include "X11Start.h"
 
 #include <QApplication>
@@ -213,16 +216,26 @@ int offscreen(int argc, char** argv, double span) {
     return 0;
 }
 
+/** A program built beside this benchmark. */
+std::string besideThis(const char* name) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--x11")
         return bench::x11Start(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 10);
+    if (mode == "--take")
+        return bench::takeCost(argc > 2 ? std::max(std::atof(argv[2]), 1.0) : 20,
+                               argc > 3 ? argv[3] : besideThis("Tolvane"));
     if (!mode.empty())
         return offscreen(argc, argv, std::atof(argv[1]));
     // The offscreen start counts from its own process's start, so it gets a fresh one.
     runSelf("30");
     std::printf("\n");
-    return bench::x11Start(10);
+    const int started = bench::x11Start(10);
+    std::printf("\n");
+    return std::max(started, bench::takeCost(20, besideThis("Tolvane")));
 }

@@ -2,6 +2,7 @@
 
 #include "ui/controls/FaceplateDrawing.h"
 #include "ui/controls/FaceplateGrain.h"
+#include "ui/paint/PlacedPicture.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -26,13 +27,33 @@ void Faceplate::resizeEvent(QResizeEvent*) {
     prepare();
 }
 
+QImage Faceplate::pixelsUnder(const QRect& area) {
+    const double ratio = devicePixelRatioF();
+    const QImage& picture = picture_.image(QStringLiteral("faceplate"), QSizeF(size()), ratio, drawing());
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    QImage under = picture.copy(pixels);
+    under.setDevicePixelRatio(1);
+    return under;
+}
+
+QImage Faceplate::groundBeneath(const QWidget& widget) {
+    for (QWidget* at = widget.parentWidget(); at; at = at->parentWidget())
+        if (auto* plate = dynamic_cast<Faceplate*>(at))
+            return plate->pixelsUnder(QRect(widget.mapTo(plate, QPoint()), widget.size()));
+    return {};
+}
+
+FaceplateSpot FaceplateSpot::of(const QWidget& widget) {
+    return {widget.mapTo(widget.window(), QPoint()), widget.size(), widget.window()->size(),
+            widget.devicePixelRatioF()};
+}
+
 void Faceplate::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatioF();
     const QImage& picture = picture_.image(QStringLiteral("faceplate"), QSizeF(size()), ratio, drawing());
     QPainter painter(this);
-    const QRect exposed = event->rect();
-    painter.drawImage(exposed, picture,
-                      QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toRect());
+    // Only what the children above it repaint, pixel for pixel; the plate hides what lies below.
+    PlacedPicture::blit(painter, picture, QPoint(0, 0), ratio, event->region(), true);
 }
 
 } // namespace tolvane

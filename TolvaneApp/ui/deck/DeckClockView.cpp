@@ -20,7 +20,7 @@ DeckClockView::DeckClockView(const Clock& clock, double size, QWidget* parent)
     refresh_.setTimerType(Qt::PreciseTimer);
     connect(&refresh_, &QTimer::timeout, this, [this] { changed(); });
     frames_.setInterval(1000 / framesPerSecond);
-    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
+    connect(&frames_, &QTimer::timeout, this, [this] { refresh(); });
     setAccessibleName(face().accessibilityLabel());
 }
 
@@ -43,9 +43,9 @@ QSize DeckClockView::sizeHint() const {
 }
 
 void DeckClockView::changed() {
-    const int refresh = static_cast<int>(DeckClock::refreshPeriod(since_) * 1000);
-    if (isVisible() && (!refresh_.isActive() || refresh_.interval() != refresh))
-        refresh_.start(refresh);
+    const int period = static_cast<int>(DeckClock::refreshPeriod(since_) * 1000);
+    if (isVisible() && (!refresh_.isActive() || refresh_.interval() != period))
+        refresh_.start(period);
     const DeckClock clock = face();
     setAccessibleName(clock.accessibilityLabel());
     // "59:59.9" and "1:00:00" differ in width.
@@ -53,21 +53,34 @@ void DeckClockView::changed() {
         shownWidth_ = sizeHint().width();
         updateGeometry();
     }
-    update();
+    refresh();
 }
 
-void DeckClockView::paintEvent(QPaintEvent*) {
+void DeckClockView::refresh() {
     const double now = clock_.monotonicSeconds();
     const DeckClock clock = face();
+    // Digits never yet shown do not roll in.
+    if (!painted_)
+        roll_ = DeckClockRoll();
     roll_.show(clock.digits, now);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    DeckPress::drawClock(clock, &roll_, now, QPointF(0, 0), 1).paint(painter);
+    DrawList drawn = DeckPress::drawClock(clock, &roll_, now, QPointF(0, 0), 1);
+    update(DrawList::changes(shown_, drawn));
+    shown_ = std::move(drawn);
     if (!roll_.rolling(now))
         frames_.stop();
     else if (!frames_.isActive() && isVisible())
         frames_.start();
+}
+
+void DeckClockView::paintEvent(QPaintEvent*) {
+    // The readout as it stands now, also where no timer has asked since (a picture taken on a
+    // clock of its own).
+    refresh();
+    painted_ = true;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    shown_.paint(painter);
 }
 
 void DeckClockView::showEvent(QShowEvent*) {

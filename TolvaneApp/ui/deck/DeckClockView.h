@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/deck/DeckClock.h"
+#include "ui/paint/DrawList.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -14,8 +15,8 @@ class Clock;
 /**
     The deck's clock standing on its own, as the tray's panel shows it beside its key: the digits
     roll in as they change and the readout refreshes itself, ten times a second while a take runs
-    and once a minute otherwise, only while the widget is shown. Its width follows the digits.
-    GUI thread only; the clock must outlive the widget.
+    and once a minute otherwise, only while the widget is shown, repainting only the characters
+    that changed. Its width follows the digits. GUI thread only; the clock must outlive the widget.
 */
 class DeckClockView : public QWidget {
 public:
@@ -35,6 +36,8 @@ protected:
 
 private:
     void changed();
+    /** Takes in the readout for the clock's time, repainting what changed. */
+    void refresh();
 
     const Clock& clock_;
     double size_;
@@ -44,6 +47,8 @@ private:
     QTimer refresh_;
     QTimer frames_;
     int shownWidth_ = 0;
+    DrawList shown_;
+    bool painted_ = false;
 };
 
 } // namespace tolvane

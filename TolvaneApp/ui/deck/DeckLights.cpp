@@ -32,23 +32,34 @@ std::vector<DeckLight> DeckLights::channel(float level, float hold, bool left) {
     return lights;
 }
 
+std::vector<DeckLight> DeckLights::all(const MeterLevels& levels) {
+    std::vector<DeckLight> lights = channel(levels.left, levels.holdLeft, true);
+    const std::vector<DeckLight> right = channel(levels.right, levels.holdRight, false);
+    lights.insert(lights.end(), right.begin(), right.end());
+    return lights;
+}
+
+std::vector<QPainterPath> DeckLights::arcs(const DeckGeometry& g) {
+    std::vector<QPainterPath> paths;
+    paths.reserve(2 * segments);
+    for (const DeckLight& light : all(MeterLevels{}))
+        paths.push_back(Angles::arc(g.centre(), g.platterRadius, light.startDegrees, light.endDegrees));
+    return paths;
+}
+
+DrawList::Stroke DeckLights::stroke(const DeckGeometry& g, const QPainterPath& arc, const DeckLight& light) {
+    const bool full = light.lit || light.hold;
+    return DrawList::Stroke{arc, StrokeStyle{full ? g.rimWidth : g.rimWidth * 0.62}, light.colour,
+                            full ? 1.0 : 0.17};
+}
+
 DrawList DeckLights::draw(const DeckGeometry& g, const MeterLevels& levels) {
+    const std::vector<DeckLight> lights = all(levels);
+    const std::vector<QPainterPath> paths = arcs(g);
     DrawList list;
-    list.items.reserve(2 * segments);
-    const struct {
-        float level;
-        float hold;
-        bool left;
-    } channels[] = {{levels.left, levels.holdLeft, true}, {levels.right, levels.holdRight, false}};
-    for (const auto& c : channels) {
-        for (const DeckLight& light : channel(c.level, c.hold, c.left)) {
-            QPainterPath arc;
-            Angles::addArc(arc, g.centre(), g.platterRadius, light.startDegrees, light.endDegrees);
-            const bool full = light.lit || light.hold;
-            list.items.push_back(DrawList::Stroke{arc, StrokeStyle{full ? g.rimWidth : g.rimWidth * 0.62},
-                                                  light.colour, full ? 1.0 : 0.17});
-        }
-    }
+    list.items.reserve(lights.size());
+    for (std::size_t i = 0; i < lights.size(); ++i)
+        list.items.push_back(stroke(g, paths[i], lights[i]));
     return list;
 }
 

@@ -36,6 +36,13 @@ double angle(double x, bool left);
 
 /** A channel's 48 lights in order from the bottom. */
 std::vector<DeckLight> channel(float level, float hold, bool left);
+/** Both channels' lights: the left channel's 48, then the right's. */
+std::vector<DeckLight> all(const MeterLevels& levels);
+
+/** The arc of each light of all(): they depend on the deck's size alone. */
+std::vector<QPainterPath> arcs(const DeckGeometry& geometry);
+/** One light on its arc: lit and held ones full and wide, the others faint and narrow. */
+DrawList::Stroke stroke(const DeckGeometry& geometry, const QPainterPath& arc, const DeckLight& light);
 
 /** Both arcs: the left channel, then the right; the clip lamp does not change them. */
 DrawList draw(const DeckGeometry& geometry, const MeterLevels& levels);

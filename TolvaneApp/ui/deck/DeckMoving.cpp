@@ -48,10 +48,17 @@ double DeckMoving::advanceFrame(double now) {
         }
         return motion.turns();
     }
-    motion.step(now, DeckStateDisplay::isSpinning(state_), DeckStateDisplay::isArmDown(state_),
-                reduceMotion_);
-    if (!settled_ && !DeckStateDisplay::isSpinning(state_) && !state_.is<DeckState::Listening>() &&
-        motion.speed() < settleSpeed && std::abs(motion.arm() - motion.armTarget()) < settleArm)
+    const bool spinning = DeckStateDisplay::isSpinning(state_);
+    const bool armDown = DeckStateDisplay::isArmDown(state_);
+    if (reduceMotion_ && motion.last() && now - *motion.last() <= stillFrameInterval * 2) {
+        // Steps at the frame pace up to now: the trail keeps one entry a frame, as the groove reads it.
+        for (double at = *motion.last() + frameInterval; at <= now; at = *motion.last() + frameInterval)
+            motion.step(at, spinning, armDown, true);
+    } else {
+        motion.step(now, spinning, armDown, reduceMotion_);
+    }
+    if (!settled_ && !spinning && !state_.is<DeckState::Listening>() && motion.speed() < settleSpeed &&
+        std::abs(motion.arm() - motion.armTarget()) < settleArm)
         settleAsked_ = true;
     return motion.turns();
 }

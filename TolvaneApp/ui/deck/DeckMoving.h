@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/DeckState.h"
-#include "ui/paint/PictureCache.h"
 #include "ui/deck/DeckMotion.h"
 
 #include <memory>
@@ -16,8 +15,9 @@ class Clock;
     state asks, or poses it for a still picture, and decides when its frame clock may pause. The
     clock runs at most 24 frames a second while the platter or arm moves and all the time while
     sources are listened to; once both have come to rest it settles and costs nothing until the
-    state asks for motion again. It also keeps the two pictures that are only turned from frame to
-    frame, the label band and the arm.
+    state asks for motion again. With reduced motion it is drawn only as often as the clock's
+    tenths change, while the motion still steps at the frame pace, so the trail the groove looks
+    back into keeps its spacing.
 
     The host calls setInputs() when the deck's inputs change, advanceFrame() for each frame it
     draws and frameDrawn() once that frame is on the screen. Time is the clock's monotonic
@@ -27,6 +27,8 @@ class DeckMoving {
 public:
     static constexpr double frameRate = 24; ///< frames a second at the most
     static constexpr double frameInterval = 1 / frameRate;
+    /** Between the frames drawn with reduced motion: the clock's tenths. */
+    static constexpr double stillFrameInterval = 0.1;
     static constexpr double settleSpeed = 0.0005; ///< revolutions a second
     static constexpr double settleArm = 0.002;
     static constexpr int posePreRoll = 40;
@@ -52,11 +54,10 @@ public:
     /** The frame clock stands: a pose is set, or the live layer has settled. */
     bool paused() const { return pose_.has_value() || settled_; }
     bool settled() const { return settled_; }
+    /** Seconds between the frames the layer is drawn at. */
+    double drawInterval() const { return reduceMotion_ ? stillFrameInterval : frameInterval; }
 
     const DeckMotion& motion() const { return *motion_; }
-
-    PictureCache& labelBitmap() { return label_; }
-    PictureCache& armBitmap() { return arm_; }
 
 private:
     std::shared_ptr<DeckMotion> motion_;
@@ -66,8 +67,6 @@ private:
     bool reduceMotion_ = false;
     bool settled_ = false;
     bool settleAsked_ = false;
-    PictureCache label_;
-    PictureCache arm_;
 };
 
 } // namespace tolvane

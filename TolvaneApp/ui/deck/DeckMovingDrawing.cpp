@@ -58,62 +58,6 @@ QColor faint(QColor colour, double opacity) {
     return colour;
 }
 
-/** The colour of each of the 60 ticks, with its opacity. */
-std::array<std::pair<QColor, double>, 60> tickColours(const DeckCanvasFrame& frame) {
-    std::array<std::pair<QColor, double>, 60> ticks;
-    const auto counted = [&](long current, const QColor& before) {
-        for (long i = 0; i < 60; ++i)
-            ticks[static_cast<std::size_t>(i)] = i < current    ? std::pair{before, 1.0}
-                                                 : i == current ? std::pair{Palette::chalk(), 1.0}
-                                                                : std::pair{Palette::grey(), 0.28};
-    };
-    std::visit(Overloaded{
-                   [&](const DeckState::Recording&) {
-                       if (frame.reduceMotion) {
-                           ticks.fill({Palette::red(), 1.0});
-                           return;
-                       }
-                       const double e = frame.pose ? DeckMovingDrawing::posedTakeSeconds : frame.takeSeconds;
-                       counted(static_cast<long>(std::fmod(e, 60)), Palette::red());
-                   },
-                   [&](const DeckState::Playing& playing) {
-                       counted(playing.length > 0 ? static_cast<long>(playing.position / playing.length * 60)
-                                                  : 0,
-                               Palette::lime());
-                   },
-                   [&](const auto&) {
-                       for (std::size_t i = 0; i < 60; ++i)
-                           ticks[i] = {Palette::grey(), i % 5 == 0 ? 0.5 : 0.22};
-                   },
-               },
-               frame.state.value);
-    return ticks;
-}
-
-void addSecondsRing(DrawList& list, const DeckGeometry& g, const DeckCanvasFrame& frame) {
-    const double d = g.size;
-    const double outer = g.hubRadius - d * 0.012;
-    const double inner = outer - d * 0.014;
-    const auto colours = tickColours(frame);
-    for (std::size_t i = 0; i < 60; ++i) {
-        const double angle = static_cast<double>(i) / 60 * 360 - 90;
-        list.items.push_back(DrawList::Stroke{
-            line(Angles::point(g.centre(), inner, angle), Angles::point(g.centre(), outer, angle)),
-            StrokeStyle{i % 5 == 0 ? 2.0 : 1.3, Qt::RoundCap}, colours[i].first, colours[i].second});
-    }
-}
-
-void addSweep(DrawList& list, const DeckGeometry& g, double seconds) {
-    const double e = seconds / 2.4;
-    const double head = 360 * (e - std::trunc(e));
-    for (int i = 0; i < 14; ++i) {
-        QPainterPath arc;
-        Angles::addArc(arc, g.centre(), g.platterRadius, head - 5 * i - 5, head - 5 * i);
-        list.items.push_back(
-            DrawList::Stroke{arc, StrokeStyle{g.rimWidth * 0.62}, Palette::lime(), 0.7 * (1 - i / 14.0)});
-    }
-}
-
 } // namespace
 
 QString DeckMovingDrawing::labelText(int takeNumber) {
@@ -183,6 +127,80 @@ std::vector<DrawList::Lines> DeckMovingDrawing::groove(const DeckGeometry& g, co
     return paths;
 }
 
+std::pair<double, double> DeckMovingDrawing::grooveRadii(const DeckGeometry& g) {
+    const double d = g.size;
+    // The wobble and the wider pen's half on each side.
+    const double reach = d * 0.0062 + 1.6 / 2;
+    return {g.labelRadius + d * 0.016 - reach, g.recordRadius - d * 0.03 + reach};
+}
+
+std::vector<QPainterPath> DeckMovingDrawing::tickPaths(const DeckGeometry& g) {
+    const double d = g.size;
+    const double outer = g.hubRadius - d * 0.012;
+    const double inner = outer - d * 0.014;
+    std::vector<QPainterPath> ticks;
+    ticks.reserve(60);
+    for (std::size_t i = 0; i < 60; ++i) {
+        const double angle = static_cast<double>(i) / 60 * 360 - 90;
+        ticks.push_back(
+            line(Angles::point(g.centre(), inner, angle), Angles::point(g.centre(), outer, angle)));
+    }
+    return ticks;
+}
+
+std::vector<std::pair<QColor, double>> DeckMovingDrawing::tickColours(const DeckCanvasFrame& frame) {
+    std::vector<std::pair<QColor, double>> ticks(60);
+    const auto counted = [&](long current, const QColor& before) {
+        for (long i = 0; i < 60; ++i)
+            ticks[static_cast<std::size_t>(i)] = i < current    ? std::pair{before, 1.0}
+                                                 : i == current ? std::pair{Palette::chalk(), 1.0}
+                                                                : std::pair{Palette::grey(), 0.28};
+    };
+    std::visit(Overloaded{
+                   [&](const DeckState::Recording&) {
+                       if (frame.reduceMotion) {
+                           std::fill(ticks.begin(), ticks.end(), std::pair{Palette::red(), 1.0});
+                           return;
+                       }
+                       const double e = frame.pose ? posedTakeSeconds : frame.takeSeconds;
+                       counted(static_cast<long>(std::fmod(e, 60)), Palette::red());
+                   },
+                   [&](const DeckState::Playing& playing) {
+                       counted(playing.length > 0 ? static_cast<long>(playing.position / playing.length * 60)
+                                                  : 0,
+                               Palette::lime());
+                   },
+                   [&](const auto&) {
+                       for (std::size_t i = 0; i < 60; ++i)
+                           ticks[i] = {Palette::grey(), i % 5 == 0 ? 0.5 : 0.22};
+                   },
+               },
+               frame.state.value);
+    return ticks;
+}
+
+DrawList DeckMovingDrawing::secondsRing(const std::vector<QPainterPath>& ticks,
+                                        const DeckCanvasFrame& frame) {
+    const auto colours = tickColours(frame);
+    DrawList list;
+    list.items.reserve(ticks.size());
+    for (std::size_t i = 0; i < ticks.size() && i < colours.size(); ++i)
+        list.items.push_back(DrawList::Stroke{ticks[i], StrokeStyle{i % 5 == 0 ? 2.0 : 1.3, Qt::RoundCap},
+                                              colours[i].first, colours[i].second});
+    return list;
+}
+
+DrawList DeckMovingDrawing::sweep(const DeckGeometry& g, double seconds) {
+    const double e = seconds / 2.4;
+    const double head = 360 * (e - std::trunc(e));
+    DrawList list;
+    for (int i = 0; i < 14; ++i)
+        list.items.push_back(
+            DrawList::Stroke{Angles::arc(g.centre(), g.platterRadius, head - 5 * i - 5, head - 5 * i),
+                             StrokeStyle{g.rimWidth * 0.62}, Palette::lime(), 0.7 * (1 - i / 14.0)});
+    return list;
+}
+
 DrawList DeckMovingDrawing::canvas(const DeckGeometry& g, const DeckCanvasFrame& frame) {
     DrawList list;
     list.items.reserve(8 + 60 + 14);
@@ -190,9 +208,12 @@ DrawList DeckMovingDrawing::canvas(const DeckGeometry& g, const DeckCanvasFrame&
     for (DrawList::Lines& lines : groove(g, frame))
         if (!lines.lines.empty())
             list.items.push_back(std::move(lines));
-    addSecondsRing(list, g, frame);
-    if (frame.state.is<DeckState::Listening>() && !frame.reduceMotion)
-        addSweep(list, g, frame.sweepSeconds);
+    const DrawList ring = secondsRing(tickPaths(g), frame);
+    list.items.insert(list.items.end(), ring.items.begin(), ring.items.end());
+    if (frame.state.is<DeckState::Listening>() && !frame.reduceMotion) {
+        const DrawList sweeping = sweep(g, frame.sweepSeconds);
+        list.items.insert(list.items.end(), sweeping.items.begin(), sweeping.items.end());
+    }
     return list;
 }
 

@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace tolvane {
 
@@ -42,10 +44,25 @@ DrawList labelBand(const DeckGeometry& geometry, int takeNumber);
     each segment stroked on its own.
 */
 std::vector<DrawList::Lines> groove(const DeckGeometry& geometry, const DeckCanvasFrame& frame);
+/** Where the trace can reach: the ring its segments stay in, in the deck's coordinates. */
+std::pair<double, double> grooveRadii(const DeckGeometry& geometry);
+
+/** The 60 ticks of the seconds ring, each from the hub's edge inwards: they depend on the size alone. */
+std::vector<QPainterPath> tickPaths(const DeckGeometry& geometry);
+/** Each tick's colour and opacity in this frame, tick 0 at the top. */
+std::vector<std::pair<QColor, double>> tickColours(const DeckCanvasFrame& frame);
+/** The seconds ring on the given tick paths. */
+DrawList secondsRing(const std::vector<QPainterPath>& ticks, const DeckCanvasFrame& frame);
+/** The sweep round the rim while sources are listened to, `seconds` after the layer was built. */
+DrawList sweep(const DeckGeometry& geometry, double seconds);
+
 /** The trace, the seconds ring and, while listening without reduced motion, the sweep. */
 DrawList canvas(const DeckGeometry& geometry, const DeckCanvasFrame& frame);
 
-/** The square the label band fills, about the platter's centre. */
+/**
+    The square the label band's picture fills, about the platter's centre: a few pixels of
+    transparency all round, so the band's own edge never meets the picture's when it is turned.
+*/
 QRectF labelBounds(const DeckGeometry& geometry);
 /** What the resting arm and its shadow cover. */
 QRectF armBounds(const DeckGeometry& geometry);

@@ -1,11 +1,10 @@
 #include "ui/deck/DeckPress.h"
 
 #include "ui/deck/DeckStateDisplay.h"
+#include "ui/paint/TextMetrics.h"
 #include "ui/style/Palette.h"
 
 #include "support/Overloaded.h"
-
-#include <QFontMetricsF>
 
 #include <algorithm>
 
@@ -30,9 +29,8 @@ struct Metrics {
 };
 
 Metrics measure(const QString& text, const FontSpec& spec) {
-    const auto [font, scale] = Fonts::exact(spec);
-    const QFontMetricsF metrics(font);
-    return {metrics.horizontalAdvance(text) * scale, metrics.ascent() * scale, metrics.descent() * scale};
+    const TextMetrics metrics = TextMetrics::of(spec, text);
+    return {metrics.width, metrics.ascent, metrics.descent};
 }
 
 FontSpec digitFont(double size) {
@@ -195,6 +193,36 @@ DrawList DeckPress::drawClock(const DeckClock& clock, const DeckClockRoll* roll,
                            TextAnchor::leading});
     }
     return list;
+}
+
+DeckPressLook DeckPress::look(const DeckPressFrame& frame) {
+    const DeckPressTexts words = texts(frame.state);
+    const DeckClock& clock = frame.clock;
+    DeckPressLook look{words.caption,
+                       words.hoveredCaption,
+                       icon(frame.state),
+                       frame.state.value.index(),
+                       peakReadout(frame.levels),
+                       frame.levels.clipped,
+                       frame.size,
+                       std::clamp(frame.hover, 0.0, 1.0),
+                       clock.digits,
+                       clock.tenths,
+                       clock.lit,
+                       clock.playing,
+                       clock.dimmed,
+                       clock.size,
+                       clock.digitSize,
+                       {}};
+    const DeckClockRoll* roll = frame.roll;
+    if (roll && roll->cells().size() == static_cast<std::size_t>(clock.digits.size())) {
+        for (std::size_t i = 0; i < roll->cells().size(); ++i) {
+            const auto& before = roll->cells()[i].before;
+            const double progress = roll->progress(i, frame.time);
+            look.rolling.emplace_back(before && progress < 1 ? *before : QChar(), before ? progress : 1);
+        }
+    }
+    return look;
 }
 
 DrawList DeckPress::draw(const DeckPressFrame& frame) {

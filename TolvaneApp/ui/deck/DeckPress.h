@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace tolvane {
 
 /** The words of the deck's press area for one state. */
@@ -29,6 +33,31 @@ struct DeckPressFrame {
     DeckClock clock;
     const DeckClockRoll* roll = nullptr; ///< the digits' roll, none to show them still
     double time = 0;                     ///< monotonic seconds, for the roll
+};
+
+/**
+    What a frame of the press area draws, as a few values: two frames that look alike draw the same
+    list, so a host need not build and compare the lists for the many frames that change nothing.
+*/
+struct DeckPressLook {
+    QString caption;
+    QString hoveredCaption;
+    DeckPressIcon icon = DeckPressIcon::dot;
+    std::size_t stateKind = 0;
+    QString peak;
+    bool clipped = false;
+    double size = 0;
+    double hover = 0;
+    QString digits;
+    std::optional<QString> tenths;
+    bool lit = false;
+    bool playing = false;
+    bool dimmed = false;
+    double clockSize = 0;
+    double digitSize = 0;
+    std::vector<std::pair<QChar, double>> rolling; ///< each cell's character before and how far its roll came
+
+    bool operator==(const DeckPressLook&) const = default;
 };
 
 /**
@@ -56,6 +85,7 @@ double clockSize(double size);
 double side(double size);
 
 DrawList draw(const DeckPressFrame& frame);
+DeckPressLook look(const DeckPressFrame& frame);
 /** The clock alone, its row's top-left corner at `origin`; its width is clockWidth(). */
 DrawList drawClock(const DeckClock& clock, const DeckClockRoll* roll, double time, QPointF origin,
                    double opacity);

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -82,12 +83,12 @@ DeckPressArea::DeckPressArea(DeckRing& ring) : QAbstractButton(&ring), ring_(rin
     connect(this, &QAbstractButton::pressed, this, [this] {
         press_.head(1, now(), pressSeconds);
         ring_.scheduleFrames();
-        update();
+        refresh();
     });
     connect(this, &QAbstractButton::released, this, [this] {
         press_.head(0, now(), pressSeconds);
         ring_.scheduleFrames();
-        update();
+        refresh();
     });
 }
 
@@ -130,7 +131,7 @@ void DeckPressArea::setHovered(bool hovered) {
     hovered_ = hovered;
     hover_.head(hovered ? 1 : 0, now(), hoverSeconds);
     ring_.scheduleFrames();
-    update();
+    refresh();
 }
 
 void DeckPressArea::enterEvent(QEnterEvent* event) {
@@ -146,18 +147,59 @@ void DeckPressArea::mouseMoveEvent(QMouseEvent* event) {
     QAbstractButton::mouseMoveEvent(event);
 }
 
-void DeckPressArea::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+QTransform DeckPressArea::placement() const {
     const double scale = 1 - (1 - pressedScale) * press_.at(now());
     const QPointF centre(width() / 2.0, height() / 2.0);
-    painter.translate(centre);
-    painter.scale(scale, scale);
-    painter.translate(-centre);
     // The area is whole pixels; the column is laid out in the exact square of the deck.
+    const double side = DeckPress::side(DeckGeometry::of(deckBox(QSizeF(ring_.size())).size()).size);
+    QTransform placed;
+    placed.translate(centre.x(), centre.y())
+        .scale(scale, scale)
+        .translate(-centre.x(), -centre.y())
+        .translate((width() - side) / 2, (height() - side) / 2);
+    return placed;
+}
+
+bool DeckPressArea::easeShown() const {
+    return easeShown_ || easing();
+}
+
+void DeckPressArea::refresh() {
+    easeShown_ = easing();
     const DeckPressFrame frame = ring_.pressFrame(hover());
-    const double side = DeckPress::side(frame.size);
-    painter.translate((width() - side) / 2, (height() - side) / 2);
-    DeckPress::draw(frame).paint(painter);
+    const QTransform at = placement();
+    // Most calls come with new levels whose peak reads the same: nothing to draw anew.
+    DeckPressLook look = DeckPress::look(frame);
+    if (look == shownLook_ && at == shownAt_ && !shown_.items.empty())
+        return;
+    shownLook_ = std::move(look);
+    DrawList drawn = DeckPress::draw(frame);
+    QRegion changed;
+    if (at == shownAt_) {
+        changed = DrawList::changes(shown_, drawn, at);
+    } else {
+        changed += shownArea_;
+        changed += at.mapRect(drawn.bounds()).toAlignedRect();
+    }
+    shownArea_ = at.mapRect(drawn.bounds()).toAlignedRect();
+    shown_ = std::move(drawn);
+    shownAt_ = at;
+    // Through the deck it stands on: one repaint of the deck's area repaints both, where a
+    // repaint of its own would repaint the deck beneath it again on its own.
+    ring_.update(changed.translated(pos()));
+}
+
+void DeckPressArea::resizeEvent(QResizeEvent*) {
+    refresh();
+    update();
+}
+
+void DeckPressArea::paintEvent(QPaintEvent* event) {
+    if (!event->region().intersects(shownArea_))
+        return;
+    QPainter painter(this);
+    painter.setTransform(shownAt_);
+    shown_.within(event->region(), shownAt_).paint(painter);
 }
 
 } // namespace tolvane

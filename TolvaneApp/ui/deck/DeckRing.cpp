@@ -1,69 +1,36 @@
 #include "ui/deck/DeckRing.h"
 
-#include "ui/deck/DeckBaseDrawing.h"
 #include "ui/deck/DeckGeometry.h"
-#include "ui/deck/DeckLights.h"
-#include "ui/deck/DeckMovingDrawing.h"
 #include "ui/deck/DeckPress.h"
 #include "ui/deck/DeckPressArea.h"
 #include "ui/deck/DeckStateDisplay.h"
 
 #include "support/Clock.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace tolvane {
 namespace {
 
-/** The moving layer's frame interval in whole milliseconds, rounded up: never above its frame rate. */
-constexpr int frameMilliseconds = static_cast<int>(DeckMoving::frameInterval * 1000) + 1;
+/** An interval in whole milliseconds, rounded up: frames never come faster than their rate. */
+int milliseconds(double seconds) {
+    return static_cast<int>(std::ceil(seconds * 1000 - 1e-6));
+}
+
+/** What the clock reads: its digits and tenths. */
+QString reading(const DeckClock& clock) {
+    return clock.digits + clock.tenths.value_or(QString());
+}
 
 std::optional<SystemTime> takeStart(const DeckState& state) {
     if (const auto* recording = std::get_if<DeckState::Recording>(&state.value))
         return recording->since;
     return std::nullopt;
-}
-
-/** One of the deck's cached pictures: its key, its size, and how to draw it on any thread. */
-struct Picture {
-    QString key;
-    QSizeF size;
-    PictureCache::Draw draw;
-};
-
-Picture basePicture(QSizeF box) {
-    return {QStringLiteral("base"), box,
-            [](QPainter& p, QSizeF area) { DeckBaseDrawing::draw(DeckGeometry::of(area)).paint(p); }};
-}
-
-// Both turning pictures hold only what they show: turning fewer pixels makes the frame cheaper.
-Picture labelPicture(const DeckGeometry& g, int takeNumber) {
-    const QRectF area = DeckMovingDrawing::labelBounds(g);
-    return {QStringLiteral("take ") + QString::number(takeNumber), area.size(),
-            [g, area, takeNumber](QPainter& p, QSizeF) {
-                p.translate(-area.topLeft());
-                DeckMovingDrawing::labelBand(g, takeNumber).paint(p);
-            }};
-}
-
-Picture armPicture(const DeckGeometry& g, bool lit) {
-    const QRectF area = DeckMovingDrawing::armBounds(g);
-    return {lit ? QStringLiteral("arm lit") : QStringLiteral("arm"), area.size(),
-            [g, area, lit](QPainter& p, QSizeF) {
-                p.translate(-area.topLeft());
-                DeckMovingDrawing::arm(g, lit).paint(p);
-            }};
-}
-
-const QImage& imageOf(PictureCache& cache, const Picture& picture, double scale) {
-    return cache.image(picture.key, picture.size, scale, picture.draw);
-}
-
-void prepare(PictureCache& cache, Picture picture, double scale) {
-    cache.prepare(picture.key, picture.size, scale, std::move(picture.draw));
 }
 
 } // namespace
@@ -75,10 +42,10 @@ DeckRing::DeckRing(const Clock& clock, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     frames_.setTimerType(Qt::PreciseTimer);
-    frames_.setInterval(frameMilliseconds);
+    frames_.setInterval(milliseconds(DeckMoving::frameInterval));
     connect(&frames_, &QTimer::timeout, this, [this] { frame(); });
     refresh_.setTimerType(Qt::PreciseTimer);
-    connect(&refresh_, &QTimer::timeout, this, [this] { repaintSoon(); });
+    connect(&refresh_, &QTimer::timeout, this, [this] { refreshPress(); });
     moving_.setInputs(state_, pose_, reduceMotion());
     press_->refreshTexts();
     changed();
@@ -89,13 +56,28 @@ DeckRing::~DeckRing() = default;
 void DeckRing::setLevels(const MeterLevels& levels) {
     if (levels == levels_)
         return;
+    const bool samePeak = levels.clipped == levels_.clipped &&
+                          DeckPress::peakReadout(levels) == DeckPress::peakReadout(levels_);
     levels_ = levels;
-    repaintSoon();
+    update(layers_.setLevels(levels));
+    // Of the levels the press area shows only the peak, which mostly reads the same.
+    if (!samePeak)
+        refreshPress();
 }
 
 void DeckRing::setState(const DeckState& state) {
     if (state == state_)
         return;
+    // A take playing on moves its position 30 times a second: the clock shows it now, the
+    // seconds ring on the next frame, which comes while the platter turns.
+    const auto* playing = std::get_if<DeckState::Playing>(&state.value);
+    const auto* wasPlaying = std::get_if<DeckState::Playing>(&state_.value);
+    if (playing && wasPlaying && playing->paused == wasPlaying->paused && !playing->paused &&
+        frames_.isActive()) {
+        state_ = state;
+        refreshPress();
+        return;
+    }
     if (state.value.index() != state_.value.index())
         sweepStart_ = clock_.monotonicSeconds();
     state_ = state;
@@ -107,15 +89,16 @@ void DeckRing::setHistory(std::vector<float> history) {
     if (history == history_)
         return;
     history_ = std::move(history);
-    if (DeckStateDisplay::isArmDown(state_))
-        repaintSoon();
+    // A running frame clock draws the trace on its next frame; a paused layer draws it now.
+    if (DeckStateDisplay::isArmDown(state_) && moving_.paused())
+        showMoving(true);
 }
 
 void DeckRing::setTakeNumber(int number) {
     if (number == takeNumber_)
         return;
     takeNumber_ = number;
-    update();
+    showMoving(false);
 }
 
 void DeckRing::setPose(std::optional<double> pose) {
@@ -145,14 +128,20 @@ void DeckRing::setAction(std::function<void()> action) {
         connect(press_, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
+void DeckRing::setOnFaceplate(bool onFaceplate) {
+    onFaceplate_ = onFaceplate;
+    groundSpot_ = FaceplateSpot();
+    setAttribute(Qt::WA_OpaquePaintEvent, onFaceplate);
+    update();
+}
+
 void DeckRing::changed() {
     moving_.setInputs(state_, pose_, reduceMotion());
-    const int refresh = static_cast<int>(DeckClock::refreshPeriod(takeStart(state_)) * 1000);
-    if (isVisible() && (!refresh_.isActive() || refresh_.interval() != refresh))
-        refresh_.start(refresh);
     scheduleFrames();
-    // The playing position moves 30 times a second; with the frame clock running it waits for a frame.
-    repaintSoon();
+    // A paused layer is drawn once for the present moment; a running one shows the new state at
+    // once and moves on its next frame.
+    showMoving(moving_.paused());
+    refreshPress();
 }
 
 void DeckRing::showEvent(QShowEvent*) {
@@ -166,19 +155,23 @@ void DeckRing::hideEvent(QHideEvent*) {
 }
 
 void DeckRing::scheduleFrames() {
-    const bool moving = !moving_.paused() || roll_.rolling(clock_.monotonicSeconds()) || press_->easing();
-    const bool wanted = isVisible() && moving;
-    if (wanted && !frames_.isActive())
-        frames_.start();
-    else if (!wanted)
+    const double now = clock_.monotonicSeconds();
+    const bool easing = press_->easing();
+    const bool moving = !moving_.paused() || roll_.rolling(now) || easing;
+    // The pointer's eases keep the full frame rate; the deck's own motion takes its own pace.
+    const int interval = milliseconds(easing ? DeckMoving::frameInterval : moving_.drawInterval());
+    if (isVisible() && moving) {
+        if (!frames_.isActive() || frames_.interval() != interval)
+            frames_.start(interval);
+    } else {
         frames_.stop();
-}
-
-void DeckRing::repaintSoon() {
-    // A running frame clock paints within a frame anyway: values that change faster (levels
-    // and history come 30 times a second) ride on its frames.
-    if (!frames_.isActive())
-        update();
+    }
+    // The frame clock refreshes the clock as well: its own timer waits while frames come as often.
+    const int refresh = milliseconds(DeckClock::refreshPeriod(takeStart(state_)));
+    if (!isVisible() || (frames_.isActive() && frames_.interval() <= refresh))
+        refresh_.stop();
+    else if (!refresh_.isActive() || refresh_.interval() != refresh)
+        refresh_.start(refresh);
 }
 
 void DeckRing::frame() {
@@ -188,8 +181,49 @@ void DeckRing::frame() {
     if (now <= lastFrame_)
         return;
     lastFrame_ = now;
-    frameDue_ = true;
-    update();
+    showMoving(true);
+    // The press area moves with the clock's reading, a digit's roll and the pointer's eases; the
+    // frame after a roll or an ease has ended shows where it ended.
+    if (clockReading() != shownClock_ || rollShown_ || roll_.rolling(now) || press_->easeShown())
+        refreshPress();
+    scheduleFrames();
+}
+
+void DeckRing::showMoving(bool step) {
+    const double now = clock_.monotonicSeconds();
+    const double turns = step ? moving_.advanceFrame(now) : moving_.motion().turns();
+    double takeSeconds = 0;
+    if (const auto since = takeStart(state_))
+        takeSeconds = std::chrono::duration<double>(clock_.now() - *since).count();
+    const std::span<const float> history =
+        DeckStateDisplay::isArmDown(state_) ? std::span<const float>(history_) : std::span<const float>();
+    const DeckMotion& motion = moving_.motion();
+    update(layers_.setMoving(DeckMovingFrame{
+        DeckCanvasFrame{state_, history, &motion, pose_, reduceMotion(), takeSeconds, now - sweepStart_},
+        turns, takeNumber_, motion.arm()}));
+    if (step) {
+        moving_.frameDrawn();
+        scheduleFrames();
+    }
+}
+
+void DeckRing::refreshPress() {
+    // A still picture shows its digits at once: no later frame would finish their roll. Nor do
+    // digits never yet shown roll in.
+    if (pose_ || !painted_)
+        roll_ = DeckClockRoll();
+    const double now = clock_.monotonicSeconds();
+    const DeckClock clock = clockFace();
+    shownClock_ = reading(clock);
+    roll_.show(clock.digits, now);
+    press_->refresh();
+    rollShown_ = roll_.rolling(now);
+    if (roll_.rolling(now) && !frames_.isActive())
+        scheduleFrames();
+}
+
+QString DeckRing::clockReading() const {
+    return reading(clockFace());
 }
 
 DeckClock DeckRing::clockFace() const {
@@ -208,15 +242,11 @@ DeckPressFrame DeckRing::pressFrame(double hover) const {
 
 void DeckRing::resizeEvent(QResizeEvent*) {
     placePressArea();
+    layers_.setArea(QSizeF(size()), devicePixelRatioF());
     // Drawn on other threads while the window lays out and paints what lies beneath the deck.
-    const QRectF box = deckBox(QSizeF(size()));
-    const DeckGeometry g = DeckGeometry::of(box.size());
-    if (g.size <= 0)
-        return;
-    const double scale = devicePixelRatioF();
-    prepare(base_, basePicture(box.size()), scale);
-    prepare(moving_.labelBitmap(), labelPicture(g, takeNumber_), scale);
-    prepare(moving_.armBitmap(), armPicture(g, state_.is<DeckState::Recording>()), scale);
+    layers_.prepare();
+    showMoving(false);
+    update();
 }
 
 void DeckRing::placePressArea() {
@@ -227,59 +257,27 @@ void DeckRing::placePressArea() {
     press_->setGeometry(QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)).toAlignedRect());
 }
 
-void DeckRing::paintEvent(QPaintEvent*) {
-    const QRectF box = deckBox(QSizeF(size()));
-    const DeckGeometry g = DeckGeometry::of(box.size());
-    if (g.size <= 0)
-        return;
-    const double now = clock_.monotonicSeconds();
-    const double scale = devicePixelRatioF();
+void DeckRing::paintEvent(QPaintEvent* event) {
+    // A screen of another scale: everything is drawn anew for it.
+    if (!layers_.setArea(QSizeF(size()), devicePixelRatioF()).isEmpty())
+        showMoving(false);
+    if (onFaceplate_) {
+        // The ground beneath moves with the deck's place in its window and the window's size.
+        if (const FaceplateSpot spot = FaceplateSpot::of(*this); spot != groundSpot_) {
+            groundSpot_ = spot;
+            QImage ground = Faceplate::groundBeneath(*this);
+            // Without a ground to lay down, what lies beneath paints itself.
+            setAttribute(Qt::WA_OpaquePaintEvent, !ground.isNull());
+            update(layers_.setGround(std::move(ground)));
+        }
+    }
+    // The clock as it reads now, also where no timer of its own has asked since (a picture taken
+    // on a clock of its own). Only a new reading: the roll's own steps come on frames.
+    if (clockReading() != shownClock_)
+        refreshPress();
+    painted_ = true;
     QPainter painter(this);
-    painter.translate(box.topLeft());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-
-    painter.drawImage(QRectF(QPointF(), box.size()), imageOf(base_, basePicture(box.size()), scale));
-    DeckLights::draw(g, levels_).paint(painter);
-
-    // Motion steps on frames of the frame clock; a paint in between (new levels) shows it as it is.
-    const double turns = frameDue_ || moving_.paused() ? moving_.advanceFrame(now) : moving_.motion().turns();
-    frameDue_ = false;
-    const DeckMotion& motion = moving_.motion();
-
-    DrawList moving;
-    const QRectF labelArea = DeckMovingDrawing::labelBounds(g);
-    const QImage& label = imageOf(moving_.labelBitmap(), labelPicture(g, takeNumber_), scale);
-    QTransform turn;
-    turn.translate(g.centerX, g.centerY)
-        .rotate(turns * 360)
-        .translate(-g.centerX, -g.centerY)
-        .translate(labelArea.left(), labelArea.top());
-    moving.items.push_back(DrawList::Image{label, turn});
-    double takeSeconds = 0;
-    if (const auto since = takeStart(state_))
-        takeSeconds = std::chrono::duration<double>(clock_.now() - *since).count();
-    const std::span<const float> history =
-        DeckStateDisplay::isArmDown(state_) ? std::span<const float>(history_) : std::span<const float>();
-    const DrawList canvas = DeckMovingDrawing::canvas(
-        g, DeckCanvasFrame{state_, history, &motion, pose_, reduceMotion(), takeSeconds, now - sweepStart_});
-    moving.items.insert(moving.items.end(), canvas.items.begin(), canvas.items.end());
-    const bool lit = state_.is<DeckState::Recording>();
-    const QRectF armArea = DeckMovingDrawing::armBounds(g);
-    const QImage& arm = imageOf(moving_.armBitmap(), armPicture(g, lit), scale);
-    QTransform swing;
-    swing.translate(g.pivotX, g.pivotY)
-        .rotate(DeckMovingDrawing::armTurnDegrees(g, motion.arm()))
-        .translate(-g.pivotX, -g.pivotY)
-        .translate(armArea.left(), armArea.top());
-    moving.items.push_back(DrawList::Image{arm, swing});
-    moving.paint(painter);
-
-    // A still picture shows its digits at once: no later frame would finish their roll.
-    if (pose_)
-        roll_ = DeckClockRoll();
-    roll_.show(clockFace().digits, now);
-    moving_.frameDrawn();
-    scheduleFrames();
+    layers_.paint(painter, event->region());
 }
 
 } // namespace tolvane

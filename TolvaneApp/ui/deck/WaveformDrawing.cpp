@@ -33,10 +33,9 @@ double WaveformDrawing::halfHeight(float db, double height) {
     return amplitude(height) * shaped(db);
 }
 
-DrawList WaveformDrawing::canvas(const std::vector<float>& history, double width, double height) {
+DrawList WaveformDrawing::guides(double width, double height) {
     const double mid = height * 0.5;
     DrawList list;
-    list.items.reserve(4 + history.size());
     const StrokeStyle dashed{1, Qt::RoundCap, Qt::MiterJoin, 10, {2, 5}, 0};
     for (double level : guideLevels) {
         const double y = halfHeight(static_cast<float>(level), height);
@@ -46,8 +45,15 @@ DrawList WaveformDrawing::canvas(const std::vector<float>& history, double width
             list.items.push_back(DrawList::Stroke{line, dashed, Palette::lime(), guideOpacity});
         }
     }
+    return list;
+}
+
+DrawList WaveformDrawing::bars(const std::vector<float>& history, double width, double height) {
+    DrawList list;
     if (history.empty())
         return list;
+    const double mid = height * 0.5;
+    list.items.reserve(history.size());
     const double n = static_cast<double>(history.size());
     const double step = width / n;
     const double barWidth = std::max(step - 0.4, 1.0);
@@ -57,6 +63,13 @@ DrawList WaveformDrawing::canvas(const std::vector<float>& history, double width
         list.items.push_back(DrawList::Box{QRectF(step * i, mid - hh, barWidth, 2 * hh), 0,
                                            levelColour(value), 0.2 + 0.8 * i / n});
     }
+    return list;
+}
+
+DrawList WaveformDrawing::canvas(const std::vector<float>& history, double width, double height) {
+    DrawList list = guides(width, height);
+    const DrawList drawn = bars(history, width, height);
+    list.items.insert(list.items.end(), drawn.items.begin(), drawn.items.end());
     return list;
 }
 

@@ -25,6 +25,10 @@ constexpr double horizontalPadding = 14;
 DrawList background(QSizeF size);
 /** The guide lines and the bars, in the drawing area's own coordinates. */
 DrawList canvas(const std::vector<float>& history, double width, double height);
+/** The guide lines alone, beneath the bars. */
+DrawList guides(double width, double height);
+/** The bars alone. */
+DrawList bars(const std::vector<float>& history, double width, double height);
 /** Half the height a level is drawn with in a drawing area `height` high, before the least bar height. */
 double halfHeight(float db, double height);
 

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -41,7 +42,20 @@ void WaveformStrip::setHistory(std::vector<float> history) {
     if (history == history_)
         return;
     history_ = std::move(history);
+    // The rounded ground around the bars stays: only the bars and the guides beneath them.
+    update(drawingArea().toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void WaveformStrip::setOnFaceplate(bool onFaceplate) {
+    onFaceplate_ = onFaceplate;
+    spot_ = FaceplateSpot();
+    setAttribute(Qt::WA_OpaquePaintEvent, onFaceplate);
     update();
+}
+
+QRectF WaveformStrip::drawingArea() const {
+    return {WaveformDrawing::horizontalPadding, WaveformDrawing::verticalPadding,
+            width() - 2 * WaveformDrawing::horizontalPadding, height_};
 }
 
 void WaveformStrip::setDrawingHeight(double height) {
@@ -54,12 +68,36 @@ QSize WaveformStrip::sizeHint() const {
     return {320, height()};
 }
 
-void WaveformStrip::paintEvent(QPaintEvent*) {
+void WaveformStrip::paintEvent(QPaintEvent* event) {
+    const QRectF area = drawingArea();
+    if (onFaceplate_) {
+        if (const FaceplateSpot spot = FaceplateSpot::of(*this); spot != spot_) {
+            spot_ = spot;
+            const QImage ground = Faceplate::groundBeneath(*this);
+            setAttribute(Qt::WA_OpaquePaintEvent, !ground.isNull());
+            beneath_.clear();
+            if (!ground.isNull())
+                beneath_.place(
+                    QStringLiteral("beneath"), QRectF(rect()), spot.scale,
+                    [&](QPainter& painter) {
+                        WaveformDrawing::background(size()).paint(painter);
+                        painter.translate(area.topLeft());
+                        WaveformDrawing::guides(area.width(), area.height()).paint(painter);
+                    },
+                    ground);
+        }
+    }
     QPainter painter(this);
+    if (!beneath_.pixels().isNull()) {
+        PlacedPicture::blit(painter, beneath_.pixels(), beneath_.origin(), beneath_.scale(), event->region(),
+                            true);
+        painter.translate(area.topLeft());
+        WaveformDrawing::bars(history_, area.width(), area.height()).paint(painter);
+        return;
+    }
     WaveformDrawing::background(size()).paint(painter);
-    painter.translate(WaveformDrawing::horizontalPadding, WaveformDrawing::verticalPadding);
-    WaveformDrawing::canvas(history_, width() - 2 * WaveformDrawing::horizontalPadding, height_)
-        .paint(painter);
+    painter.translate(area.topLeft());
+    WaveformDrawing::canvas(history_, area.width(), area.height()).paint(painter);
 }
 
 } // namespace tolvane

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/controls/Faceplate.h"
+#include "ui/paint/PlacedPicture.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -17,6 +20,13 @@ public:
     explicit WaveformStrip(double height = 30, QWidget* parent = nullptr);
 
     void setHistory(std::vector<float> history);
+    /**
+        Lays the window's faceplate, the strip's ground and its guide lines beneath the bars itself
+        when `onFaceplate`, as one picture kept per place and size: each repaint then copies it and
+        draws the bars, and nothing beneath the strip is painted first. For a strip that stands
+        straight on the faceplate.
+    */
+    void setOnFaceplate(bool onFaceplate);
     const std::vector<float>& history() const { return history_; }
     void setDrawingHeight(double height);
     double drawingHeight() const { return height_; }
@@ -27,8 +37,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /** The drawing area, in the view's coordinates. */
+    QRectF drawingArea() const;
+
     std::vector<float> history_;
     double height_ = 0;
+    bool onFaceplate_ = false;
+    FaceplateSpot spot_;    ///< where the kept picture was laid down
+    PlacedPicture beneath_; ///< the faceplate, the strip's ground and the guides
 };
 
 } // namespace tolvane

@@ -52,7 +52,7 @@ void MeterView::setLevels(const MeterLevels& levels) {
     const bool listened = QAccessible::isActive();
     const QString spoken = listened ? MeterDrawing::accessibilityValue(levels_) : QString();
     levels_ = levels;
-    update();
+    refresh();
     if (!listened)
         return;
     if (const QString value = MeterDrawing::accessibilityValue(levels_); value != spoken) {
@@ -65,9 +65,20 @@ QSize MeterView::sizeHint() const {
     return {compact_ ? 240 : 360, height()};
 }
 
+void MeterView::refresh() {
+    DrawList drawn = MeterDrawing::draw(levels_, compact_, segments_, width());
+    update(DrawList::changes(shown_, drawn));
+    shown_ = std::move(drawn);
+}
+
+void MeterView::resizeEvent(QResizeEvent*) {
+    refresh();
+    update();
+}
+
 void MeterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    MeterDrawing::draw(levels_, compact_, segments_, width()).paint(painter);
+    shown_.paint(painter);
 }
 
 } // namespace tolvane

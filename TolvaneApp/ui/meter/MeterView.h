@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MeterLevels.h"
+#include "ui/paint/DrawList.h"
 
 #include <QWidget>
 
@@ -8,7 +9,8 @@ namespace tolvane {
 
 /**
     The two-row segmented level meter; MeterDrawing says what it draws. The host passes new levels
-    as often as its meter ticks (30 times a second) and the meter repaints only when they moved.
+    as often as its meter ticks (30 times a second) and the meter repaints only the segments and
+    texts that changed.
     Its height is fixed, 80 pixels or 17 compact; its width follows the layout; where it draws
     nothing it is transparent. For accessibility it is one element, "Level meter", whose value
     gives the two levels in whole decibels. GUI thread only.
@@ -26,8 +28,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /** Takes in the drawing for the present levels and width, repainting what changed. */
+    void refresh();
+
+    DrawList shown_;
     MeterLevels levels_;
     bool compact_;
     int segments_;

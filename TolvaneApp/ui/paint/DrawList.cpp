@@ -2,8 +2,8 @@
 
 #include "ui/paint/Angles.h"
 #include "ui/paint/Blur.h"
+#include "ui/paint/TextMetrics.h"
 
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
@@ -97,38 +97,55 @@ QPen penOf(const StrokeStyle& style, const QBrush& brush) {
     return pen;
 }
 
-/** A miter reaches out to half the width times the limit; square caps by √2. */
-double strokeMargin(const StrokeStyle& style) {
-    const double reach =
-        style.join == Qt::MiterJoin ? std::max(style.miterLimit, std::numbers::sqrt2) : std::numbers::sqrt2;
+/** Whether a stroke of `path` has joins: a subpath of two segments or more. */
+bool hasJoins(const QPainterPath& path) {
+    int segments = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const auto type = path.elementAt(i).type;
+        if (type == QPainterPath::MoveToElement)
+            segments = 0;
+        else if (type != QPainterPath::CurveToDataElement && ++segments > 1)
+            return true;
+    }
+    return false;
+}
+
+/** A miter reaches out to half the width times the limit; square caps by √2; a path without joins has no
+ * miter. */
+double strokeMargin(const StrokeStyle& style, bool joins = true) {
+    const double reach = joins && style.join == Qt::MiterJoin
+                             ? std::max(style.miterLimit, std::numbers::sqrt2)
+                             : std::numbers::sqrt2;
     return style.width / 2 * reach + 1;
 }
 
 /** Where a text's line box lies in its own frame, and the font and scale that draw it. */
 struct TextPlacement {
-    Fonts::Exact exact;
+    TextMetrics metrics;
     double left = 0;
     double baseline = 0;
-    double width = 0;
-    double ascent = 0;
-    double descent = 0;
 };
 
 TextPlacement placementOf(const DrawList::Text& text) {
-    TextPlacement placed{Fonts::exact(text.font)};
-    const QFontMetricsF metrics(placed.exact.font);
-    const double scale = placed.exact.scale;
-    placed.width = metrics.horizontalAdvance(text.text) * scale;
+    TextPlacement placed{TextMetrics::of(text.font, text.text)};
+    const TextMetrics& metrics = placed.metrics;
     placed.left = text.at.x();
     if (text.anchor == TextAnchor::centre)
-        placed.left -= placed.width / 2;
+        placed.left -= metrics.width / 2;
     else if (text.anchor == TextAnchor::trailing)
-        placed.left -= placed.width;
-    placed.ascent = metrics.ascent() * scale;
-    placed.descent = metrics.descent() * scale;
+        placed.left -= metrics.width;
     // The line box, ascent over descent, is centred on the anchor.
-    placed.baseline = text.at.y() + (placed.ascent - placed.descent) / 2;
+    placed.baseline = text.at.y() + (metrics.ascent - metrics.descent) / 2;
     return placed;
+}
+
+/**
+    What a text can touch in its own frame: the glyphs' own bounds, which always hold the pixels
+    they cover, and a pixel beyond for antialiasing and hinting.
+*/
+QRectF textBounds(const DrawList::Text& text) {
+    const TextPlacement placed = placementOf(text);
+    return placed.metrics.ink.translated(placed.left, placed.baseline).adjusted(-2, -2, 2, 2);
 }
 
 void paintItem(QPainter& painter, const DrawList::Box& box) {
@@ -162,8 +179,8 @@ void paintItem(QPainter& painter, const DrawList::Text& text) {
     painter.setOpacity(1);
     painter.setTransform(text.transform, true);
     painter.translate(placed.left, placed.baseline);
-    painter.scale(placed.exact.scale, placed.exact.scale);
-    painter.setFont(placed.exact.font);
+    painter.scale(placed.metrics.exact.scale, placed.metrics.exact.scale);
+    painter.setFont(placed.metrics.exact.font);
     painter.setPen(text.colour);
     painter.drawText(QPointF(0, 0), text.text);
     painter.restore();
@@ -205,30 +222,40 @@ std::size_t layerClose(Items items, std::size_t open) {
     return items.size();
 }
 
-QRectF boundsOf(Items items);
+/**
+    How closely bounds hold an item: loosely for the pictures of layers, whose size must not move
+    what they blur, or tightly for what a change repaints.
+*/
+enum class Fit { loose, tight };
+
+QRectF boundsOf(Items items, Fit fit);
 
 /** A rectangle that holds everything an item can touch; generous where exactness costs. */
-QRectF boundsOfItem(Items items, std::size_t& i) {
+QRectF boundsOfItem(Items items, std::size_t& i, Fit fit) {
+    const bool tight = fit == Fit::tight;
     return std::visit(
         [&](const auto& item) -> QRectF {
             using Item = std::decay_t<decltype(item)>;
             if constexpr (std::is_same_v<Item, DrawList::Box>) {
                 return item.rect;
             } else if constexpr (std::is_same_v<Item, DrawList::Stroke>) {
-                const double margin = strokeMargin(item.style);
+                const double margin = strokeMargin(item.style, !tight || hasJoins(item.path));
                 return item.path.controlPointRect().adjusted(-margin, -margin, margin, margin);
             } else if constexpr (std::is_same_v<Item, DrawList::Lines>) {
                 QRectF bounds;
                 for (const QLineF& line : item.lines)
                     bounds |= QRectF(line.p1(), line.p2()).normalized();
-                const double margin = strokeMargin(item.style);
+                const double margin = strokeMargin(item.style, !tight);
                 return bounds.adjusted(-margin, -margin, margin, margin);
             } else if constexpr (std::is_same_v<Item, DrawList::Text>) {
+                if (tight)
+                    return item.transform.mapRect(textBounds(item));
                 const TextPlacement placed = placementOf(item);
+                const TextMetrics& metrics = placed.metrics;
                 // Glyphs may overhang their advance by a little; a font size on each side holds them.
                 const double margin = item.font.size;
-                const QRectF box(placed.left - margin, placed.baseline - placed.ascent - margin,
-                                 placed.width + 2 * margin, placed.ascent + placed.descent + 2 * margin);
+                const QRectF box(placed.left - margin, placed.baseline - metrics.ascent - margin,
+                                 metrics.width + 2 * margin, metrics.ascent + metrics.descent + 2 * margin);
                 return item.transform.mapRect(box);
             } else if constexpr (std::is_same_v<Item, DrawList::Fill>) {
                 return item.path.controlPointRect().adjusted(-1, -1, 1, 1);
@@ -236,7 +263,7 @@ QRectF boundsOfItem(Items items, std::size_t& i) {
                 return item.transform.mapRect(QRectF(QPointF(), item.image.deviceIndependentSize()));
             } else if constexpr (std::is_same_v<Item, DrawList::BeginLayer>) {
                 const std::size_t close = layerClose(items, i);
-                QRectF bounds = boundsOf(items.subspan(i + 1, close - std::min(close, i + 1)));
+                QRectF bounds = boundsOf(items.subspan(i + 1, close - std::min(close, i + 1)), fit);
                 i = close;
                 if (item.shadow && !bounds.isEmpty()) {
                     const double spread = Blur::spread(item.shadow->blur);
@@ -251,10 +278,10 @@ QRectF boundsOfItem(Items items, std::size_t& i) {
         items[i]);
 }
 
-QRectF boundsOf(Items items) {
+QRectF boundsOf(Items items, Fit fit) {
     QRectF bounds;
     for (std::size_t i = 0; i < items.size(); ++i)
-        bounds |= boundsOfItem(items, i);
+        bounds |= boundsOfItem(items, i, fit);
     return bounds;
 }
 
@@ -269,7 +296,7 @@ double lengthScale(const QTransform& transform) {
 constexpr double largestLayer = 16384;
 
 void paintLayer(QPainter& painter, const DrawList::BeginLayer& layer, Items contents) {
-    const QRectF bounds = boundsOf(contents);
+    const QRectF bounds = boundsOf(contents, Fit::loose);
     if (bounds.isEmpty() || layer.opacity <= 0)
         return;
     // Everything happens in the device's own pixels, so the layer lands on them exactly.
@@ -353,7 +380,101 @@ void paintRange(QPainter& painter, Items items) {
         painter.restore();
 }
 
+/** Whether item `i` stands in a layer of `items`: such an item's change reaches the whole layer. */
+bool inLayer(Items items, std::size_t i) {
+    int depth = 0;
+    for (std::size_t k = 0; k <= i && k < items.size(); ++k) {
+        if (std::holds_alternative<DrawList::BeginLayer>(items[k]))
+            ++depth;
+        else if (std::holds_alternative<DrawList::EndLayer>(items[k]) && depth > 0)
+            --depth;
+    }
+    return depth > 0 || std::holds_alternative<DrawList::EndLayer>(items[i]);
+}
+
+/** What the clips around item `i` let through; everything when none does. */
+QRectF clipAround(Items items, std::size_t i) {
+    std::vector<QRectF> open;
+    for (std::size_t k = 0; k < i; ++k) {
+        if (const auto* clip = std::get_if<DrawList::BeginClip>(&items[k]))
+            open.push_back(
+                (open.empty() ? clip->path.controlPointRect() : open.back() & clip->path.controlPointRect())
+                    .adjusted(-1, -1, 1, 1));
+        else if (std::holds_alternative<DrawList::EndClip>(items[k]) && !open.empty())
+            open.pop_back();
+    }
+    return open.empty() ? QRectF(-1e9, -1e9, 2e9, 2e9) : open.back();
+}
+
+/** The pixels an item touches alone, for a change; a clip's own area is what it may uncover. */
+QRectF changedBounds(Items items, std::size_t i) {
+    if (const auto* clip = std::get_if<DrawList::BeginClip>(&items[i]))
+        return clip->path.controlPointRect().adjusted(-1, -1, 1, 1);
+    std::size_t at = i;
+    return boundsOfItem(items, at, Fit::tight);
+}
+
 } // namespace
+
+QRectF DrawList::bounds() const {
+    return boundsOf(items, Fit::tight);
+}
+
+QRegion DrawList::changes(const DrawList& before, const DrawList& after, const QTransform& transform) {
+    const Items old(before.items);
+    const Items now(after.items);
+    // Alike at the start and at the end: an item put in or taken out between (a digit that starts
+    // to roll) leaves the items after it as they were.
+    std::size_t head = 0;
+    while (head < old.size() && head < now.size() && old[head] == now[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < old.size() - head && tail < now.size() - head &&
+           old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    QRegion changed;
+    bool layers = false;
+    const auto add = [&](Items items, std::size_t i) {
+        if (inLayer(items, i))
+            layers = true;
+        else
+            changed += transform.mapRect(changedBounds(items, i) & clipAround(items, i)).toAlignedRect();
+    };
+    for (std::size_t i = head; i < old.size() - tail; ++i)
+        add(old, i);
+    for (std::size_t i = head; i < now.size() - tail; ++i)
+        add(now, i);
+    if (layers) {
+        changed += transform.mapRect(before.bounds()).toAlignedRect();
+        changed += transform.mapRect(after.bounds()).toAlignedRect();
+    }
+    return changed;
+}
+
+DrawList DrawList::within(const QRegion& region, const QTransform& transform) const {
+    const Items all(items);
+    DrawList kept;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Item& item = all[i];
+        if (std::holds_alternative<BeginLayer>(item)) {
+            // A layer is drawn whole or not at all.
+            std::size_t close = i;
+            const QRectF bounds = boundsOfItem(all, close, Fit::tight);
+            if (region.intersects(transform.mapRect(bounds).toAlignedRect()))
+                kept.items.insert(kept.items.end(), all.begin() + static_cast<std::ptrdiff_t>(i),
+                                  all.begin() + static_cast<std::ptrdiff_t>(std::min(close + 1, all.size())));
+            i = close;
+        } else if (std::holds_alternative<BeginClip>(item) || std::holds_alternative<EndClip>(item) ||
+                   std::holds_alternative<EndLayer>(item)) {
+            kept.items.push_back(item);
+        } else {
+            std::size_t at = i;
+            if (region.intersects(transform.mapRect(boundsOfItem(all, at, Fit::tight)).toAlignedRect()))
+                kept.items.push_back(item);
+        }
+    }
+    return kept;
+}
 
 void DrawList::paint(QPainter& painter) const {
     painter.save();

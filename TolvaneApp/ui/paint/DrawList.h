@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QTransform>
 
@@ -44,6 +45,8 @@ struct LinearGradient {
     QPointF start;
     QPointF end;
     QGradientStops stops{};
+
+    bool operator==(const LinearGradient&) const = default;
 };
 
 /**
@@ -57,6 +60,8 @@ struct RadialGradient {
     QPointF endCentre;
     double endRadius = 0;
     QGradientStops stops{};
+
+    bool operator==(const RadialGradient&) const = default;
 };
 
 /**
@@ -67,6 +72,8 @@ struct ConicGradient {
     QPointF centre;
     double startDegrees = 0;
     QGradientStops stops{};
+
+    bool operator==(const ConicGradient&) const = default;
 };
 
 /** What a stroke or a fill lays down: one colour or a gradient. */
@@ -105,6 +112,8 @@ struct Shadow {
     QColor colour;
     double blur = 0;
     QPointF offset{};
+
+    bool operator==(const Shadow&) const = default;
 };
 
 /**
@@ -124,6 +133,8 @@ struct DrawList {
         double radius = 0;
         QColor colour;
         double opacity = 1;
+
+        bool operator==(const Box&) const = default;
     };
     /** A stroked path, in `colour` unless a `gradient` is given. */
     struct Stroke {
@@ -132,6 +143,8 @@ struct DrawList {
         QColor colour;
         double opacity = 1;
         std::optional<Gradient> gradient{};
+
+        bool operator==(const Stroke&) const = default;
     };
     /**
         A line of text, placed by its anchor on `at`. The text stands in the frame `transform` maps
@@ -144,6 +157,8 @@ struct DrawList {
         QPointF at;
         TextAnchor anchor = TextAnchor::centre;
         QTransform transform{};
+
+        bool operator==(const Text&) const = default;
     };
     /**
         A filled path. `rule` decides which parts are inside: with Qt::OddEvenFill, a circle
@@ -154,6 +169,8 @@ struct DrawList {
         Paint paint;
         double opacity = 1;
         Qt::FillRule rule = Qt::WindingFill;
+
+        bool operator==(const Fill&) const = default;
     };
     /**
         A picture. Its top-left corner lies at the origin of the frame `transform` maps into the
@@ -164,6 +181,8 @@ struct DrawList {
         QImage image;
         QTransform transform{};
         double opacity = 1;
+
+        bool operator==(const Image&) const = default;
     };
     /**
         Straight segments, each stroked on its own. Far cheaper than one long path of many
@@ -174,13 +193,19 @@ struct DrawList {
         StrokeStyle style;
         QColor colour;
         double opacity = 1;
+
+        bool operator==(const Lines&) const = default;
     };
     /** Limits everything up to the matching EndClip to `path`, within any clip already set. */
     struct BeginClip {
         QPainterPath path;
         Qt::FillRule rule = Qt::WindingFill;
+
+        bool operator==(const BeginClip&) const = default;
     };
-    struct EndClip {};
+    struct EndClip {
+        bool operator==(const EndClip&) const = default;
+    };
     /**
         Draws everything up to the matching EndLayer as one picture, then puts it down at
         `opacity` with `blend`, casting `shadow` first when there is one. The picture is drawn at
@@ -190,8 +215,12 @@ struct DrawList {
         double opacity = 1;
         BlendMode blend = BlendMode::normal;
         std::optional<Shadow> shadow{};
+
+        bool operator==(const BeginLayer&) const = default;
     };
-    struct EndLayer {};
+    struct EndLayer {
+        bool operator==(const EndLayer&) const = default;
+    };
 
     using Item =
         std::variant<Box, Stroke, Text, Fill, Image, BeginClip, EndClip, BeginLayer, EndLayer, Lines>;
@@ -199,6 +228,24 @@ struct DrawList {
     std::vector<Item> items;
 
     void paint(QPainter& painter) const;
+
+    /** A rectangle holding every pixel the list can touch; generous where exactness costs. */
+    QRectF bounds() const;
+
+    /**
+        Where `after` draws differently from `before`, item by item in order: the pixels either
+        list's differing items touch, mapped by `transform` and grown to whole pixels. Empty when
+        they draw the same; a layer that differs anywhere counts as a whole.
+    */
+    static QRegion changes(const DrawList& before, const DrawList& after, const QTransform& transform = {});
+
+    /**
+        The items that reach into `region` once mapped by `transform`, in order, with every clip
+        and layer that holds them: what a paint limited to the region needs to draw.
+    */
+    DrawList within(const QRegion& region, const QTransform& transform = {}) const;
+
+    bool operator==(const DrawList&) const = default;
 };
 
 } // namespace tolvane

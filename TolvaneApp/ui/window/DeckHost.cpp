@@ -24,6 +24,9 @@ DeckHost::DeckHost(const WindowHost& host, std::function<void()> pressScreen, QW
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ring_);
     ring_->setAction(std::move(pressScreen));
+    // The window's faceplate is all that lies beneath the deck: the deck lays it down itself, so
+    // a repaint of the deck paints no faceplate first.
+    ring_->setOnFaceplate(true);
     host.bridge->watch(this, deckFields(), [this] { refresh(); });
     refresh();
 }

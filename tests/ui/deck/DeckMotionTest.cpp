@@ -180,5 +180,24 @@ TEST_F(DeckMovingTest, APosePrerollsTheMotionOnceAndNeverSettles) {
     EXPECT_FALSE(moving.settled());
 }
 
+// Motion off, the deck is drawn only as often as the clock's tenths change; the platter still
+// turns at its speed and the trail behind the groove keeps one entry a frame, as the groove reads it.
+TEST_F(DeckMovingTest, WithReducedMotionTheLayerIsDrawnTenTimesASecondOnTheFramesTrail) {
+    moving.setInputs(recording, std::nullopt, true);
+    EXPECT_EQ(moving.drawInterval(), 0.1);
+    moving.advanceFrame(clock.monotonicSeconds());
+    for (int tenth = 0; tenth < 20; ++tenth) {
+        clock.advance(0.1);
+        moving.advanceFrame(clock.monotonicSeconds());
+    }
+    const double perFrame = DeckMotion::nominalSpeed * DeckMoving::frameInterval;
+    for (std::size_t i = DeckMotion::trailLength - 40; i < DeckMotion::trailLength; ++i)
+        ASSERT_NEAR(motion->trail(i) - motion->trail(i - 1), perFrame, 1e-9) << i;
+    EXPECT_NEAR(motion->turns(), DeckMotion::nominalSpeed * 2, perFrame * 1.01) << "at most a frame behind";
+
+    moving.setInputs(recording, std::nullopt, false);
+    EXPECT_EQ(moving.drawInterval(), DeckMoving::frameInterval);
+}
+
 } // namespace
 } // namespace tolvane

@@ -2,6 +2,9 @@
 #include "ui/style/Palette.h"
 
 #include "ui/fixtures/DrawListItems.h"
+#include "ui/fixtures/Offscreen.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,49 @@ TEST(DeckPress, TheClockDimsUnderThePointerOnlyWhileTheArmIsDown) {
     EXPECT_NEAR(clockAlpha({DeckState::Recording{}}, 1), 0.45, 0.01);
     EXPECT_NEAR(clockAlpha({DeckState::Recording{}}, 0), 1, 0.01);
     EXPECT_NEAR(clockAlpha({DeckState::Ready{}}, 1), 1, 0.01);
+}
+
+// A tenth of a second on, the press area repaints its tenths alone; a second on, the second's
+// digit's cell too, and never the caption or the peak.
+TEST(DeckPress, ATickOfTheClockRepaintsOnlyTheDigitsThatChanged) {
+    const SystemTime start{};
+    const auto at = [&](double seconds, const DeckClockRoll* roll) {
+        const auto now =
+            start + std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds));
+        return DeckPress::draw(DeckPressFrame{DeckState{DeckState::Recording{start}}, MeterLevels{}, 400, 0,
+                                              DeckClock::of(start, std::nullopt, 46, true, now), roll,
+                                              seconds});
+    };
+    const DrawList before = at(12.31, nullptr);
+    // The pixels a text of the list covers, drawn alone.
+    const auto inkOf = [&](const QString& text) {
+        for (const auto& item : before.items)
+            if (const auto* written = std::get_if<DrawList::Text>(&item); written && written->text == text)
+                return QRectF(test::inkBounds(test::renderPainting(
+                    {160, 160}, [&](QPainter& painter) { DrawList{{item}}.paint(painter); })));
+        return QRectF();
+    };
+    const QRectF caption = inkOf(QStringLiteral("REC"));
+    const QRectF peak = inkOf(QStringLiteral("NO SIGNAL"));
+    ASSERT_FALSE(caption.isEmpty());
+    ASSERT_FALSE(peak.isEmpty());
+
+    const QRegion tenth = DrawList::changes(before, at(12.41, nullptr));
+    EXPECT_TRUE(tenth.boundingRect().contains(inkOf(QStringLiteral(".3")).toAlignedRect()));
+    EXPECT_LT(tenth.boundingRect().width(), inkOf(QStringLiteral(".3")).width() + 8) << "the tenths alone";
+
+    DeckClockRoll roll;
+    roll.show(QStringLiteral("00:12"), 12.31);
+    roll.show(QStringLiteral("00:13"), 13.01);
+    for (const double time : {13.01, 13.1, 13.2}) {
+        const QRegion second =
+            DrawList::changes(at(time - 0.1, time > 13.05 ? &roll : nullptr), at(time, &roll));
+        EXPECT_FALSE(second.isEmpty()) << time;
+        EXPECT_FALSE(second.intersects(caption.toAlignedRect())) << time;
+        EXPECT_FALSE(second.intersects(peak.toAlignedRect())) << time;
+        EXPECT_FALSE(second.intersects(inkOf(QStringLiteral("1")).toAlignedRect()))
+            << "the tens stay, " << time;
+    }
 }
 
 } // namespace

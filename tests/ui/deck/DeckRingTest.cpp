@@ -190,7 +190,7 @@ TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
     ring.show();
     ring.setState(DeckState{DeckState::Ready{}});
     DeckPressArea& press = ring.pressArea();
-    test::renderWidget(ring, area);
+    const QImage away = test::renderWidget(ring, area);
     const QPointF centre(press.width() / 2.0, press.height() / 2.0);
     QEnterEvent enter(centre, press.mapToGlobal(centre), press.mapToGlobal(centre));
     QApplication::sendEvent(&press, &enter);
@@ -202,7 +202,10 @@ TEST_F(DeckRingTest, ThePressAreaSaysWhatPressingDoes) {
     EXPECT_LT(press.hover(), 1);
     clock.advance(0.1);
     EXPECT_EQ(press.hover(), 1);
-    render("deck-ready-hovered");
+    // The first frame after the ease has ended shows where it ended.
+    EXPECT_FALSE(press.easing());
+    ring.frame();
+    EXPECT_NE(render("deck-ready-hovered"), away);
 }
 
 TEST_F(DeckRingTest, ASettledDeckStopsItsFrameClockAndAStartedTakeRestartsIt) {
@@ -218,6 +221,21 @@ TEST_F(DeckRingTest, ASettledDeckStopsItsFrameClockAndAStartedTakeRestartsIt) {
     EXPECT_EQ(ring.motion().arm(), 1);
     ring.hide();
     EXPECT_FALSE(ring.animating());
+}
+
+// Motion off, a recording deck draws no faster than its clock's tenths change; motion on, its
+// moving layer takes its own frame rate.
+TEST_F(DeckRingTest, ARecordingDecksFramesComeAtItsMotionsPace) {
+    ring.resize(area);
+    ring.show();
+    ring.setState(DeckState{DeckState::Recording{ago(3)}});
+    ring.setStill(true);
+    EXPECT_TRUE(ring.animating());
+    EXPECT_EQ(ring.frameInterval(), 100);
+    ring.setStill(false);
+    EXPECT_EQ(ring.frameInterval(), 42);
+    ring.setSystemReduceMotion(true);
+    EXPECT_EQ(ring.frameInterval(), 100);
 }
 
 // On virtual time the Qt timer goes on ticking while the clock stands; its ticks must not step the

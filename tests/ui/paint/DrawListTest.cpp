@@ -258,5 +258,68 @@ TEST(DrawList, BlendModesComposeALayerWithWhatLiesBelow) {
     }
 }
 
+// A change repaints where either list's differing items draw, and nowhere else; every pixel the
+// lists draw differently lies in it.
+TEST(DrawList, AChangeCoversWhereEitherListDrawsDifferentlyAndNothingElse) {
+    const FontSpec font{FontFace::condensed, 24, FontWeight::bold};
+    const DrawList before{{
+        DrawList::Box{QRectF(4, 4, 20, 30), 2, Qt::red},
+        DrawList::Text{QStringLiteral("12"), font, Qt::white, QPointF(60, 20)},
+        DrawList::Text{QStringLiteral(".3"), font, Qt::white, QPointF(120, 20)},
+    }};
+    DrawList tenths = before;
+    std::get<DrawList::Text>(tenths.items[2]).text = QStringLiteral(".4");
+    DrawList moved = before;
+    std::get<DrawList::Box>(moved.items[0]).rect.translate(100, 0);
+    DrawList longer = before;
+    longer.items.push_back(DrawList::Box{QRectF(170, 5, 10, 10), 0, Qt::green});
+    const struct {
+        const char* what;
+        const DrawList& after;
+        QRect within; ///< where the change must stay
+    } cases[] = {
+        {"the tenths alone", tenths, QRect(100, 0, 40, 40)},
+        {"a box moved: where it was and where it is", moved, QRect(0, 0, 130, 40)},
+        {"an item added", longer, QRect(165, 0, 20, 20)},
+    };
+    EXPECT_TRUE(DrawList::changes(before, before).isEmpty());
+    const QImage drawnBefore = painted(before);
+    for (const auto& c : cases) {
+        const QRegion changed = DrawList::changes(before, c.after);
+        EXPECT_FALSE(changed.isEmpty()) << c.what;
+        EXPECT_TRUE(c.within.contains(changed.boundingRect())) << c.what;
+        const QImage drawnAfter = painted(c.after);
+        for (int y = 0; y < drawnBefore.height(); ++y)
+            for (int x = 0; x < drawnBefore.width(); ++x) {
+                if (drawnBefore.pixel(x, y) != drawnAfter.pixel(x, y)) {
+                    ASSERT_TRUE(changed.contains(QPoint(x, y))) << c.what << " at " << x << "," << y;
+                }
+            }
+    }
+    // Mapped as the lists will be drawn.
+    EXPECT_EQ(DrawList::changes(before, tenths, QTransform::fromTranslate(10, 5)).boundingRect(),
+              DrawList::changes(before, tenths).boundingRect().translated(10, 5));
+}
+
+TEST(DrawList, WithinARegionOnlyWhatReachesIntoItIsDrawnAndItDrawsTheSame) {
+    const FontSpec font{FontFace::system, 12};
+    const DrawList list{{
+        DrawList::Box{QRectF(4, 4, 20, 30), 2, Qt::red},
+        DrawList::Text{QStringLiteral("PEAK -7.3 dB"), font, Qt::white, QPointF(100, 20)},
+        DrawList::Box{QRectF(170, 5, 20, 20), 0, Qt::green},
+    }};
+    const QRegion region(QRect(150, 0, 50, 40));
+    const DrawList kept = list.within(region);
+    ASSERT_EQ(kept.items.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<DrawList::Box>(kept.items[0]));
+    const auto clipped = [&](const DrawList& drawn) {
+        return test::renderPainting({200, 40}, [&](QPainter& painter) {
+            painter.setClipRegion(region);
+            drawn.paint(painter);
+        });
+    };
+    EXPECT_EQ(clipped(kept), clipped(list));
+}
+
 } // namespace
 } // namespace tolvane
