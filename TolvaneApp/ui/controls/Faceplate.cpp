@@ -48,6 +48,26 @@ FaceplateSpot FaceplateSpot::of(const QWidget& widget) {
             widget.devicePixelRatioF()};
 }
 
+void FaceplateGround::setOn(QWidget& widget, bool on) {
+    on_ = on;
+    spot_ = FaceplateSpot();
+    widget.setAttribute(Qt::WA_OpaquePaintEvent, on);
+    widget.update();
+}
+
+std::optional<QImage> FaceplateGround::moved(QWidget& widget) {
+    if (!on_)
+        return std::nullopt;
+    const FaceplateSpot spot = FaceplateSpot::of(widget);
+    if (spot == spot_)
+        return std::nullopt;
+    spot_ = spot;
+    QImage ground = Faceplate::groundBeneath(widget);
+    // Without a ground to lay down, what lies beneath paints itself.
+    widget.setAttribute(Qt::WA_OpaquePaintEvent, !ground.isNull());
+    return ground;
+}
+
 void Faceplate::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatioF();
     const QImage& picture = picture_.image(QStringLiteral("faceplate"), QSizeF(size()), ratio, drawing());

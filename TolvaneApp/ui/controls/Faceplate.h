@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace tolvane {
 
 /**
@@ -61,6 +63,24 @@ private:
 
     const bool grain_;
     PictureCache picture_;
+};
+
+/**
+    The faceplate's pixels beneath a widget that lays them down itself and paints opaque, so that a
+    repaint of the widget paints no plate first. They are taken again whenever the widget stands
+    elsewhere on its window; with no faceplate beneath, the widget lets what lies below paint
+    itself. GUI thread only.
+*/
+class FaceplateGround {
+public:
+    /** Whether `widget` lays the plate down itself from now on; its next paint takes it anew. */
+    void setOn(QWidget& widget, bool on);
+    /** At a paint of `widget`: the ground beneath it when it has moved since it was taken, else none. */
+    std::optional<QImage> moved(QWidget& widget);
+
+private:
+    bool on_ = false;
+    FaceplateSpot spot_; ///< where the ground was taken
 };
 
 } // namespace tolvane

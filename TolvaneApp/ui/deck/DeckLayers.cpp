@@ -199,6 +199,8 @@ QRegion DeckLayers::setArea(QSizeF size, double scale) {
     lights_ = DeckLights::all(levels_);
     // The moving layer's lists belong to the old size: the next frame repaints all of it.
     moving_ = false;
+    placed_ = false;
+    faceShown_ = false;
     groove_.clear();
     ring_ = sweep_ = DrawList();
     return QRect(QPoint(), size.toSize());
@@ -217,6 +219,7 @@ void DeckLayers::prepare() {
 QRegion DeckLayers::setGround(QImage ground) {
     ground_ = std::move(ground);
     ++grounds_;
+    placed_ = false;
     return QRect(QPoint(), size_.toSize());
 }
 
@@ -230,6 +233,7 @@ QRegion DeckLayers::setLevels(const MeterLevels& levels) {
             changed += lightAreas_[i];
     }
     lights_ = std::move(lights);
+    faceShown_ = faceShown_ && changed.isEmpty();
     return changed;
 }
 
@@ -270,10 +274,13 @@ QRegion DeckLayers::setMoving(const DeckMovingFrame& frame) {
         const bool grooved = !moving_ || groove != groove_;
         // The band and the trace turn together: one ring for both keeps the repaint to few rectangles.
         changed += turned && grooved ? turning_ : turned ? labelRegion_ : grooved ? grooveRegion_ : QRegion();
-        changed += DrawList::changes(ring_, ring, toWidget);
+        const QRegion ringChanged = DrawList::changes(ring_, ring, toWidget);
+        faceShown_ = faceShown_ && ringChanged.isEmpty();
+        changed += ringChanged;
         changed += DrawList::changes(sweep_, sweep, toWidget);
     }
     moving_ = true;
+    placed_ = false;
     turns_ = frame.turns;
     takeNumber_ = frame.takeNumber;
     lit_ = lit;
@@ -330,12 +337,20 @@ void DeckLayers::paint(QPainter& painter, const QRegion& region) {
         PlacedPicture::blit(painter, ground_, QPoint(), scale_, region, true);
         return;
     }
-    place();
+    // Only a change can move a picture: paints for the lights alone build no keys.
+    if (!placed_) {
+        place();
+        placed_ = true;
+    }
     if (base_.draws() != baseDraws_ || !face_.built()) {
         face_.build(base_, g, box_.topLeft(), arcs_, lights_, ring_);
         baseDraws_ = base_.draws();
     }
-    face_.show(lights_, ring_);
+    // The lights and ticks as they stand, once they changed: paints between changes only copy.
+    if (!faceShown_) {
+        face_.show(lights_, ring_);
+        faceShown_ = true;
+    }
     // On its ground the face hides all beneath it, and beside it the ground shows alone.
     if (!ground_.isNull())
         PlacedPicture::blit(painter, ground_, QPoint(), scale_, region - base_.area(), true);

@@ -112,7 +112,9 @@ private:
     QRegion turning_;
 
     MeterLevels levels_;
-    bool moving_ = false; ///< a frame was taken in
+    bool moving_ = false;    ///< a frame was taken in
+    bool placed_ = false;    ///< the pictures stand for the present area, ground and frame
+    bool faceShown_ = false; ///< the face shows the present lights and ticks
     double turns_ = 0;
     int takeNumber_ = 1;
     bool lit_ = false;

@@ -22,17 +22,6 @@ QColor mix(const QColor& from, const QColor& to, double amount) {
                             channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
 }
 
-struct Metrics {
-    double width;
-    double ascent;
-    double descent;
-};
-
-Metrics measure(const QString& text, const FontSpec& spec) {
-    const TextMetrics metrics = TextMetrics::of(spec, text);
-    return {metrics.width, metrics.ascent, metrics.descent};
-}
-
 FontSpec digitFont(double size) {
     return {FontFace::condensed, size, FontWeight::bold};
 }
@@ -144,7 +133,7 @@ double DeckPress::clockWidth(const DeckClock& clock) {
     for (QChar c : clock.digits)
         width += cellWidth(c, clock.digitSize);
     if (clock.tenths)
-        width += clock.size * 0.04 + measure(*clock.tenths, digitFont(clock.size * 0.5)).width;
+        width += clock.size * 0.04 + TextMetrics::of(digitFont(clock.size * 0.5), *clock.tenths).width;
     return width;
 }
 
@@ -154,7 +143,7 @@ DrawList DeckPress::drawClock(const DeckClock& clock, const DeckClockRoll* roll,
     const double rowHeight = clock.size * 0.92;
     const double cellHeight = clock.digitSize * 0.92;
     const FontSpec font = digitFont(clock.digitSize);
-    const Metrics digit = measure(QStringLiteral("0"), font);
+    const TextMetrics digit = TextMetrics::of(font, QStringLiteral("0"));
     const double cellTop = origin.y() + (rowHeight - cellHeight) / 2;
     const double middle = cellTop + cellHeight / 2;
     const QColor colour = withOpacity(clock.colour(), opacity);
@@ -185,7 +174,7 @@ DrawList DeckPress::drawClock(const DeckClock& clock, const DeckClockRoll* roll,
     if (clock.tenths) {
         // The tenths stand on the digits' baseline.
         const FontSpec small = digitFont(clock.size * 0.5);
-        const Metrics tenths = measure(*clock.tenths, small);
+        const TextMetrics tenths = TextMetrics::of(small, *clock.tenths);
         const double baseline = middle + (digit.ascent - digit.descent) / 2;
         list.items.push_back(
             DrawList::Text{*clock.tenths, small, withOpacity(clock.tenthsColour(), opacity),
@@ -235,9 +224,9 @@ DrawList DeckPress::draw(const DeckPressFrame& frame) {
 
     const FontSpec captionFont{FontFace::alternate, captionSize(d), FontWeight::bold, d * 0.003};
     const FontSpec peakFont{FontFace::system, peakSize(d), FontWeight::medium};
-    const Metrics away = measure(words.caption, captionFont);
-    const Metrics under = measure(words.hoveredCaption, captionFont);
-    const Metrics peak = measure(peakReadout(frame.levels), peakFont);
+    const TextMetrics away = TextMetrics::of(captionFont, words.caption);
+    const TextMetrics under = TextMetrics::of(captionFont, words.hoveredCaption);
+    const TextMetrics peak = TextMetrics::of(peakFont, peakReadout(frame.levels));
     const DeckPressIcon shape = icon(frame.state);
     const bool symbol = shape == DeckPressIcon::play || shape == DeckPressIcon::pause;
     const double iconSide = symbol ? d * 0.024 : d * 0.022;

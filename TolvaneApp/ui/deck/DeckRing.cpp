@@ -129,10 +129,7 @@ void DeckRing::setAction(std::function<void()> action) {
 }
 
 void DeckRing::setOnFaceplate(bool onFaceplate) {
-    onFaceplate_ = onFaceplate;
-    groundSpot_ = FaceplateSpot();
-    setAttribute(Qt::WA_OpaquePaintEvent, onFaceplate);
-    update();
+    ground_.setOn(*this, onFaceplate);
 }
 
 void DeckRing::changed() {
@@ -261,16 +258,8 @@ void DeckRing::paintEvent(QPaintEvent* event) {
     // A screen of another scale: everything is drawn anew for it.
     if (!layers_.setArea(QSizeF(size()), devicePixelRatioF()).isEmpty())
         showMoving(false);
-    if (onFaceplate_) {
-        // The ground beneath moves with the deck's place in its window and the window's size.
-        if (const FaceplateSpot spot = FaceplateSpot::of(*this); spot != groundSpot_) {
-            groundSpot_ = spot;
-            QImage ground = Faceplate::groundBeneath(*this);
-            // Without a ground to lay down, what lies beneath paints itself.
-            setAttribute(Qt::WA_OpaquePaintEvent, !ground.isNull());
-            update(layers_.setGround(std::move(ground)));
-        }
-    }
+    if (std::optional<QImage> ground = ground_.moved(*this))
+        update(layers_.setGround(std::move(*ground)));
     // The clock as it reads now, also where no timer of its own has asked since (a picture taken
     // on a clock of its own). Only a new reading: the roll's own steps come on frames.
     if (clockReading() != shownClock_)

@@ -118,10 +118,9 @@ private:
     double sweepStart_ = 0;
     double lastFrame_ = 0; ///< the clock's time at the last frame taken
     bool painted_ = false;
-    bool onFaceplate_ = false;
-    FaceplateSpot groundSpot_; ///< where the ground was taken
-    QString shownClock_;       ///< the clock's reading at the press area's last refresh
-    bool rollShown_ = false;   ///< a digit's roll was under way at the press area's last refresh
+    FaceplateGround ground_;
+    QString shownClock_;     ///< the clock's reading at the press area's last refresh
+    bool rollShown_ = false; ///< a digit's roll was under way at the press area's last refresh
     QTimer frames_;
     QTimer refresh_;
     DeckPressArea* press_;

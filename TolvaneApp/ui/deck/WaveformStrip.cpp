@@ -47,10 +47,7 @@ void WaveformStrip::setHistory(std::vector<float> history) {
 }
 
 void WaveformStrip::setOnFaceplate(bool onFaceplate) {
-    onFaceplate_ = onFaceplate;
-    spot_ = FaceplateSpot();
-    setAttribute(Qt::WA_OpaquePaintEvent, onFaceplate);
-    update();
+    ground_.setOn(*this, onFaceplate);
 }
 
 QRectF WaveformStrip::drawingArea() const {
@@ -70,22 +67,17 @@ QSize WaveformStrip::sizeHint() const {
 
 void WaveformStrip::paintEvent(QPaintEvent* event) {
     const QRectF area = drawingArea();
-    if (onFaceplate_) {
-        if (const FaceplateSpot spot = FaceplateSpot::of(*this); spot != spot_) {
-            spot_ = spot;
-            const QImage ground = Faceplate::groundBeneath(*this);
-            setAttribute(Qt::WA_OpaquePaintEvent, !ground.isNull());
-            beneath_.clear();
-            if (!ground.isNull())
-                beneath_.place(
-                    QStringLiteral("beneath"), QRectF(rect()), spot.scale,
-                    [&](QPainter& painter) {
-                        WaveformDrawing::background(size()).paint(painter);
-                        painter.translate(area.topLeft());
-                        WaveformDrawing::guides(area.width(), area.height()).paint(painter);
-                    },
-                    ground);
-        }
+    if (const std::optional<QImage> ground = ground_.moved(*this)) {
+        beneath_.clear();
+        if (!ground->isNull())
+            beneath_.place(
+                QStringLiteral("beneath"), QRectF(rect()), devicePixelRatioF(),
+                [&](QPainter& painter) {
+                    WaveformDrawing::background(size()).paint(painter);
+                    painter.translate(area.topLeft());
+                    WaveformDrawing::guides(area.width(), area.height()).paint(painter);
+                },
+                *ground);
     }
     QPainter painter(this);
     if (!beneath_.pixels().isNull()) {

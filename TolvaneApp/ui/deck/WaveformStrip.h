@@ -42,8 +42,7 @@ private:
 
     std::vector<float> history_;
     double height_ = 0;
-    bool onFaceplate_ = false;
-    FaceplateSpot spot_;    ///< where the kept picture was laid down
+    FaceplateGround ground_;
     PlacedPicture beneath_; ///< the faceplate, the strip's ground and the guides
 };
 
