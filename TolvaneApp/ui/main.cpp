@@ -40,14 +40,15 @@
 
 int main(int argc, char** argv) {
     using namespace tolvane;
-    const auto request = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto request = CommandLine::parse(arguments);
     const auto* run = std::get_if<CommandLine::Run>(&request);
     if (!run) {
         if (const auto* snapshot = std::get_if<CommandLine::Snapshot>(&request))
             return runSnapshot(argc, argv, snapshot->png);
         return CommandLine::runHeadless(request, RunningAppInfo().version(), std::cout, std::cerr);
     }
-    if (!DisplayCheck::hasDisplay(std::getenv, std::vector<std::string>(argv + 1, argv + argc))) {
+    if (!DisplayCheck::hasDisplay(std::getenv, arguments)) {
         std::error_code unknown;
         const auto program = std::filesystem::read_symlink("/proc/self/exe", unknown);
         std::cerr << DisplayCheck::noDisplayLine(
@@ -57,8 +58,7 @@ int main(int argc, char** argv) {
     }
 
     // Before any thread runs, while the environment may still change.
-    if (const auto display =
-            DisplayCheck::displayForChildren(std::getenv, std::vector<std::string>(argv + 1, argv + argc)))
+    if (const auto display = DisplayCheck::displayForChildren(std::getenv, arguments))
         ::setenv("DISPLAY", display->c_str(), 1);
 
     const StartWarmUp warmUp;

@@ -96,7 +96,7 @@ CommandLine::Request CommandLine::parse(const std::vector<std::string>& argument
         return Snapshot{*png};
     if (const auto folder = valueOf(arguments, "--write-sample-takes"))
         return WriteSampleTakes{*folder};
-    std::optional<std::string> link;
+    Run run;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h")
@@ -104,8 +104,8 @@ CommandLine::Request CommandLine::parse(const std::vector<std::string>& argument
         if (argument == "--version")
             return Version{};
         if (isLink(argument)) {
-            if (!link)
-                link = argument;
+            if (!run.link)
+                run.link = argument;
             continue;
         }
         if (argument.size() < 2 || argument[0] != '-')
@@ -114,10 +114,14 @@ CommandLine::Request CommandLine::parse(const std::vector<std::string>& argument
         if (!option.option)
             return Unknown{argument};
         // A value is never read as an option of its own: "-title --help" names the window.
-        if (option.option->value != Value::none && !option.valueAttached)
-            ++i;
+        if (option.option->value != Value::none && !option.valueAttached && ++i < arguments.size()) {
+            if (option.option->name == "-display")
+                run.display = arguments[i];
+            else if (option.option->name == "-platform")
+                run.platform = arguments[i];
+        }
     }
-    return Run{link};
+    return run;
 }
 
 std::string CommandLine::usage() {

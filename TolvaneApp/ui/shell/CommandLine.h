@@ -32,6 +32,8 @@ struct CommandLine {
     };
     struct Run {
         std::optional<std::string> link;
+        std::optional<std::string> display;  ///< the X display Qt's -display option names
+        std::optional<std::string> platform; ///< the platform Qt's -platform option names
     };
     using Request = std::variant<Snapshot, WriteSampleTakes, Help, Version, Unknown, Run>;
 

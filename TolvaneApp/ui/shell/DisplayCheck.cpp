@@ -1,10 +1,12 @@
 #include "ui/shell/DisplayCheck.h"
 
+#include "ui/shell/CommandLine.h"
+
 #include <unistd.h>
 
-#include <algorithm>
 #include <string_view>
 #include <system_error>
+#include <variant>
 
 namespace tolvane::DisplayCheck {
 namespace {
@@ -26,16 +28,11 @@ bool onSearchPath(const std::filesystem::path& folder, const char* searchPath) {
     return false;
 }
 
-// Qt reads its options with one dash or two, the value as the next argument.
-std::vector<std::string>::const_iterator valueOf(const std::vector<std::string>& arguments,
-                                                 std::initializer_list<std::string_view> names) {
-    const auto option = std::find_if(arguments.begin(), arguments.end(), [names](std::string_view argument) {
-        if (argument.starts_with("--"))
-            argument.remove_prefix(1);
-        return argument.starts_with('-') &&
-               std::find(names.begin(), names.end(), argument.substr(1)) != names.end();
-    });
-    return option != arguments.end() ? std::next(option) : arguments.end();
+/** What Qt's own options name, as Qt reads them; nothing for arguments that are no run. */
+CommandLine::Run qtOptionsOf(const std::vector<std::string>& arguments) {
+    const auto request = CommandLine::parse(arguments);
+    const auto* run = std::get_if<CommandLine::Run>(&request);
+    return run ? *run : CommandLine::Run{};
 }
 
 } // namespace
@@ -48,7 +45,8 @@ bool hasDisplay(const std::function<const char*(const char*)>& variable,
             return true;
     }
     // A platform by name, or the X display to open.
-    return valueOf(arguments, {"platform", "display"}) != arguments.end();
+    const CommandLine::Run run = qtOptionsOf(arguments);
+    return run.platform || run.display;
 }
 
 std::optional<std::string> displayForChildren(const std::function<const char*(const char*)>& variable,
@@ -56,10 +54,7 @@ std::optional<std::string> displayForChildren(const std::function<const char*(co
     const char* display = variable("DISPLAY");
     if (display != nullptr && *display != '\0')
         return std::nullopt;
-    const auto value = valueOf(arguments, {"display"});
-    if (value == arguments.end())
-        return std::nullopt;
-    return *value;
+    return qtOptionsOf(arguments).display;
 }
 
 std::string recorderCommand(const std::filesystem::path& programFolder, const char* searchPath) {

@@ -29,6 +29,8 @@ TEST(DisplayCheck, AnyDisplayOrAnExplicitPlatformOrDisplayWillDo) {
         {{}, {"-display", ":70"}, true},
         {{}, {"tolvane://record", "--display", "localhost:10.0"}, true},
         {{}, {"-display"}, false},
+        // As Qt reads them: here "-display" is the window's title.
+        {{}, {"-title", "-display", ":1"}, false},
     };
     for (const auto& [environment, arguments, has] : cases) {
         const auto variable = [&environment](const char* name) -> const char* {
