@@ -7,7 +7,8 @@ option(TOLVANE_HARDENING "Build with the distribution's hardening flags" ON)
 
 if(TOLVANE_HARDENING AND NOT TOLVANE_SANITIZE)
     add_compile_options(-fstack-protector-strong)
-    # glibc fortifies only optimised code, and says so in a warning for code that is not.
-    add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    # glibc fortifies only optimised code, and says so in a warning for code that is not (a Debug
+    # build, or one without a build type).
+    add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
     add_link_options(-Wl,-z,relro,-z,now)
 endif()

@@ -73,6 +73,7 @@ std::string_view kindOf(mode_t mode) {
 */
 UniqueFd openImage(const std::filesystem::path& source, struct stat& info) {
     UniqueFd from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int openError = errno;
     // A socket cannot be opened at all, so what is there is asked by name.
     const bool read = from ? ::fstat(from.get(), &info) == 0 : ::stat(source.c_str(), &info) == 0;
     if (read && !S_ISREG(info.st_mode)) {
@@ -80,8 +81,12 @@ UniqueFd openImage(const std::filesystem::path& source, struct stat& info) {
         throw Failure("Tolvane runs from " + source.string() + ", which is " + std::string(kind) +
                       (kind.starts_with("a ") ? ", not a file," : ",") + " so it cannot be copied.");
     }
-    if (!from || !read)
+    if (!from || !read) {
+        // Why the open failed, not what asking by name said after it.
+        if (!from)
+            errno = openError;
         fail("cannot read", source);
+    }
     return from;
 }
 

@@ -61,10 +61,6 @@ std::filesystem::path XdgFolders::cacheHome() {
     return absoluteVariable("XDG_CACHE_HOME").value_or(home() / ".cache");
 }
 
-std::optional<std::filesystem::path> XdgFolders::runtimeDir() {
-    return absoluteVariable("XDG_RUNTIME_DIR");
-}
-
 std::filesystem::path XdgFolders::music() {
     return userDirsMusic().value_or(home() / "Music");
 }

@@ -20,8 +20,6 @@ std::filesystem::path dataHome();
 std::filesystem::path configHome();
 /** $XDG_CACHE_HOME, by default ~/.cache. */
 std::filesystem::path cacheHome();
-/** $XDG_RUNTIME_DIR; none when it is unset, as the rules leave it to the session. */
-std::optional<std::filesystem::path> runtimeDir();
 /**
     XDG_MUSIC_DIR of user-dirs.dirs ("$HOME/…" or absolute), by default ~/Music, also when that file
     is no plain file or over 64 KiB.

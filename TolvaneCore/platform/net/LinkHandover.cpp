@@ -35,8 +35,8 @@ constexpr std::string_view full = "full";
     Makes the folder 0700 when missing; an existing one must be a real folder of this user. One
     that was open to others may hold what another user made there, such as a lock they keep, and
     nothing of theirs may count: once only this user can enter the folder, nothing new of theirs can
-    appear, and what is there goes. What cannot go (their folder with files in it) is moved aside
-    when it has a name the listener uses.
+    appear, and what they left under the names the listener uses goes. What cannot go (their folder
+    with files in it) is moved aside.
 */
 void makePrivateFolder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
@@ -48,22 +48,17 @@ void makePrivateFolder(const std::filesystem::path& folder) {
         throwErrno(EPERM, folder.string() + " is not a folder of this user");
     if ((status.st_mode & 07777) != S_IRWXU && ::chmod(folder.c_str(), S_IRWXU) != 0)
         throwErrno(errno, "cannot make " + folder.string() + " private");
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    for (const char* name : {LinkHandover::lockName, LinkHandover::socketName}) {
+        const auto entry = folder / name;
         struct stat entryStatus {};
-        if (::lstat(entry.path().c_str(), &entryStatus) != 0 || entryStatus.st_uid == ::geteuid())
+        if (::lstat(entry.c_str(), &entryStatus) != 0 || entryStatus.st_uid == ::geteuid())
             continue;
         std::error_code ignored;
-        std::filesystem::remove_all(entry.path(), ignored);
-        const auto name = entry.path().filename();
-        if ((name == "links.lock" || name == "links.socket") &&
-            std::filesystem::symlink_status(entry.path(), ignored).type() !=
-                std::filesystem::file_type::not_found)
-            std::filesystem::rename(entry.path(), folder / ("." + name.string() + ".foreign-" +
-                                                            std::to_string(entryStatus.st_ino)));
+        std::filesystem::remove_all(entry, ignored);
+        if (std::filesystem::symlink_status(entry, ignored).type() != std::filesystem::file_type::not_found)
+            std::filesystem::rename(
+                entry, folder / ("." + std::string(name) + ".foreign-" + std::to_string(entryStatus.st_ino)));
     }
-    if (error)
-        throwErrno(error.value(), "cannot read " + folder.string());
 }
 
 UniqueFd lockListening(const std::filesystem::path& file) {
@@ -230,8 +225,8 @@ LinkHandover::LinkHandover(OnLink onLink, HasRoom hasRoom) : place_(place()) {
     if (!place_.fallbackReason.empty())
         std::filesystem::create_directories(base.parent_path());
     makePrivateFolder(base);
-    lock_ = lockListening(base / "links.lock");
-    socket_ = base / "links.socket";
+    lock_ = lockListening(base / lockName);
+    socket_ = base / socketName;
     // Holding the lock, any socket file here was left by a run that has ended.
     if (::unlink(socket_.c_str()) != 0 && errno != ENOENT)
         throwErrno(errno, "cannot replace " + socket_.string());
@@ -274,7 +269,7 @@ LinkHandover::Delivery LinkHandover::send(std::string_view link, double timeoutS
     if (link.empty() || link.size() > maxLinkBytes)
         return Delivery::unsendable;
     const auto base = folder();
-    const auto path = (base / "links.socket").string();
+    const auto path = (base / socketName).string();
     sockaddr_un address{};
     if (path.empty() || path.size() >= sizeof address.sun_path)
         return Delivery::absent;

@@ -100,7 +100,10 @@ public:
     };
     static Place place();
     static std::filesystem::path folder() { return place().folder; }
-    static std::filesystem::path socketPath() { return folder() / "links.socket"; }
+    /** The names the listener uses in the folder: the lock it holds and the socket it listens on. */
+    static constexpr const char* lockName = "links.lock";
+    static constexpr const char* socketName = "links.socket";
+    static std::filesystem::path socketPath() { return folder() / socketName; }
 
     /** Where this listener listens. */
     const Place& where() const { return place_; }
