@@ -124,6 +124,11 @@ QWidget* held() {
     return place ? place->control() : nullptr;
 }
 
+QWidget* keyboardOn() {
+    QWidget* control = held();
+    return control ? control : QApplication::focusWidget();
+}
+
 void moveAfter(QWidget& control) {
     Place* place = focusedPlace();
     if (!place || place->window() != control.window())

@@ -48,6 +48,9 @@ QWidget* heldFor(const QWidget& scope);
 /** The control whose place has the focus, in any scope; null when there is none. */
 QWidget* held();
 
+/** The control the keyboard is on: the one whose place holds the focus, else the focused widget. */
+QWidget* keyboardOn();
+
 /**
     While the focus rests on a place, that place now stands just after `control`, for no control:
     a view that made its controls anew puts the keyboard where the one it had stood.

@@ -39,10 +39,9 @@ class TextLink;
     guide itself, gives the focus to the new stage's main key (the rig that stays chosen, back on
     the picker; its place while it is busy), or to nothing until Tab; never to Back or Skip; and
     FINISH takes it when the level locks. A pointer's stage change leaves the focus as it is.
-    Finishing
-    remembers the selected source and, like skipping, marks setup as done and calls `dismiss`,
-    which closes the "guide" window (the main window switches away by itself). The listen stage's
-    detection runs on `executor`; the clock times the stages' own moves.
+    Finishing remembers the selected source and, like skipping, marks setup as done and calls
+    `dismiss`, which closes the "guide" window (the main window switches away by itself). The
+    listen stage's detection runs on `executor`; the clock times the stages' own moves.
 
     GUI thread only; the bridge, executor and clock must outlive it. Not copyable.
 */

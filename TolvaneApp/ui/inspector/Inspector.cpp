@@ -14,7 +14,6 @@
 #include "ui/window/ModeKey.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -275,7 +274,7 @@ void Inspector::showSources() {
     auto rows = InspectorContent::sourceRows(model_->sources(), model_->selected());
     if (rows != shownRows_) {
         // The source the keyboard is on, or whose place holds it, keeps it in its new row.
-        QWidget* focused = FocusPlace::held() ? FocusPlace::held() : QApplication::focusWidget();
+        QWidget* focused = FocusPlace::keyboardOn();
         std::optional<SourceRef> kept;
         for (std::size_t index = 0; index < rowButtons_.size(); ++index)
             if (rowButtons_[index] == focused)
@@ -299,7 +298,7 @@ void Inspector::showSources() {
         }
         shownRows_ = std::move(rows);
     }
-    // A row whose place holds the focus takes it as it is enabled.
+    // A row whose place holds the focus takes it as it is shown or enabled.
     for (auto* button : rowButtons_)
         button->setEnabled(!recording);
     emptyNote_->setVisible(shownRows_.empty());

@@ -10,7 +10,6 @@
 #include "ui/style/TextColour.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 
@@ -89,7 +88,7 @@ void SettingsPane::rebuild(const std::vector<SettingsSection>& sections) {
     // The row and control the keyboard is on, or the one whose place has it while it is busy. The
     // text field keeps its focus: typing never changes the shape.
     const bool busy = FocusPlace::held() != nullptr;
-    QWidget* focused = busy ? FocusPlace::held() : QApplication::focusWidget();
+    QWidget* focused = FocusPlace::keyboardOn();
     std::optional<std::pair<SettingsItem, std::size_t>> slot;
     QString name;
     for (const auto* row : rows_) {

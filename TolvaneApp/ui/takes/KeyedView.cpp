@@ -73,11 +73,13 @@ std::optional<KeyedView::Stop> KeyedView::nextStop(bool forward) const {
     }
     // The key went from its item: on from the first of the keys that stood beyond it that is still there.
     const PaintedItem painted = item(found);
-    const auto gone = std::find(lastParts_.begin(), lastParts_.end(), focus_->part);
+    const auto parts = static_cast<int>(lastParts_.size());
+    const auto gone =
+        static_cast<int>(std::find(lastParts_.begin(), lastParts_.end(), focus_->part) - lastParts_.begin());
     const int step = forward ? 1 : -1;
-    for (auto at = gone; at >= lastParts_.begin() && at < lastParts_.end(); at += step)
+    for (int at = gone + step; gone < parts && at >= 0 && at < parts; at += step)
         for (std::size_t key = 0; key < painted.keys.size(); ++key)
-            if (at != gone && painted.keys[key].part == *at)
+            if (painted.keys[key].part == lastParts_[static_cast<std::size_t>(at)])
                 return stopFrom(found, static_cast<int>(key), forward);
     return forward ? stopFrom(found + 1, 0, true) : stopFrom(found - 1, INT_MAX, false);
 }
@@ -100,17 +102,14 @@ std::optional<KeyedView::Stop> KeyedView::stopFrom(int index, int from, bool for
 
 void KeyedView::keysChanged() {
     setFocusPolicy(itemCount() > 0 ? Qt::TabFocus : Qt::NoFocus);
-    // A key that went, or was disabled, keeps the focus on its place: its ring goes or dims with it.
-    const double reach = FocusRing::reach + 1;
-    update(lastOutline_.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+    // A key that went, or was disabled, keeps the focus on its place; the view's own repaint takes
+    // its ring away or dims it.
     if (const auto stop = current())
         remember(*stop);
 }
 
 void KeyedView::remember(const Stop& stop) {
     lastIndex_ = stop.index;
-    lastKey_ = static_cast<int>(stop.key);
-    lastOutline_ = stop.painted().outline;
     lastParts_.clear();
     for (const auto& key : stop.item.keys)
         lastParts_.push_back(key.part);

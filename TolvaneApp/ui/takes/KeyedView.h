@@ -123,8 +123,6 @@ private:
     std::optional<Focus> focus_;
     /** Where the focus was last, for Tab from the place of a key that went. */
     int lastIndex_ = 0;
-    int lastKey_ = 0;
-    QRectF lastOutline_;
     /** The keys of its item then, in reading order. */
     std::vector<int> lastParts_;
     /** The popup the focused key opened (its menu), which has the keys while it is up: the ring stays. */

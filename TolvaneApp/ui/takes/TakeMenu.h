@@ -28,9 +28,9 @@ struct TakeMenuEntry {
 /**
     The actions on one take wherever a take is listed: the card's menu key and context menu and
     the list row's context menu. Built anew each time a menu opens, and again as the model changes
-    while it is open, so titles and enabled states are current; building resolves the file to share, the music
-   folder test and the Mixcloud page, which may touch the disk (a few existence tests) but never reads a take.
-   Main thread.
+    while it is open, so titles and enabled states are current; building resolves the file to
+    share, the music folder test and the Mixcloud page, which may touch the disk (a few existence
+    tests) but never reads a take. Main thread.
 
     Sharing offers "Copy File" (the file on the clipboard) and "Email…" (the file attached to a new
     mail), since Linux desktops have no common share sheet.

@@ -9,6 +9,8 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
+#include <memory>
+
 namespace tolvane::TakeMenuView {
 namespace {
 
@@ -104,8 +106,15 @@ QMenu* popUp(QWidget* parent, const std::vector<TakeMenuEntry>& entries, const P
 
 void popUpFollowing(QWidget* parent, ModelBridge& bridge, const std::vector<AppModel::Field>& fields,
                     const Entries& make, const Perform& perform, QPoint globalPosition) {
-    QMenu* menu = popUp(parent, make(), perform, globalPosition);
-    bridge.watch(menu, fields, [menu, make, perform] { update(*menu, make(), perform); });
+    auto shown = std::make_shared<std::vector<TakeMenuEntry>>(make());
+    QMenu* menu = popUp(parent, *shown, perform, globalPosition);
+    // The recorder's poll comes twice a second during a take and mostly changes nothing here.
+    bridge.watch(menu, fields, [menu, make, perform, shown] {
+        if (auto entries = make(); entries != *shown) {
+            *shown = std::move(entries);
+            update(*menu, *shown, perform);
+        }
+    });
 }
 
 } // namespace tolvane::TakeMenuView

@@ -13,7 +13,6 @@
 #include "ui/window/WindowRig.h"
 
 #include "ui/fixtures/Keyboard.h"
-#include "ui/fixtures/Offscreen.h"
 #include "ui/takes/TakesRig.h"
 
 #include <QApplication>

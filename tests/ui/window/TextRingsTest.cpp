@@ -4,7 +4,6 @@
 
 #include "ui/window/MainWindow.h"
 
-#include "ui/controls/FocusStop.h"
 #include "ui/guide/GuideRig.h"
 #include "ui/guide/PlugPanel.h"
 #include "ui/guide/TextLink.h"
@@ -13,26 +12,17 @@
 #include "ui/settings/PlainButton.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/settings/SettingsRowView.h"
-#include "ui/style/Palette.h"
 #include "ui/window/WindowRig.h"
 
+#include "ui/fixtures/Keyboard.h"
 #include "ui/fixtures/Offscreen.h"
-
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace tolvane {
 namespace {
-
-bool nearLime(QColor pixel) {
-    const QColor lime = Palette::lime();
-    return std::abs(pixel.red() - lime.red()) < 60 && std::abs(pixel.green() - lime.green()) < 60 &&
-           std::abs(pixel.blue() - lime.blue()) < 60;
-}
 
 /** Ink of words on the dark faces: a pixel well lighter than any ground. */
 bool ink(QColor pixel) {
@@ -59,7 +49,7 @@ int ringGap(QWidget& window, QWidget& control, const std::string& artifact) {
         for (int x = box.left() - reach; x <= box.right() + reach; ++x) {
             if (!focused.rect().contains(x, y))
                 continue;
-            if (nearLime(focused.pixelColor(x, y)) && !nearLime(plain.pixelColor(x, y)))
+            if (test::nearLime(focused.pixelColor(x, y)) && !test::nearLime(plain.pixelColor(x, y)))
                 ring |= QRect(x, y, 1, 1);
             else if (box.contains(x, y) && ink(plain.pixelColor(x, y)))
                 words |= QRect(x, y, 1, 1);
