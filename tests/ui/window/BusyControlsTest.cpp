@@ -45,9 +45,10 @@ struct BusyRig {
         take = test::arrangedTake(rig.rig, "/elsewhere/Takes/mix-2026-03-14_21-05-09.caf");
         rig.rig.takes->folders[model.takesFolder()] = {take};
         model.reloadTakes();
-        model.setIsAdvanced(scene == Scene::advanced || scene == Scene::settings);
-        model.setShowsSettings(scene == Scene::settings);
-        model.setShowsTakes(scene == Scene::takes);
+        rig.arrange(scene == Scene::advanced   ? WindowRig::Layout::advanced
+                    : scene == Scene::settings ? WindowRig::Layout::settings
+                    : scene == Scene::takes    ? WindowRig::Layout::takes
+                                               : WindowRig::Layout::simple);
         model.showError("The takes folder is full.");
         if (scene == Scene::panel)
             window = std::make_unique<MenuBarPanel>(
@@ -55,8 +56,7 @@ struct BusyRig {
                 MenuBarPanel::Actions{[this](const std::string& id) { rig.opened.push_back(id); }, [] {}});
         else
             window = std::make_unique<MainWindow>(rig.host());
-        window->show();
-        window->activateWindow();
+        WindowRig::present(*window);
         settle();
     }
 

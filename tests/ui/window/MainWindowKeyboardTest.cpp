@@ -49,15 +49,14 @@ struct KeyboardRig {
         take.url = "/takes/mix-2026-03-14_21-05-09.caf";
         rig.rig.players->files[take.url] = {3725};
         rig.model->setTakes({take});
-        rig.model->setIsAdvanced(layout == Layout::advanced || layout == Layout::settings);
-        rig.model->setShowsSettings(layout == Layout::settings);
-        rig.model->setShowsTakes(layout == Layout::takes);
+        rig.arrange(layout == Layout::advanced   ? WindowRig::Layout::advanced
+                    : layout == Layout::settings ? WindowRig::Layout::settings
+                    : layout == Layout::takes    ? WindowRig::Layout::takes
+                                                 : WindowRig::Layout::simple);
         if (layout == Layout::playing)
             rig.model->play(take);
         window = std::make_unique<MainWindow>(rig.host());
-        window->show();
-        window->activateWindow();
-        WindowRig::settle();
+        WindowRig::present(*window);
     }
 
     void key(int key) { test::pressKey(*window, key); }

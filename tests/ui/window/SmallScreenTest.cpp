@@ -176,9 +176,10 @@ struct SmallRig {
         // Drawn still: a stage that fades in would show nothing in the renders.
         rig.motion.set(true);
         model.setDidSetup(layout != SmallLayout::guide);
-        model.setIsAdvanced(layout == SmallLayout::advanced || layout == SmallLayout::settings);
-        model.setShowsSettings(layout == SmallLayout::settings);
-        model.setShowsTakes(layout == SmallLayout::takes);
+        rig.arrange(layout == SmallLayout::advanced   ? WindowRig::Layout::advanced
+                    : layout == SmallLayout::settings ? WindowRig::Layout::settings
+                    : layout == SmallLayout::takes    ? WindowRig::Layout::takes
+                                                      : WindowRig::Layout::simple);
         // Enough takes for a page longer than the window, listed from the folder as the page does.
         std::vector<Take> takes;
         for (int day = 1; day <= 8; ++day)
@@ -191,9 +192,7 @@ struct SmallRig {
         window->layout()->setMenuBar(
             ShellMenus::make(window.get(), rig.bridge, [](MenuCommands::Command) {}));
         window->setScreen(screenNamed(screen));
-        window->show();
-        window->activateWindow();
-        WindowRig::settle();
+        WindowRig::present(*window);
     }
 };
 

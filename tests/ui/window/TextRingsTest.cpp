@@ -65,12 +65,9 @@ int ringGap(QWidget& window, QWidget& control, const std::string& artifact) {
 
 TEST(TextRings, StandAsFarFromTheirWordsAsASettingsButtonsRing) {
     test::WindowRig settings;
-    settings.model->setIsAdvanced(true);
-    settings.model->setShowsSettings(true);
+    settings.arrange(test::WindowRig::Layout::settings);
     MainWindow window(settings.host());
-    window.show();
-    window.activateWindow();
-    test::settleViews();
+    test::WindowRig::present(window);
     QWidget& check = *window.inspector()->settingsFace()->row(SettingsItem::checkNow)->buttons().front();
     const int buttonGap = ringGap(window, check, "ring-gap-settings-check");
     ASSERT_GE(buttonGap, 2) << "a settings button's ring";

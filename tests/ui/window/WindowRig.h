@@ -62,6 +62,21 @@ struct WindowRig : BridgeRig {
     /** Runs the views' updates due after the model's changes. */
     static void settle() { settleViews(); }
 
+    /** The main window's layouts, as the model's flags choose them. */
+    enum class Layout { simple, advanced, settings, takes };
+    void arrange(Layout layout) {
+        model->setIsAdvanced(layout == Layout::advanced || layout == Layout::settings);
+        model->setShowsSettings(layout == Layout::settings);
+        model->setShowsTakes(layout == Layout::takes);
+    }
+
+    /** Shows `window` with the keyboard's focus, and runs the views' updates. */
+    static void present(QWidget& window) {
+        window.show();
+        window.activateWindow();
+        settle();
+    }
+
     /** A take running in the fake tool and known to the model, with statistics. */
     void startTake(std::int64_t frames = 96000) {
         auto take = runningTake("usb-1", "DJM-450");
