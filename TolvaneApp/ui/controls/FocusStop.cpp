@@ -96,9 +96,11 @@ protected:
         }
         switch (event->type()) {
         case QEvent::FocusIn:
+            focused_ = true;
             showRing();
             break;
         case QEvent::FocusOut: {
+            focused_ = false;
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             // A popup the control opened (its notes, its menu) has the keys for a while, not the
             // focus: the ring stays to show what the popup belongs to, and the focus comes back.
@@ -171,8 +173,7 @@ private:
 
     /** The ring shows while the control has the focus, or, busy, while its place holds it. */
     void showRing() {
-        const bool wanted =
-            control_.isVisible() && (control_.hasFocus() || popup_ || FocusPlace::holdsFor(control_));
+        const bool wanted = control_.isVisible() && (focused_ || popup_ || FocusPlace::holdsFor(control_));
         if (!wanted) {
             hideRing();
             return;
@@ -220,6 +221,7 @@ private:
     std::vector<QPointer<QWidget>> watched_;
     /** The popup of the control's own that has the keys while it is up. */
     QPointer<QWidget> popup_;
+    bool focused_ = false; ///< between the control's FocusIn and FocusOut
 };
 
 Outline wholeOf(const QWidget& control, double radius) {
