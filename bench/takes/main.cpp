@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     QImage frame(640, 800, QImage::Format_ARGB32_Premultiplied);
     const auto openingCpu = bench::Usage::of(RUSAGE_THREAD);
     const auto opening = Steady::now();
-    ModelBridge bridge(*model);
+    ModelBridge bridge(*model, rig.executor);
     TakesPage page(bridge, rig.desktop, TimeZone::utc());
     page.resize(640, 800);
     page.show();

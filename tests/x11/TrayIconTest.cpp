@@ -31,7 +31,7 @@ TEST(TrayIcon, SitsInTheTrayWithItsTooltipAndOpensThePanelOnAClick) {
     auto model = rig.make();
     model->setRecorder(test::runningTake("usb", "DDJ-400"));
     model->setMenuBarElapsed("0:42:17");
-    ModelBridge bridge(*model);
+    ModelBridge bridge(*model, rig.executor);
     std::vector<std::string> opened;
     TrayIcon tray(bridge, rig.executor, {[&](const std::string& id) { opened.push_back(id); }, [] {}});
 

@@ -7,7 +7,8 @@
 
 namespace tolvane {
 
-ModelBridge::ModelBridge(AppModel& model) : model_(model) {}
+ModelBridge::ModelBridge(AppModel& model, const Clock& clock, TakeToggle::Interval interval)
+    : model_(model), takeToggle_(model, clock, std::move(interval)) {}
 
 ModelBridge::~ModelBridge() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppModel.h"
+#include "ui/bridge/TakeToggle.h"
 
 #include <QObject>
 
@@ -14,17 +15,22 @@ namespace tolvane {
     The one link from the model to the views. A view watches the fields it reads; however many of
     them the model assigns in one turn of the event loop, the view's update runs once, on a later
     turn, after the model's work of that turn is done. The bridge subscribes to a field once, when
-    the first view watches it. A watch ends when its view is destroyed.
+    the first view watches it. A watch ends when its view is destroyed. It also holds the one
+    TakeToggle that every view's Record and Stop goes through, measured on `clock` against
+    `interval`.
 
-    GUI thread only (the model's executor there is the QtExecutor). The model must outlive the
-    bridge. Not copyable.
+    GUI thread only (the model's executor there is the QtExecutor). The model and the clock must
+    outlive the bridge. Not copyable.
 */
 class ModelBridge : public QObject {
 public:
-    explicit ModelBridge(AppModel& model);
+    ModelBridge(AppModel& model, const Clock& clock,
+                TakeToggle::Interval interval = TakeToggle::desktopInterval);
     ~ModelBridge() override;
 
     AppModel& model() const { return model_; }
+    /** A person's Record or Stop, from whichever control. */
+    TakeToggle& takeToggle() { return takeToggle_; }
 
     /** Runs `update` once per turn in which one of `fields` changed, while `view` lives. */
     void watch(QObject* view, const std::vector<AppModel::Field>& fields, std::function<void()> update);
@@ -50,6 +56,7 @@ private:
     void flush();
 
     AppModel& model_;
+    TakeToggle takeToggle_;
     std::vector<Watch> watches_;
     std::map<AppModel::Field, Subscription> subscriptions_;
     bool scheduled_ = false;

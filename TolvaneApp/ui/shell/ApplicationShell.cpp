@@ -24,11 +24,11 @@ namespace tolvane {
 
 ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services services, Options options)
     : executor_(executor), clock_(clock), services_(services), options_(std::move(options)),
-      model_(AppModel::make(std::move(services), executor, clock)), bridge_(*model_),
+      model_(AppModel::make(std::move(services), executor, clock)), bridge_(*model_, clock_),
       support_(std::make_unique<SupportMenu>(*services_.prompts, *services_.desktop, *services_.app)) {
     model_->start();
     if (options_.registerHotkey)
-        hotkey_ = options_.registerHotkey([this] { enter([this] { hotkeyPressed(*model_); }); },
+        hotkey_ = options_.registerHotkey([this] { enter([this] { hotkeyPressed(); }); },
                                           [this](bool available) { setHotkeyAvailable(available); });
     // Over the window the question was asked from, which the desktop gives the keys back to.
     if (!options_.askQuit)
@@ -82,9 +82,9 @@ void ApplicationShell::setHotkeyAvailable(bool available) {
         main->inspector()->settingsFace()->setHotkeyAvailable(available);
 }
 
-void ApplicationShell::hotkeyPressed(AppModel& model) {
-    if (model.hotkeyEnabled())
-        model.toggleTake();
+void ApplicationShell::hotkeyPressed() {
+    if (model_->hotkeyEnabled())
+        bridge_.takeToggle().press();
 }
 
 void ApplicationShell::enter(std::function<void()> request) {
@@ -180,7 +180,7 @@ void ApplicationShell::perform(MenuCommands::Command command) {
     using Command = MenuCommands::Command;
     switch (command) {
     case Command::record:
-        model_->toggleTake();
+        bridge_.takeToggle().press();
         break;
     case Command::showTakes:
         model_->setShowsTakes(true);

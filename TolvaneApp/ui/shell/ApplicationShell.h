@@ -66,8 +66,11 @@ public:
     WindowRouter& windows() { return windows_; }
     SupportMenu& support() { return *support_; }
 
-    /** The hot key's action: Record or Stop while the hot key is switched on in the settings. */
-    static void hotkeyPressed(AppModel& model);
+    /**
+        The hot key's action: Record or Stop while the hot key is switched on in the settings. It
+        and the Record menu item are a person's presses (TakeToggle), as the views' keys are.
+    */
+    void hotkeyPressed();
 
     /** Whether the desktop let the hot key be registered; the settings say so when it did not. */
     bool hotkeyAvailable() const { return hotkeyAvailable_; }

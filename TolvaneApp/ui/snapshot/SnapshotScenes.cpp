@@ -170,7 +170,7 @@ SnapshotScenes::Scene SnapshotScenes::mainWindow(const SnapshotRequest& request,
         model->loadSampleTakes(takesFolder, request.variant() == "playing");
         model->setShowsTakes(true);
     }
-    auto bridge = std::make_shared<ModelBridge>(*model);
+    auto bridge = std::make_shared<ModelBridge>(*model, clock_);
     const auto services = InertServices::make(executor_);
     WindowHost host;
     host.bridge = bridge.get();
@@ -263,7 +263,7 @@ SnapshotScenes::Scene SnapshotScenes::alert(const SnapshotRequest& request) {
 
 SnapshotScenes::Scene SnapshotScenes::menu() {
     auto model = sampleModel(false, false);
-    auto bridge = std::make_shared<ModelBridge>(*model);
+    auto bridge = std::make_shared<ModelBridge>(*model, clock_);
     auto page = std::make_unique<QWidget>();
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
@@ -281,7 +281,7 @@ SnapshotScenes::Scene SnapshotScenes::settingsFull() {
     const auto desktop = services.desktop;
     const auto version = services.app->version();
     auto model = AppModel::sampleModel(std::move(services), executor_, clock_, true, false);
-    auto bridge = std::make_shared<ModelBridge>(*model);
+    auto bridge = std::make_shared<ModelBridge>(*model, clock_);
     auto page = std::make_unique<QWidget>();
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
@@ -297,7 +297,7 @@ SnapshotScenes::Scene SnapshotScenes::settingsFull() {
 SnapshotScenes::Scene SnapshotScenes::setup(const SnapshotRequest& request) {
     const auto guide = request.guide();
     auto model = sampleModel(false, guide.stage == 2);
-    auto bridge = std::make_shared<ModelBridge>(*model);
+    auto bridge = std::make_shared<ModelBridge>(*model, clock_);
     // Still: the stage's spring and the scene's pulses would otherwise catch a moment by chance.
     GuideView::Options options{[] {}, guide.rig, guide.stage, true};
     auto view =

@@ -175,7 +175,7 @@ void MenuBarPanel::actOnKey() {
         openWindow([this] { actions_.openWindow("guide"); });
         break;
     case PanelLogic::KeyAction::toggleTake:
-        model.toggleTake();
+        bridge_.takeToggle().press();
         break;
     }
 }

@@ -26,7 +26,8 @@ class StartStopKey;
     A button or the key that opens a window hides the panel first. Windows are opened and the
     application quit through the host's Actions, so Quit goes through
     the shell's quit confirmation, and the key's press reaches the model through the shell's
-    ApplicationShell::enter(), which decides on the deck as it is once no question is open. GUI thread only;
+    ApplicationShell::enter(), which decides on the deck as it is once no question is open; its
+    Record or Stop is the bridge's TakeToggle, as every view's is. GUI thread only;
    the bridge and the clock must outlive the panel.
 */
 class MenuBarPanel : public QWidget {

@@ -108,11 +108,13 @@ void MainWindow::pressTakeKey() {
         host_.openWindow("guide");
         break;
     case TakePress::confirmStop:
-        askToStop();
+        // The second tap of a double tap asks nothing: the take goes on.
+        if (!host_.bridge->takeToggle().tooSoon())
+            askToStop();
         break;
     case TakePress::toggleTake:
     case TakePress::playback:
-        host_.model->toggleTake();
+        host_.bridge->takeToggle().press();
         break;
     }
 }

@@ -42,8 +42,10 @@ class StartStopKey;
     start/stop key after the guide). Without a focused control before, none has it after. A control
     that goes busy or away with the focus leaves it on its place in the window (FocusPlace).
 
-    Presses of the deck and of the start/stop key go through press() (TakePress): with
-    confirmStop on, a running take is stopped only after "Stop and save this take?". The model's
+    Presses of the deck and of the start/stop key go through press() (TakePress) and Record or
+    Stop through the bridge's TakeToggle, so a double tap leaves the take it started recording:
+    with confirmStop on, a running take is stopped only after "Stop and save this take?", which
+    the second tap of a double tap does not ask. The model's
     message for the user shows as the alert "Tolvane needs your attention", one at a time; closing
     it in any way clears the message. Links handed to the application arrive through takeLink().
 

@@ -14,7 +14,7 @@ enum class TakePress {
     playback,    ///< run the press's playback operation
     openGuide,   ///< open the setup window
     confirmStop, ///< ask "Stop and save this take?"
-    toggleTake,  ///< AppModel::toggleTake()
+    toggleTake,  ///< Record or Stop, through the bridge's TakeToggle
 };
 
 TakePress takePress(const AppModel& model);

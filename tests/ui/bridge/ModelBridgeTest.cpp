@@ -16,7 +16,7 @@ using Field = AppModel::Field;
 TEST(ModelBridge, UpdatesEachViewOncePerTurnAndForgetsDestroyedViews) {
     test::ModelRig rig;
     const auto model = rig.make();
-    ModelBridge bridge(*model);
+    ModelBridge bridge(*model, rig.executor);
     int meterUpdates = 0;
     int otherUpdates = 0;
     auto meterView = std::make_unique<QObject>();
@@ -47,7 +47,7 @@ TEST(ModelBridge, UpdatesEachViewOncePerTurnAndForgetsDestroyedViews) {
 TEST(ModelBridge, SkipsTheUpdateOfAViewThatAnEarlierUpdateOfTheSameTurnDestroyed) {
     test::ModelRig rig;
     const auto model = rig.make();
-    ModelBridge bridge(*model);
+    ModelBridge bridge(*model, rig.executor);
     auto page = std::make_unique<QObject>();
     int pageUpdates = 0;
     // A window that rebuilds its page when the layout changes, watched before the page is.

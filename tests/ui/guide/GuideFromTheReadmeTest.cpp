@@ -64,7 +64,7 @@ struct ReadmeMachine {
     test::SimulatedAudioRig audio;
     SimAudioPlayer player{audio.sim, scenario, scenario.applyTo(audio.sim), SimAudioPlayer::Timing::manual};
     std::shared_ptr<AppModel> model = audio.make();
-    ModelBridge bridge{*model};
+    ModelBridge bridge{*model, audio.rig.executor};
     SimulatedMotionPreference motion{true}; // drawn still, so the renders come out the same
     MainWindow window{WindowHost{&bridge,
                                  model,

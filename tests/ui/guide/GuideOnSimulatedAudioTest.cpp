@@ -28,7 +28,7 @@ struct SimulatedGuide {
     test::SimulatedAudioRig audio;
     AudioObjectID controller = audio.addDevice("usb-ddj", "DDJ-400");
     std::shared_ptr<AppModel> model = audio.make();
-    ModelBridge bridge{*model};
+    ModelBridge bridge{*model, audio.rig.executor};
     int dismissed = 0;
     GuideView view{bridge, audio.rig.executor, audio.rig.executor,
                    GuideView::Options{[this] { ++dismissed; }, "controller-mac", 2, true}};

@@ -27,7 +27,7 @@ struct GuideRig {
     bool grain = FaceplateGrain::fixSeed(grainSeed);
     ModelRig rig;
     std::shared_ptr<AppModel> model = make();
-    ModelBridge bridge{*model};
+    ModelBridge bridge{*model, rig.executor};
     int dismissed = 0;
     std::unique_ptr<GuideView> view;
 

@@ -38,12 +38,13 @@ const std::string accountService(Mixcloud::accountService);
 
 /** The pane as the settings scene draws it: on the ink background, inset, at the inspector's width. */
 struct PaneOnInk {
+    ManualExecutor clock; // the pane records nothing: its bridge's clock never moves
     ModelBridge bridge;
     QWidget frame;
     SettingsPane* pane;
 
     PaneOnInk(AppModel& model, SettingsHost host, std::optional<std::string> version = "1.4.2")
-        : bridge(model) {
+        : bridge(model, clock) {
         frame.setAutoFillBackground(true);
         QPalette palette = frame.palette();
         palette.setColor(QPalette::Window, Palette::ink());

@@ -5,8 +5,11 @@
 #include "fixtures/model/SourceRecords.h"
 #include "ui/controls/FocusStop.h"
 #include "ui/controls/StartStopKey.h"
+#include "ui/deck/DeckPressArea.h"
+#include "ui/deck/DeckRing.h"
 #include "ui/fixtures/BridgeRig.h"
 #include "ui/fixtures/Keyboard.h"
+#include "ui/fixtures/Pointer.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/DesktopHotkey.h"
 #include "ui/platform/QtExecutor.h"
@@ -16,12 +19,17 @@
 #include "ui/settings/SettingsPane.h"
 #include "ui/settings/SettingsRowView.h"
 #include "ui/tray/MenuBarPanel.h"
+#include "ui/window/DeckHost.h"
 #include "ui/window/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyleHints>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -384,6 +392,156 @@ TEST(ApplicationShell, TheSettingsSayWhetherTheDesktopLetsTheHotKeyBeRegistered)
     EXPECT_NE(helpShown(shell), works);
     desktop->decide(true);
     EXPECT_EQ(helpShown(shell), works);
+}
+
+/** The desktop's double-click interval for one test; Qt's own is 400 ms. */
+struct DesktopDoubleClick {
+    int before = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    explicit DesktopDoubleClick(int milliseconds) {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(milliseconds);
+    }
+    ~DesktopDoubleClick() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(before); }
+};
+
+MainWindow& mainWindow(Entrances& in) {
+    return *dynamic_cast<MainWindow*>(in.shell->windows().window("main"));
+}
+
+/** File's first item: Record, or Stop Recording while a take runs. */
+QAction& recordItem(Entrances& in) {
+    auto* bar = static_cast<QMenuBar*>(mainWindow(in).layout()->menuBar());
+    return *bar->actions().front()->menu()->actions().front();
+}
+
+/** The second click of a double click: the press Qt reports as a double click, then its release. */
+void secondClick(QWidget& widget) {
+    const QPoint at = widget.rect().center();
+    for (const auto type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonDblClick ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &event);
+    }
+}
+
+/** Two presses of the take's toggles as a person makes them, the first starting the take. */
+struct DoubleTap {
+    const char* name;
+    std::function<void(Entrances&)> first;
+    std::function<void(Entrances&)> second;
+    bool firstAsks; ///< with "Ask before stopping" on, the first kind of press asks before it stops
+};
+
+const auto deckKey = [](Entrances& in) { mainWindow(in).takeKey()->click(); };
+const auto deckArea = [](Entrances& in) { test::click(mainWindow(in).deck()->ring().pressArea()); };
+const auto hotkey = [](Entrances& in) { in.hotkey(); };
+
+const DoubleTap doubleTaps[] = {
+    {"the deck's key", deckKey, deckKey, true},
+    {"the deck's press area", deckArea, deckArea, true},
+    {"a double click on the deck", deckArea,
+     [](Entrances& in) { secondClick(mainWindow(in).deck()->ring().pressArea()); }, true},
+    {"the tray panel's key", [](Entrances& in) { in.panel->key().click(); },
+     [](Entrances& in) { in.panel->key().click(); }, false},
+    {"File > Record", [](Entrances& in) { recordItem(in).trigger(); },
+     [](Entrances& in) { recordItem(in).trigger(); }, false},
+    {"Ctrl+R", [](Entrances& in) { test::pressKey(mainWindow(in), Qt::Key_R, Qt::ControlModifier); },
+     [](Entrances& in) { test::pressKey(mainWindow(in), Qt::Key_R, Qt::ControlModifier); }, false},
+    {"the hot key", hotkey, hotkey, false},
+    // One guard for every toggle: the deck's key and the hot key just after it are a double tap too.
+    {"the deck's key, then the hot key", deckKey, hotkey, true},
+};
+
+/** The shell with the main window's simple deck shown and active; `confirmStop`: ask before stopping. */
+std::unique_ptr<Entrances> entrancesWithTheDeck(bool confirmStop) {
+    auto in = std::make_unique<Entrances>(ApplicationShell::Options{});
+    in->shell->model().setDidSetup(true);
+    in->shell->model().setConfirmStop(confirmStop);
+    QWidget& main = *in->shell->windows().open("main");
+    main.activateWindow();
+    test::settleViews();
+    return in;
+}
+
+/** Starts a take with `press`; false when it does not record. */
+bool startWith(Entrances& in, const std::function<void(Entrances&)>& press) {
+    press(in);
+    test::settleViews();
+    in.rig.background->runAll();
+    test::settleViews();
+    return in.shell->model().recorder().has_value();
+}
+
+TEST(ApplicationShell, ASecondPressWithinTheDesktopsDoubleClickIntervalLeavesTheTakeRecording) {
+    const DesktopDoubleClick desktop(600);
+    for (const auto& tap : doubleTaps)
+        for (const bool confirmStop : {false, true}) {
+            const std::string name = std::string(tap.name) + (confirmStop ? ", asking before stopping" : "");
+            auto in = entrancesWithTheDeck(confirmStop);
+            ASSERT_TRUE(startWith(*in, tap.first)) << name;
+            ASSERT_EQ(in->rig.recorder->starts, 1) << name;
+
+            in->rig.executor.advance(0.15);
+            tap.second(*in);
+            test::settleViews();
+            // Past Qt's own 400 ms, within the desktop's 600.
+            in->rig.executor.advance(0.35);
+            tap.first(*in);
+            test::settleViews();
+            EXPECT_TRUE(in->shell->model().recorder()) << name;
+            EXPECT_EQ(in->rig.background->pending(), 0u) << name << ": a stop was sent";
+            EXPECT_EQ(mainWindow(*in).stopQuestion(), nullptr) << name << ": asked to stop";
+
+            in->rig.executor.advance(0.15);
+            tap.first(*in);
+            test::settleViews();
+            if (confirmStop && tap.firstAsks) {
+                EXPECT_NE(mainWindow(*in).stopQuestion(), nullptr) << name << ": asks as ever";
+                EXPECT_EQ(in->rig.background->pending(), 0u) << name;
+            } else {
+                EXPECT_EQ(in->rig.background->pending(), 1u) << name << ": stops as ever";
+            }
+        }
+}
+
+TEST(ApplicationShell, ALinkStopsATakeAPersonHasJustStartedAtOnce) {
+    const DesktopDoubleClick desktop(400);
+    for (const auto& tap : doubleTaps)
+        for (const char* link : {"tolvane://toggle", "tolvane://stop"}) {
+            const std::string name = std::string(tap.name) + ", " + link;
+            auto in = entrancesWithTheDeck(true);
+            ASSERT_TRUE(startWith(*in, tap.first)) << name;
+            in->rig.executor.advance(0.15);
+            in->shell->handleMessage(link);
+            test::settleViews();
+            EXPECT_EQ(in->rig.background->pending(), 1u) << name;
+        }
+}
+
+TEST(ApplicationShell, APressWhileTheTakeStartsDoesNothingThenOrOnceItRecords) {
+    const DesktopDoubleClick desktop(400);
+    auto in = entrancesWithTheDeck(false);
+    in->hotkey();
+    test::settleViews();
+    ASSERT_TRUE(in->shell->model().starting());
+    EXPECT_FALSE(mainWindow(*in).takeKey()->isEnabled());
+    // The deck's controls are greyed: the hot key and the menu still reach the model.
+    in->rig.executor.advance(0.3);
+    in->hotkey();
+    recordItem(*in).trigger();
+    test::settleViews();
+    EXPECT_EQ(in->rig.background->pending(), 1u) << "only the start";
+    in->rig.background->runAll();
+    test::settleViews();
+    EXPECT_TRUE(in->shell->model().recorder());
+    EXPECT_EQ(in->rig.recorder->starts, 1);
+    EXPECT_EQ(in->rig.background->pending(), 0u) << "nothing waited to stop it";
+
+    // Counted from the press that started it, not from those the start refused.
+    in->rig.executor.advance(0.15);
+    in->hotkey();
+    test::settleViews();
+    EXPECT_EQ(in->rig.background->pending(), 1u);
 }
 
 } // namespace

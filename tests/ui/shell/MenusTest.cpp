@@ -65,7 +65,7 @@ QAction* action(QMenuBar& bar, const QString& title) {
 TEST(ShellMenus, UpdateOnceTheModelHasMovedAndPerformTheirCommand) {
     test::ModelRig rig;
     const auto model = rig.make();
-    ModelBridge bridge(*model);
+    ModelBridge bridge(*model, rig.executor);
     QWidget window;
     std::vector<Command> performed;
     QMenuBar* bar = ShellMenus::make(&window, bridge, [&](Command command) { performed.push_back(command); });

@@ -165,7 +165,7 @@ TEST(SourceMenu, DetectsChoosesAndPicksAPairOnSimulatedAudio) {
     const auto interface = audio.addDevice("usb-dvs", "DVS Interface", AudioTransportType::usb, 4);
     const auto model = audio.make();
     model->setAccessDecided(true);
-    ModelBridge bridge(*model);
+    ModelBridge bridge(*model, audio.rig.executor);
     SourceMenu menu(bridge, false);
     QMenu shown;
     menu.populate(shown);

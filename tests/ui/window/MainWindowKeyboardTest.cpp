@@ -334,6 +334,8 @@ TEST(MainWindowKeyboard, SpaceAndReturnPressOnlyTheFocusedControl) {
         k.rig.model->setRecorder(k.rig.rig.recorder->running());
         WindowRig::settle();
         EXPECT_EQ(static_cast<QWidget*>(k.window->takeKey()), QApplication::focusWidget());
+        // Later than the second tap of a double tap, which would leave the take recording.
+        k.rig.rig.executor.advance(1);
         k.key(Qt::Key_Space);
         k.rig.rig.background->runAll();
         EXPECT_EQ(k.rig.rig.recorder->stops, 1);
