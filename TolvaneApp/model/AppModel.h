@@ -364,10 +364,12 @@ public:
     /**
         Asks the running take to end, in the background, and polls once the stop has returned;
         the poll then does the end-of-take work. A take still finalizing at the time-out gets a
-        message, and a later poll finishes it. Nothing marks the take as stopping: calling again
-        sends another stop.
+        message, and a later poll finishes it. Nothing the views read marks the take as stopping:
+        calling again sends another stop.
     */
     void stopTake();
+    /** Whether a stop was asked of the take that records, which then is ending, not recording on. */
+    bool takeEnding() const;
     DeckState deckState() const;
     /** The findings in one line: the worst of them, or "Ready. " and the level's title when all are ok. */
     StatusLine statusLine() const;
@@ -487,8 +489,15 @@ public:
         Acts on a `tolvane:` link (its host names the action) when allowsURLControl is on; while it
         is off every link is refused with a message. Every link is traced first. A link of another
         scheme asks nothing of us: it is taken as a link without a host.
+
+        Returns what the start that handed the link over says of it: none when what the link names
+        holds or is under way once acted on (record: a take records, starts, or waits for the source
+        that listening picks; stop: no take records, or it is ending; any other link: its view is
+        shown), else one line in the window's words saying why it does not.
     */
-    void handleLink(const std::string& link);
+    std::optional<std::string> handleLink(const std::string& link);
+    /** The trace's line for a link, which every link gets, also those the window acts on itself. */
+    void traceLink(const std::string& link);
     /**
         The host of a `tolvane:` link (the scheme in any letter case, as schemes are read) as the
         link spells it, escapes and letter case kept; none for a link without one or of another
@@ -801,6 +810,8 @@ private:
     // so that a start outcome arriving after its take was seen to end does not bring it back.
     double stopTimeout_ = defaultStopTimeout;
     std::optional<RecorderState> lastEndedTake_;
+    /** The take a stop was last asked of; it is ending while it still records. */
+    std::optional<std::string> stopAskedOf_;
 
     // Playback's own state: the remote commands go in once, with the first take played.
     bool remoteCommandsInstalled_ = false;

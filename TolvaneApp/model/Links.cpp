@@ -10,35 +10,74 @@
 namespace tolvane {
 namespace {
 
-/** What a link's host asks for. */
+using Refusal = std::optional<std::string>;
+
+/** What a link's host asks for; the refusal says why what it names does not hold. */
 struct Verb {
     const char* host;
-    void (*act)(AppModel& model);
+    Refusal (*act)(AppModel& model);
 };
 
-void chooseLayout(AppModel& model, bool advanced) {
+Refusal chooseLayout(AppModel& model, bool advanced) {
     model.setIsAdvanced(advanced);
     model.setShowsTakes(false);
+    return std::nullopt;
+}
+
+/** Record as the link asks it; the start hears why no take records or starts. */
+Refusal record(AppModel& model) {
+    constexpr const char* notStarted = "Tolvane did not start a take: ";
+    // Record is silent while a take ends; to a script that take is not the one it asked for.
+    if (model.takeEnding())
+        return std::string(notStarted) + "the last take is still ending. Try again once it is saved.";
+    model.record();
+    // Without a source yet, the press waits for the one that listening picks.
+    const bool waitsForSource = !model.selected() && (model.detecting() || !model.accessDecided());
+    if (model.recorder() || model.starting() || waitsForSource)
+        return std::nullopt;
+    return notStarted + model.errorMessage().value_or("it was refused.");
+}
+
+Refusal stop(AppModel& model) {
+    if (model.recorder())
+        model.stopTake();
+    return std::nullopt;
+}
+
+Refusal toggle(AppModel& model) {
+    if (!model.recorder())
+        return record(model);
+    model.toggleTake();
+    return std::nullopt;
 }
 
 constexpr Verb verbs[] = {
-    {"record", [](AppModel& model) { model.record(); }},
-    {"stop",
-     [](AppModel& model) {
-         if (model.recorder())
-             model.stopTake();
-     }},
-    {"toggle", [](AppModel& model) { model.toggleTake(); }},
+    {"record", record},
+    {"stop", stop},
+    {"toggle", toggle},
     {"play",
-     [](AppModel& model) {
+     [](AppModel& model) -> Refusal {
          if (const auto newest = model.newestTake())
              model.play(*newest);
+         return {};
      }},
-    {"stop-playback", [](AppModel& model) { model.stopPlayback(); }},
-    {"takes", [](AppModel& model) { model.setShowsTakes(true); }},
-    {"deck", [](AppModel& model) { model.setShowsTakes(false); }},
-    {"simple", [](AppModel& model) { chooseLayout(model, false); }},
-    {"advanced", [](AppModel& model) { chooseLayout(model, true); }},
+    {"stop-playback",
+     [](AppModel& model) -> Refusal {
+         model.stopPlayback();
+         return {};
+     }},
+    {"takes",
+     [](AppModel& model) -> Refusal {
+         model.setShowsTakes(true);
+         return {};
+     }},
+    {"deck",
+     [](AppModel& model) -> Refusal {
+         model.setShowsTakes(false);
+         return {};
+     }},
+    {"simple", [](AppModel& model) { return chooseLayout(model, false); }},
+    {"advanced", [](AppModel& model) { return chooseLayout(model, true); }},
 };
 
 } // namespace
@@ -51,21 +90,25 @@ std::optional<std::string> AppModel::linkHost(const std::string& link) {
     return url->authority->host;
 }
 
-void AppModel::handleLink(const std::string& link) {
+void AppModel::traceLink(const std::string& link) {
     trace([&] { return TraceMessages::link(link, allowsURLControl_); });
+}
+
+std::optional<std::string> AppModel::handleLink(const std::string& link) {
+    traceLink(link);
     const auto host = linkHost(link);
     if (!allowsURLControl_) {
-        showError("A link asked Tolvane to " + host.value_or("act") +
-                  ". Links are ignored until you allow them in Settings.");
-        return;
+        const std::string refusal = "A link asked Tolvane to " + host.value_or("act") +
+                                    ". Links are ignored until you allow them in Settings";
+        showError(refusal + ".");
+        return refusal + " (\"Let links control recording\").";
     }
     if (!host)
-        return;
+        return std::nullopt;
     for (const auto& verb : verbs)
-        if (*host == verb.host) {
-            verb.act(*this);
-            return;
-        }
+        if (*host == verb.host)
+            return verb.act(*this);
+    return std::nullopt;
 }
 
 } // namespace tolvane

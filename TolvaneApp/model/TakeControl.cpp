@@ -299,6 +299,8 @@ void AppModel::toggleTake() {
 }
 
 void AppModel::stopTake() {
+    if (recorder_)
+        stopAskedOf_ = recorder_->path;
     services_.background->run(
         executor_,
         [recorder = services_.recorder, timeout = stopTimeout_] { return recorder->stop(timeout); },
@@ -313,6 +315,10 @@ void AppModel::stopTake() {
             model->pollRecorder();
             model->reloadTakes();
         });
+}
+
+bool AppModel::takeEnding() const {
+    return recorder_ && recorder_->path == stopAskedOf_;
 }
 
 DeckState AppModel::deckState() const {

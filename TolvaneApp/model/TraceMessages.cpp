@@ -1,6 +1,7 @@
 #include "model/TraceMessages.h"
 
 #include "online/ErrorWords.h"
+#include "online/Secrets.h"
 #include "support/NumberFormat.h"
 
 namespace tolvane::TraceMessages {
@@ -80,7 +81,8 @@ std::string playbackReachedEnd(double position, double length) {
 }
 
 std::string link(std::string_view text, bool allowed) {
-    return "link: " + std::string(text) + ", allowed " + flag(allowed);
+    // Masked on its own: a masked value would run on into the separator that follows the link.
+    return "link: " + Secrets::redacted(text) + ", allowed " + flag(allowed);
 }
 
 std::string exportFailed(const std::exception_ptr& error) {

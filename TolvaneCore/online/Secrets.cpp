@@ -54,6 +54,9 @@ constexpr Pattern patterns[] = {
     {R"re((Authorization\\?["']?[ \t]*[:=][ \t]*\\?["']?)(?:Bearer|Basic)[ \t]+[^\s"'<>,;\\]+)re", true},
     // The sign-in code as an item of a query, plain or encoded; "code" elsewhere is no secret.
     {R"re(([?&]|%3F|%26)code(?:=[^&\s"'<>]*|)re" ENCODED_VALUE ")", true, R"re((?:\?|%3F)[^\s"'<>]*)re"},
+    // The user information of an address ("user:password@" after its scheme); the scheme stays.
+    // A scheme starts where no scheme letter stands before it, so a long word is read once.
+    {R"re(((?<![a-z0-9+.\-])[a-z][a-z0-9+.\-]*+://)[^/?#\s"'<>@]*+(?:@[^/?#\s"'<>@]*+)*(?=@))re", true},
 };
 #undef ESCAPED_BLANKS
 #undef ENCODED_VALUE

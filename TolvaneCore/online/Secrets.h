@@ -22,6 +22,8 @@ namespace tolvane {
          name staying;
       8. the item `code` of a query (after "?" or "&", or their encodings), the separator staying;
          "code" outside an address's query is left alone.
+      9. the user information of an address ("user:password@" after "scheme://"), the scheme
+         staying and "[redacted]" standing before the "@".
     The patterns are compiled once per process; redacted() may be called from any thread, on
     texts of any length, and never fails. Bytes outside a match come back unchanged, even where
     they are not valid UTF-8.

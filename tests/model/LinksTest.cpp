@@ -39,9 +39,12 @@ TEST(Links, WhileNotAllowedEveryLinkIsRefusedNamingWhatItAskedFor) {
         rig.traceOn();
         const auto model = readyModel(rig, false);
         model->setShowsTakes(true);
-        model->handleLink(link);
+        const auto refusal = model->handleLink(link);
         EXPECT_EQ(model->errorMessage(), "A link asked Tolvane to " + asked +
                                              ". Links are ignored until you allow them in Settings.");
+        EXPECT_EQ(refusal, "A link asked Tolvane to " + asked +
+                               ". Links are ignored until you allow them in Settings (\"Let links control "
+                               "recording\").");
         EXPECT_EQ(traced(rig).front(), "link: " + link + ", allowed false");
         EXPECT_FALSE(model->starting()) << link;
         EXPECT_TRUE(model->showsTakes()) << link;
@@ -92,7 +95,7 @@ TEST(Links, WhenAllowedTheHostNamesTheAction) {
         const auto model = readyModel(rig, true);
         model->setShowsTakes(true);
         c.arrange(*model);
-        model->handleLink(c.link);
+        EXPECT_EQ(model->handleLink(c.link), std::nullopt) << c.link;
         EXPECT_TRUE(c.done(*model, rig)) << c.link;
         EXPECT_EQ(model->errorMessage(), std::nullopt) << c.link;
         EXPECT_EQ(traced(rig).front(), "link: " + c.link + ", allowed true");
@@ -127,4 +130,68 @@ TEST(Links, ALayoutThatIsAlreadyShownTellsNoObserverButIsStoredAgain) {
     model->handleLink("tolvane://deck");
     EXPECT_EQ(told, 0);
     EXPECT_EQ(rig.memoryPreferences().writes("isAdvanced"), 2u);
+}
+
+TEST(Links, ARecordThatStartsNoTakeTellsWhyAndOneUnderWayHolds) {
+    const std::string notStarted = "Tolvane did not start a take: ";
+    struct Case {
+        const char* what;
+        std::string link;
+        std::function<void(AppModel&, ModelRig&)> arrange;
+        std::optional<std::string> refusal;
+    };
+    const auto nothing = [](AppModel&, ModelRig&) {};
+    const auto recording = [](AppModel& model, ModelRig&) {
+        model.setRecorder(runningTake("usb", "USB Interface"));
+    };
+    const auto ending = [](AppModel& model, ModelRig&) {
+        model.setRecorder(runningTake("usb", "USB Interface"));
+        EXPECT_EQ(model.handleLink("tolvane://stop"), std::nullopt);
+    };
+    const Case cases[] = {
+        {"starts", "tolvane://record", nothing, std::nullopt},
+        {"already starting", "tolvane://record", [](AppModel& model, ModelRig&) { model.record(); },
+         std::nullopt},
+        {"already recording", "tolvane://record", recording, std::nullopt},
+        {"toggle stops", "tolvane://toggle", recording, std::nullopt},
+        {"stop while ending", "tolvane://stop", ending, std::nullopt},
+        {"toggle while ending stops again", "tolvane://toggle", ending, std::nullopt},
+        {"listening picks the source", "tolvane://record",
+         [](AppModel& model, ModelRig&) {
+             model.setSelected(std::nullopt);
+             model.setDetecting(true);
+         },
+         std::nullopt},
+        {"the last take is still ending", "tolvane://record", ending,
+         notStarted + "the last take is still ending. Try again once it is saved."},
+        {"nothing to record from", "tolvane://toggle",
+         [](AppModel& model, ModelRig&) { model.setSelected(std::nullopt); },
+         notStarted + "There is nothing to record from yet. Choose a source, or press SETUP at the top of "
+                      "the window."},
+        {"source not connected", "tolvane://record",
+         [](AppModel& model, ModelRig& rig) {
+             rig.audio->devices.clear();
+             model.setSources({detected(SourceRef::device("usb"), "USB Interface", -8.0f)});
+         },
+         notStarted + "USB Interface is not connected. Check the cable, or pick another source."},
+        {"a check refuses", "tolvane://record",
+         [](AppModel& model, ModelRig& rig) {
+             rig.volumes->unpluggedDrives["/media/dj/Gig"] = "Gig";
+             model.setTakesFolder("/media/dj/Gig/Tolvane");
+         },
+         notStarted +
+             "Gig is not connected. The takes folder is on Gig. Connect it, or choose another folder "
+             "in Settings."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelRig rig;
+        const auto model = readyModel(rig, true);
+        c.arrange(*model, rig);
+        const auto refusal = model->handleLink(c.link);
+        EXPECT_EQ(refusal, c.refusal);
+        if (refusal) {
+            EXPECT_FALSE(model->starting());
+        }
+    }
 }

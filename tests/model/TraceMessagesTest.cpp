@@ -2,6 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "online/LibraryError.h"
+#include "online/Secrets.h"
 #include "recorder/Preflight.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,23 @@ TEST(TraceMessages, EveryAreaWritesItsPrefixAndItsDetails) {
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(text, expected);
+}
+
+TEST(TraceMessages, ALinksSecretsAreMaskedAndItsLineKeepsItsSeparator) {
+    const struct {
+        const char* link;
+        const char* expected;
+    } cases[] = {
+        {"tolvane://takes?access_token=a&client_secret=b",
+         "link: tolvane://takes?[redacted]&[redacted], allowed true"},
+        {"tolvane://dj:pa55@takes?x=1", "link: tolvane://[redacted]@takes?x=1, allowed true"},
+    };
+    for (const auto& c : cases) {
+        const auto line = TraceMessages::link(c.link, true);
+        EXPECT_EQ(line, c.expected);
+        // The trace masks every line again: that changes nothing more.
+        EXPECT_EQ(Secrets::redacted(line), line);
+    }
 }
 
 TEST(TraceMessages, SourceLineNamesTheChoiceAndEveryFinding) {

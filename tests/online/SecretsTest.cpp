@@ -91,6 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
             "%3A5000%2Fmixcloud&client_secret=s&code=c",
             "https://www.mixcloud.com/oauth/access_token?client_id=i&redirect_uri=http%3A%2F%2F127.0.0.1"
             "%3A5000%2Fmixcloud&[redacted]&[redacted]"},
+        RedactionCase{"user information", "link: tolvane://dj:pa55@takes?x=1, allowed true",
+                      "link: tolvane://[redacted]@takes?x=1, allowed true"},
+        RedactionCase{"user information with an @ in it", "https://a@b:c@h/p", "https://[redacted]@h/p"},
+        RedactionCase{"@ after the host stays", "mail dj@example.com via https://h/p?to=a@b",
+                      "mail dj@example.com via https://h/p?to=a@b"},
         RedactionCase{"code outside a query", "exit code=1, error_code=2 at ?x=1&error_code=3",
                       "exit code=1, error_code=2 at ?x=1&error_code=3"},
         RedactionCase{"encoded address in a query",
@@ -139,6 +144,9 @@ TEST(Secrets, HoldsOnLongTexts) {
     EXPECT_EQ(Secrets::redacted("\"client_secret\":\"" + filler + "\"}"), "[redacted]}");
     EXPECT_EQ(Secrets::redacted("access_token=t " + filler + " client_secret=s"),
               "[redacted] " + filler + " [redacted]");
+
+    EXPECT_EQ(Secrets::redacted(filler + "://" + filler + "@" + filler + "@h/"), filler + "://[redacted]@h/");
+    EXPECT_EQ(Secrets::redacted("https://" + filler + "/@x"), "https://" + filler + "/@x");
 
     // The blanks around the colon are the one run the matcher must remember to back out of.
     const std::string blanks(128 * 1024, ' ');

@@ -19,16 +19,22 @@ using Delivery = LinkHandover::Delivery;
 /** How soon a second start asks again when the running one is not listening yet, or is full. */
 constexpr auto retryPause = std::chrono::milliseconds(50);
 
-/** How a start that found the application running ends, after `delivery` of its request. */
-SingleInstance::Claim ended(Delivery delivery, bool link, bool tooLong) {
-    if (delivery == Delivery::taken && !tooLong)
+/** How a start that found the application running ends, after what it heard of its request. */
+SingleInstance::Claim ended(const LinkHandover::Answer& answer, bool link, bool tooLong) {
+    if (answer.delivery == Delivery::taken && !tooLong)
         return {};
+    if (answer.delivery == Delivery::refused)
+        return {nullptr, 1, answer.why};
     std::string what = link ? "the link was not handed over" : "its window could not be brought forward";
     if (tooLong)
-        what += ": it is longer than " + std::to_string(LinkHandover::maxLinkBytes) + " characters";
-    switch (delivery) {
+        what += ": it is longer than " + std::to_string(LinkHandover::maxLinkBytes) + " bytes";
+    switch (answer.delivery) {
     case Delivery::taken:
         return {nullptr, 1, "Tolvane is already running and was brought forward; " + what};
+    case Delivery::untold:
+        return {nullptr, 1,
+                std::string("Tolvane acted on ") + (link ? "the link" : "the request to show its window") +
+                    " but did not say what became of it"};
     case Delivery::quitting:
         return {nullptr, 1, "Tolvane is quitting; " + what};
     case Delivery::busy:
@@ -124,15 +130,16 @@ SingleInstance::Claim SingleInstance::claim(std::string_view message, Executor& 
 
         // The lock is held: an application runs, so this start ends whatever the delivery.
         const double left = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
-        auto delivery = left > 0 ? LinkHandover::send(request, left) : Delivery::unanswered;
-        heard = heard || delivery == Delivery::busy;
-        const bool notYet = delivery == Delivery::absent || delivery == Delivery::busy;
+        auto answer =
+            left > 0 ? LinkHandover::send(request, left) : LinkHandover::Answer{Delivery::unanswered, {}};
+        heard = heard || answer.delivery == Delivery::busy;
+        const bool notYet = answer.delivery == Delivery::absent || answer.delivery == Delivery::busy;
         if (!notYet || SteadyClock::now() + retryPause >= deadline) {
             // An application that answered busy before is busy, not silent, when the last try
             // finds too little time left.
-            if (heard && (delivery == Delivery::unanswered || delivery == Delivery::absent))
-                delivery = Delivery::busy;
-            return ended(delivery, link, tooLong);
+            if (heard && (answer.delivery == Delivery::unanswered || answer.delivery == Delivery::absent))
+                answer.delivery = Delivery::busy;
+            return ended(answer, link, tooLong);
         }
         // Not listening yet, or already gone: the lock says which on the next round.
         std::this_thread::sleep_for(retryPause);

@@ -23,14 +23,15 @@ class LinkHandover;
 
     A second start waits at most Options::patienceSeconds for the running application to act on
     its request, and sends nothing into a folder or to a listener that is not only the user's. It
-    ends with 0 only when its request is acted on, and with 1 and a message otherwise: a request
-    that the application ends without, or that the start gave up on, is never acted on. A link too
+    ends with 0 only when its request is acted on and what it names holds, and with 1 and a
+    message otherwise, the application's own when it refused the link: a request that the
+    application ends without, or that the start gave up on, is never acted on. A link too
     long to hand over is not sent: the running application is brought forward instead, and the
     start ends with a message.
 
     Messages arrive on the executor in order, one per turn, each as a HandedLink that its receiver
-    takes right before it acts on it. While maxWaiting wait for it, further starts are told the
-    application is busy (a few more may be handing theirs over at that moment, and are kept). GUI
+    takes right before it acts on it, and reports on once it has. While maxWaiting wait for it, further starts
+   are told the application is busy (a few more may be handing theirs over at that moment, and are kept). GUI
     thread; destroying it stops the listening and tells the starts whose messages still wait that
     the application ends without them.
 */

@@ -167,8 +167,10 @@ void ApplicationShell::handleMessage(HandedLink message) {
         if (!message->take())
             return;
         auto* main = static_cast<MainWindow*>(windows_.open("main"));
+        std::optional<std::string> refusal;
         if (message->link() != SingleInstance::showMainWindow)
-            main->takeLink(message->link());
+            refusal = main->takeLink(message->link());
+        message->report(refusal);
     });
 }
 

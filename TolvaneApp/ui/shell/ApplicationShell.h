@@ -93,7 +93,8 @@ public:
     /**
         A start's request from SingleInstance, through enter(): a link, or showing the main window.
         It is acted on only if its start still waits when its turn comes, and its start hears
-        whether it was; one dropped on its way tells the start that the application ends.
+        whether it was, and then whether what the link names holds or why not; one dropped on its
+        way tells the start that the application ends.
     */
     void handleMessage(HandedLink message);
     /** A request of this start's own, which no other start waits for. */

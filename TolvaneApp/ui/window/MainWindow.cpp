@@ -88,11 +88,12 @@ MainWindow::~MainWindow() {
     holdMeter(false);
 }
 
-void MainWindow::takeLink(const std::string& link) {
-    if (LinkIntake::opensGuide(link))
-        host_.openWindow("guide");
-    else
-        host_.model->handleLink(link);
+std::optional<std::string> MainWindow::takeLink(const std::string& link) {
+    if (!LinkIntake::opensGuide(link))
+        return host_.model->handleLink(link);
+    host_.model->traceLink(link);
+    host_.openWindow("guide");
+    return std::nullopt;
 }
 
 void MainWindow::press(void (AppModel::*whilePlaying)()) {

@@ -56,8 +56,11 @@ public:
     explicit MainWindow(WindowHost host, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    /** An incoming `tolvane:` link: "guide" opens the setup window, all others go to the model. */
-    void takeLink(const std::string& link);
+    /**
+        An incoming `tolvane:` link: "guide" opens the setup window, all others go to the model.
+        Returns why what the link names does not hold, as AppModel::handleLink() says; none when it does.
+    */
+    std::optional<std::string> takeLink(const std::string& link);
 
     /** A press of the deck (`whilePlaying` pauses) or of the key (it stops playback). */
     void press(void (AppModel::*whilePlaying)());

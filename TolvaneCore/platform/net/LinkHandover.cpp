@@ -147,35 +147,59 @@ bool sendAll(int fd, std::string_view bytes) {
     return true;
 }
 
+using Answer = LinkHandover::Answer;
+
+/** The answers once the application has acted on the link; what became of it follows. */
+const std::string acted = std::string(ready).append(HandedLink::taken);
+/** Once the application has acted, what became of the link comes at once; this is a wait at most. */
+constexpr auto verdictGrace = std::chrono::seconds(1);
+
 /**
     What the listener's answers so far decide, or none while they may still grow into an answer:
-    "full", or "ready" followed by the final word. Anything else is no answer.
+    "full", or "ready" followed by "quit", or by "done" and "held" or "no:" with a line. Anything
+    else is no answer.
 */
-std::optional<Delivery> decided(std::string_view answer) {
+std::optional<Answer> decided(std::string_view answer) {
     const struct {
         std::string words;
         Delivery delivery;
     } answers[] = {
         {std::string(full), Delivery::busy},
-        {std::string(ready).append(HandedLink::taken), Delivery::taken},
         {std::string(ready).append(HandedLink::quitting), Delivery::quitting},
+        {acted + std::string(HandedLink::holds), Delivery::taken},
     };
     bool growing = false;
     for (const auto& known : answers) {
         if (answer == known.words)
-            return known.delivery;
+            return Answer{known.delivery, {}};
         growing = growing || known.words.starts_with(answer);
     }
-    return growing ? std::nullopt : std::optional(Delivery::unanswered);
+    const std::string refusal = acted + std::string(HandedLink::refused);
+    if (answer.starts_with(refusal)) {
+        const auto why = answer.substr(refusal.size());
+        if (const auto end = why.find('\n'); end != std::string_view::npos)
+            return end + 1 == why.size() ? Answer{Delivery::refused, std::string(why.substr(0, end))}
+                                         : Answer{Delivery::unanswered, {}};
+        // The application cuts its reason; anything longer is not its.
+        growing = why.size() <= HandedLink::maxReasonBytes;
+    } else {
+        growing = growing || refusal.starts_with(answer);
+    }
+    return growing ? std::nullopt : std::optional(Answer{Delivery::unanswered, {}});
+}
+
+/** Answers that ended before they said anything: after the link was acted on, that is untold. */
+Answer unfinished(std::string_view answer) {
+    return {answer.starts_with(acted) ? Delivery::untold : Delivery::unanswered, {}};
 }
 
 /**
     Reads the listener's answers into `answer` until they decide, it hangs up, or `deadline` comes;
     without one, reads only what has come.
 */
-std::optional<Delivery> readAnswer(int fd, std::string& answer,
-                                   std::optional<SteadyClock::time_point> deadline) {
-    char buffer[16];
+std::optional<Answer> readAnswer(int fd, std::string& answer,
+                                 std::optional<SteadyClock::time_point> deadline) {
+    char buffer[256];
     for (;;) {
         if (deadline) {
             if (SteadyClock::now() >= *deadline)
@@ -188,25 +212,27 @@ std::optional<Delivery> readAnswer(int fd, std::string& answer,
         if (got < 0)
             return std::nullopt;
         if (got == 0)
-            return decided(answer).value_or(Delivery::unanswered);
+            return decided(answer).value_or(unfinished(answer));
         answer.append(buffer, static_cast<std::size_t>(got));
-        if (const auto delivery = decided(answer))
+        if (auto delivery = decided(answer))
             return delivery;
     }
 }
 
 /**
     The sender's patience has run out: it stops reading, which makes any later word of the
-    listener fail there, so the listener never acts on a link whose sender gave up. A final word
-    that came before still counts.
+    listener fail there, so the listener never acts on a link whose sender gave up. A word that
+    came before still counts.
 */
-Delivery withdraw(int fd, std::string& answer) {
+Answer withdraw(int fd, std::string& answer) {
     ::shutdown(fd, SHUT_RD);
-    if (const auto delivery = readAnswer(fd, answer, std::nullopt);
-        delivery && *delivery != Delivery::unanswered)
+    if (auto delivery = readAnswer(fd, answer, std::nullopt);
+        delivery && delivery->delivery != Delivery::unanswered)
         return *delivery;
+    if (answer.starts_with(acted))
+        return {Delivery::untold, {}};
     // A listener that said it was ready is there, only too busy to act in time.
-    return answer.starts_with(ready) ? Delivery::busy : Delivery::unanswered;
+    return {answer.starts_with(ready) ? Delivery::busy : Delivery::unanswered, {}};
 }
 
 } // namespace
@@ -265,40 +291,44 @@ LinkHandover::~LinkHandover() {
     ::unlink(socket_.c_str());
 }
 
-LinkHandover::Delivery LinkHandover::send(std::string_view link, double timeoutSeconds, uid_t listenerUser) {
+LinkHandover::Answer LinkHandover::send(std::string_view link, double timeoutSeconds, uid_t listenerUser) {
     if (link.empty() || link.size() > maxLinkBytes)
-        return Delivery::unsendable;
+        return {Delivery::unsendable, {}};
     const auto base = folder();
     const auto path = (base / socketName).string();
     sockaddr_un address{};
     if (path.empty() || path.size() >= sizeof address.sun_path)
-        return Delivery::absent;
+        return {Delivery::absent, {}};
     struct stat status {};
     if (::lstat(base.c_str(), &status) != 0)
-        return Delivery::absent;
+        return {Delivery::absent, {}};
     // Another user who can write into the folder could have put a listener of theirs there.
     if (!onlyUsersOwn(status))
-        return Delivery::untrusted;
+        return {Delivery::untrusted, {}};
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, path.size());
 
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd)
-        return Delivery::absent;
+        return {Delivery::absent, {}};
     const double seconds = std::isfinite(timeoutSeconds) ? std::clamp(timeoutSeconds, 0.001, 3600.0) : 0.001;
     const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                                    std::chrono::duration<double>(seconds));
     // Bounds the connect to a full queue, and the sending.
     boundWaits(fd.get(), SO_SNDTIMEO, deadline);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return connectFailure(errno);
+        return {connectFailure(errno), {}};
     if (!peerRunsAs(fd.get(), listenerUser))
-        return Delivery::untrusted;
+        return {Delivery::untrusted, {}};
     if (!sendAll(fd.get(), std::string(link) + '\0'))
-        return Delivery::unanswered;
+        return {Delivery::unanswered, {}};
     std::string answer;
-    if (const auto delivery = readAnswer(fd.get(), answer, deadline))
+    if (auto delivery = readAnswer(fd.get(), answer, deadline))
         return *delivery;
+    // Acted on just as the patience ran out: what became of it is on its way.
+    if (answer.starts_with(acted))
+        if (auto delivery = readAnswer(fd.get(), answer, SteadyClock::now() + verdictGrace))
+            return *delivery;
     return withdraw(fd.get(), answer);
 }
 

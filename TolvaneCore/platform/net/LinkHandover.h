@@ -34,10 +34,11 @@ class LoopbackServer;
 
     A hand-over is a short exchange, so that what the sender reports is what happens: the sender
     sends the link and a NUL; the listener answers that it is ready, or full when `HasRoom` says no;
-    a ready link goes to `onLink` as a HandedLink, and the application's final word follows when it
-    acts on the link, or ends without doing so (see HandedLink). A sender whose patience runs out
-    first withdraws; the link is then never acted on. A peer that sends more than maxLinkBytes,
-    nothing, or anything else is closed without an answer.
+    a ready link goes to `onLink` as a HandedLink, and the application's word follows when it acts
+    on the link, or ends without doing so, and once it has acted, whether what the link names holds
+    (see HandedLink). A sender whose patience runs out before the application acts withdraws; the
+    link is then never acted on. A peer that sends more than maxLinkBytes, nothing, or anything
+    else is closed without an answer.
 
     Threads: `onLink` and `hasRoom` run on the listener's own thread, one at a time, and must not
     throw; `onLink` passes the link on to the executor. Destroying the listener ends it, removes
@@ -55,8 +56,12 @@ public:
 
     /** What became of a link given to send(). */
     enum class Delivery {
-        /** The running application acts on it. */
+        /** The running application acted on it, and what it names holds or is under way. */
         taken,
+        /** The running application acted on it, and what it names does not hold. */
+        refused,
+        /** The running application acted on it, but did not say what became of it. */
+        untold,
         /** Nothing listens: no application runs, or the one that runs is not listening yet. */
         absent,
         /**
@@ -75,6 +80,13 @@ public:
         untrusted,
         /** An empty link, or one longer than maxLinkBytes: nothing was sent. */
         unsendable,
+    };
+
+    /** What send() heard. */
+    struct Answer {
+        Delivery delivery;
+        /** For `refused`: the application's one line saying why. */
+        std::string why;
     };
 
     /** Another run of the application takes the links already. */
@@ -109,11 +121,11 @@ public:
     const Place& where() const { return place_; }
 
     /**
-        Hands `link` to the running application and waits at most `timeoutSeconds` for its final
-        word. The listener must run as `listenerUser`: this process's user, unless a test says
-        otherwise.
+        Hands `link` to the running application and waits at most `timeoutSeconds` for it to act,
+        and a moment more for what became of the link. The listener must run as `listenerUser`:
+        this process's user, unless a test says otherwise.
     */
-    static Delivery send(std::string_view link, double timeoutSeconds = 2, uid_t listenerUser = ::geteuid());
+    static Answer send(std::string_view link, double timeoutSeconds = 2, uid_t listenerUser = ::geteuid());
 
 private:
     Place place_;

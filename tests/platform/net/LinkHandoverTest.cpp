@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sys/file.h>
@@ -42,6 +43,7 @@ public:
                 held_.push_back(std::move(link));
             } else if (link.take()) {
                 links_.push_back(link.link());
+                link.report(std::nullopt);
             }
             changed_.notify_all();
         };
@@ -67,6 +69,11 @@ private:
     std::vector<HandedLink> held_;
 };
 
+/** What a start hears of its link. */
+Delivery deliver(std::string_view link, double patience = 2, uid_t listenerUser = ::geteuid()) {
+    return LinkHandover::send(link, patience, listenerUser).delivery;
+}
+
 mode_t modeOf(const std::filesystem::path& path) {
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
@@ -83,8 +90,8 @@ TEST(LinkHandover, TheRunningApplicationTakesALinkFromASecondStartOnAPrivateSock
     EXPECT_EQ(modeOf(LinkHandover::folder()), 0700u);
     EXPECT_EQ(modeOf(LinkHandover::socketPath()), 0600u);
 
-    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::taken);
-    EXPECT_EQ(LinkHandover::send("tolvane:toggle?from=deck"), Delivery::taken);
+    EXPECT_EQ(deliver("tolvane://record"), Delivery::taken);
+    EXPECT_EQ(deliver("tolvane:toggle?from=deck"), Delivery::taken);
     EXPECT_TRUE(eventually([&] { return received.all().size() == 2; }));
     EXPECT_EQ(received.all(), (std::vector<std::string>{"tolvane://record", "tolvane:toggle?from=deck"}));
 }
@@ -96,22 +103,48 @@ TEST(LinkHandover, TheSenderHearsWhetherItsLinkIsActedOnAndALinkGivenUpOnNeverIs
         return std::async(std::launch::async, [=] { return LinkHandover::send(link, patience); });
     };
 
-    auto acted = sent("tolvane://stop", 30);
-    EXPECT_TRUE(received.next().take());
-    EXPECT_EQ(acted.get(), Delivery::taken);
+    // Acted on, the start hears what became of it: holds, or why not in one line, or nothing.
+    const std::string longReason(HandedLink::maxReasonBytes - 1, 'x');
+    const struct {
+        const char* what;
+        std::function<void(HandedLink&)> answer;
+        Delivery delivery;
+        std::string why;
+    } cases[] = {
+        {"holds", [](HandedLink& link) { link.report(std::nullopt); }, Delivery::taken, ""},
+        {"refused", [](HandedLink& link) { link.report("Tolvane did not start a take: no source."); },
+         Delivery::refused, "Tolvane did not start a take: no source."},
+        {"a reason of more than one line", [](HandedLink& link) { link.report("first\nsecond\x1b[2J"); },
+         Delivery::refused, "first second [2J"},
+        {"a reason too long for a line", [&](HandedLink& link) { link.report(longReason + "\u00e9"); },
+         Delivery::refused, longReason},
+        {"never said", [](HandedLink&) {}, Delivery::untold, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto start = sent("tolvane://stop", 30);
+        {
+            auto link = received.next();
+            ASSERT_TRUE(link.take());
+            c.answer(link);
+        }
+        const auto answer = start.get();
+        EXPECT_EQ(answer.delivery, c.delivery);
+        EXPECT_EQ(answer.why, c.why);
+    }
 
     auto refused = sent("tolvane://record", 30);
     received.next().refuse();
-    EXPECT_EQ(refused.get(), Delivery::quitting);
+    EXPECT_EQ(refused.get().delivery, Delivery::quitting);
     auto dropped = sent("tolvane://record", 30);
     { const auto ending = received.next(); }
-    EXPECT_EQ(dropped.get(), Delivery::quitting) << "a link the application ends without";
+    EXPECT_EQ(dropped.get().delivery, Delivery::quitting) << "a link the application ends without";
 
     // Patience that runs out while the application holds the link without acting on it. The
     // sender hears "busy" exactly when the listener had the link; a listener slower than the
     // patience never gets it, and the sender then tries again with more.
     for (double patience = 0.2;; patience *= 2) {
-        const auto delivery = sent("tolvane://toggle", patience).get();
+        const auto delivery = sent("tolvane://toggle", patience).get().delivery;
         if (delivery == Delivery::busy)
             break;
         ASSERT_EQ(delivery, Delivery::unanswered);
@@ -133,9 +166,9 @@ TEST(LinkHandover, AListenerWithoutRoomAnswersBusyAndTakesNothing) {
     Received received;
     bool room = false;
     LinkHandover listener(received.collector(), [&room] { return room; });
-    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::busy);
+    EXPECT_EQ(deliver("tolvane://record"), Delivery::busy);
     room = true;
-    EXPECT_EQ(LinkHandover::send("tolvane://stop"), Delivery::taken);
+    EXPECT_EQ(deliver("tolvane://stop"), Delivery::taken);
     EXPECT_TRUE(eventually([&] { return !received.all().empty(); }));
     EXPECT_EQ(received.all(), std::vector<std::string>{"tolvane://stop"});
 }
@@ -144,9 +177,9 @@ TEST(LinkHandover, OnlyAWholeLinkOfBoundedLengthIsTaken) {
     Received received;
     LinkHandover listener(received.collector());
     const std::string longest(LinkHandover::maxLinkBytes, 'l');
-    EXPECT_EQ(LinkHandover::send(longest), Delivery::taken);
-    EXPECT_EQ(LinkHandover::send(longest + "l"), Delivery::unsendable) << "refused before it is sent";
-    EXPECT_EQ(LinkHandover::send(""), Delivery::unsendable);
+    EXPECT_EQ(deliver(longest), Delivery::taken);
+    EXPECT_EQ(deliver(longest + "l"), Delivery::unsendable) << "refused before it is sent";
+    EXPECT_EQ(deliver(""), Delivery::unsendable);
 
     // Peers that do not keep to send(): too much, nothing, more after the link, a link that never
     // ends, or one ended by hanging up.
@@ -173,13 +206,13 @@ TEST(LinkHandover, OnlyAWholeLinkOfBoundedLengthIsTaken) {
 }
 
 TEST(LinkHandover, WithoutAListenerTheLinkIsNotTaken) {
-    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::absent) << "nothing listens yet";
+    EXPECT_EQ(deliver("tolvane://record"), Delivery::absent) << "nothing listens yet";
     {
         Received received;
         LinkHandover listener(received.collector());
     }
     EXPECT_FALSE(std::filesystem::exists(LinkHandover::socketPath())) << "removed by the listener's end";
-    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::absent);
+    EXPECT_EQ(deliver("tolvane://record"), Delivery::absent);
 }
 
 TEST(LinkHandover, ARuntimeFolderThatIsNotOnlyTheUsersGivesWayToAPrivateFolderInTheCache) {
@@ -217,7 +250,7 @@ TEST(LinkHandover, ARuntimeFolderThatIsNotOnlyTheUsersGivesWayToAPrivateFolderIn
         LinkHandover listener(received.collector());
         EXPECT_EQ(listener.where().folder, fallback);
         EXPECT_EQ(modeOf(fallback), 0700u);
-        EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::taken);
+        EXPECT_EQ(deliver("tolvane://record"), Delivery::taken);
         EXPECT_THROW(LinkHandover([](HandedLink) {}), LinkHandover::Busy) << "one listener, wherever it is";
         EXPECT_TRUE(eventually([&] { return !received.all().empty(); }));
     }
@@ -244,13 +277,13 @@ TEST(LinkHandover, ARuntimeFolderThatIsNotOnlyTheUsersGivesWayToAPrivateFolderIn
         Received received;
         LinkHandover listener(received.collector());
         EXPECT_EQ(modeOf(fallback), 0700u);
-        EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::taken);
+        EXPECT_EQ(deliver("tolvane://record"), Delivery::taken);
         EXPECT_THROW(LinkHandover([](HandedLink) {}), LinkHandover::Busy) << "one listener still";
     }
     std::filesystem::remove_all(fallback);
     std::filesystem::create_directory_symlink(freshFolder("planted"), fallback);
     EXPECT_THROW(LinkHandover([](HandedLink) {}), std::system_error);
-    EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::untrusted);
+    EXPECT_EQ(deliver("tolvane://record"), Delivery::untrusted);
 }
 
 TEST(LinkHandover, OneListenerPerUserReplacesWhatACrashedRunLeftBehind) {
@@ -258,12 +291,12 @@ TEST(LinkHandover, OneListenerPerUserReplacesWhatACrashedRunLeftBehind) {
     {
         LinkHandover first(received.collector());
         EXPECT_THROW(LinkHandover([](HandedLink) {}), LinkHandover::Busy);
-        EXPECT_EQ(LinkHandover::send("tolvane://deck"), Delivery::taken) << "the first one still listens";
+        EXPECT_EQ(deliver("tolvane://deck"), Delivery::taken) << "the first one still listens";
     }
     // A socket file of a run that ended without removing it.
     FileIO::writeAtomically(LinkHandover::socketPath(), "");
     LinkHandover second(received.collector());
-    EXPECT_EQ(LinkHandover::send("tolvane://takes"), Delivery::taken);
+    EXPECT_EQ(deliver("tolvane://takes"), Delivery::taken);
     EXPECT_TRUE(eventually([&] { return received.all().size() == 2; }));
     EXPECT_EQ(received.all(), (std::vector<std::string>{"tolvane://deck", "tolvane://takes"}));
 }
@@ -297,7 +330,7 @@ TEST(LinkHandover, NothingIsSentToAListenerThatIsNotOnlyTheUsers) {
                                     ++planted;
                                     return std::optional<LoopbackServer::Reply>({"readydone", {}});
                                 });
-        EXPECT_EQ(LinkHandover::send("tolvane://record"), Delivery::untrusted);
+        EXPECT_EQ(deliver("tolvane://record"), Delivery::untrusted);
     }
     std::filesystem::remove(LinkHandover::socketPath());
     EXPECT_EQ(planted, 0);
@@ -305,9 +338,9 @@ TEST(LinkHandover, NothingIsSentToAListenerThatIsNotOnlyTheUsers) {
     // The application's own listener in a private folder, as a user other than the one it runs as.
     Received received;
     LinkHandover listener(received.collector());
-    EXPECT_EQ(LinkHandover::send("tolvane://record", 2, ::geteuid() + 1), Delivery::untrusted);
+    EXPECT_EQ(deliver("tolvane://record", 2, ::geteuid() + 1), Delivery::untrusted);
     EXPECT_EQ(received.all(), std::vector<std::string>{});
-    EXPECT_EQ(LinkHandover::send("tolvane://stop"), Delivery::taken);
+    EXPECT_EQ(deliver("tolvane://stop"), Delivery::taken);
     EXPECT_TRUE(eventually([&] { return !received.all().empty(); }));
     EXPECT_EQ(received.all(), std::vector<std::string>{"tolvane://stop"});
 }

@@ -63,7 +63,28 @@ TEST_F(SecondStart, ALinkTooLongToHandOverIsRefusedWithAMessage) {
     FirstStart first;
     Start second({"tolvane://" + std::string(5000, 'x')});
     EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_NE(second.errors().find("longer than 4096 characters"), std::string::npos) << second.errors();
+    EXPECT_NE(second.errors().find("longer than 4096 bytes"), std::string::npos) << second.errors();
+    EXPECT_TRUE(first.running()) << first.errors();
+}
+
+TEST_F(SecondStart, ALinkTheApplicationRefusesEndsTheStartWithItsReasonAndStartsNothing) {
+    FirstStart first;
+    const struct {
+        const char* link;
+        int exitCode;
+        std::string said;
+    } cases[] = {
+        {"tolvane://record", 1,
+         "A link asked Tolvane to record. Links are ignored until you allow them in Settings (\"Let links "
+         "control recording\").\n"},
+        {"tolvane://guide", 0, ""},
+    };
+    for (const auto& c : cases) {
+        Start second({c.link});
+        EXPECT_EQ(second.exitCode(), c.exitCode) << c.link;
+        EXPECT_EQ(second.errors(), c.said) << c.link;
+    }
+    EXPECT_FALSE(std::filesystem::exists(TolvanePaths::takes())) << "no take started";
     EXPECT_TRUE(first.running()) << first.errors();
 }
 
@@ -113,9 +134,12 @@ TEST_F(SecondStart, ALinkGivenUpOnWhileTheApplicationStoodStillIsNeverActedOn) {
     }
     first.process.signal(SIGCONT);
 
-    // A link handed over afterwards comes after whatever the application still had queued.
+    // A link handed over afterwards comes after whatever the application still had queued; with
+    // links not allowed, it is acted on by being refused.
     Start after({"tolvane://after"});
-    EXPECT_EQ(after.exitCode(), 0) << after.errors();
+    EXPECT_EQ(after.exitCode(), 1) << after.errors();
+    EXPECT_NE(after.errors().find("A link asked Tolvane to after. Links are ignored"), std::string::npos)
+        << after.errors();
     const auto trace = TolvanePaths::traceLog();
     ASSERT_TRUE(test::eventually(
         [&] {

@@ -36,8 +36,10 @@ struct Starts {
         return SingleInstance::claim(
             message, executor,
             [this](HandedLink received) {
-                if (received.take())
-                    delivered.push_back(received.link());
+                if (!received.take())
+                    return;
+                delivered.push_back(received.link());
+                received.report(std::nullopt);
             },
             std::move(options));
     }
@@ -102,7 +104,7 @@ TEST(SingleInstance, ALinkTooLongToHandOverBringsTheRunningOneForwardAndEndsTheS
     EXPECT_FALSE(second.instance);
     EXPECT_EQ(second.exitStatus, 1);
     EXPECT_EQ(second.message, "Tolvane is already running and was brought forward; the link was not handed "
-                              "over: it is longer than 4096 characters");
+                              "over: it is longer than 4096 bytes");
     EXPECT_EQ(starts.delivered, std::vector<std::string>{"show-main-window"});
 }
 
@@ -155,7 +157,7 @@ TEST(SingleInstance, WhileTheCapWaitsFurtherStartsHearBusyAndEveryWaitingStartHe
         sent.push_back("tolvane://deck?" + std::to_string(i));
         waiting.push_back(std::make_unique<WaitingStart>(sent.back()));
     }
-    EXPECT_EQ(LinkHandover::send("tolvane://deck?over"), LinkHandover::Delivery::busy);
+    EXPECT_EQ(LinkHandover::send("tolvane://deck?over").delivery, LinkHandover::Delivery::busy);
     const auto start = starts.claim("tolvane://record", 0.3);
     EXPECT_FALSE(start.instance);
     EXPECT_EQ(start.exitStatus, 1);
@@ -165,7 +167,7 @@ TEST(SingleInstance, WhileTheCapWaitsFurtherStartsHearBusyAndEveryWaitingStartHe
     starts.executor.drain();
     EXPECT_EQ(starts.delivered, sent);
     for (auto& each : waiting)
-        EXPECT_EQ(each->peer.reply(), "readydone");
+        EXPECT_EQ(each->peer.reply(), "readydoneheld");
     EXPECT_EQ(starts.claimWhileRunning("tolvane://takes").exitStatus, 0) << "room again";
 
     // What waits when the application ends is not acted on, and its start hears so.

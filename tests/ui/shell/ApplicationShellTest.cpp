@@ -1,6 +1,7 @@
 // The shell put together, in-process with fakes for its windows and messages.
 
 #include "ui/shell/ApplicationShell.h"
+#include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
 #include "ui/controls/FocusStop.h"
@@ -35,6 +36,8 @@
 #include <sys/socket.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tolvane {
 namespace {
@@ -181,11 +184,14 @@ struct Entrances {
         start = UniqueFd(ends[1]);
         shell->handleMessage(HandedLink(link, UniqueFd(ends[0])));
     }
-    /** What the start has heard by now: "done", "quit", or nothing yet. */
+    /** What the start has heard by now: "quit", "done" and what became of the link, or nothing yet. */
     std::string startHeard() const {
-        char word[8];
-        const ssize_t got = ::recv(start.get(), word, sizeof word, MSG_DONTWAIT);
-        return got > 0 ? std::string(word, std::size_t(got)) : std::string();
+        std::string heard;
+        char words[256];
+        ssize_t got;
+        while ((got = ::recv(start.get(), words, sizeof words, MSG_DONTWAIT)) > 0)
+            heard.append(words, std::size_t(got));
+        return heard;
     }
 
     UniqueFd start;
@@ -242,7 +248,7 @@ TEST(ApplicationShell, WhatComesInDuringTheQuitQuestionWaitsAndTheAnswerDecides)
             EXPECT_EQ(in->rig.recorder->stops, answer.recorderStops) << name;
             EXPECT_EQ(in->acted(), answer.acted) << name;
             if (in->start) {
-                EXPECT_EQ(in->startHeard(), answer.acted ? "done" : "quit") << name;
+                EXPECT_EQ(in->startHeard(), answer.acted ? "doneheld" : "quit") << name;
             }
             // What comes in after the answer acts as ever.
             if (answer.quits) {
@@ -274,7 +280,7 @@ TEST(ApplicationShell, WhatComesInDuringTheMoveOfferWaitsForItsEnd) {
             EXPECT_EQ(in->acted(), !ending)
                 << name << ": the press starts a take only when the application goes on";
             if (in->start) {
-                EXPECT_EQ(in->startHeard(), ending ? "quit" : "done") << name;
+                EXPECT_EQ(in->startHeard(), ending ? "quit" : "doneheld") << name;
             }
         }
 }
@@ -289,6 +295,53 @@ TEST(ApplicationShell, OnceItQuitsNothingThatComesInActsAndAWaitingStartHearsSo)
         if (in.start) {
             EXPECT_EQ(in.startHeard(), "quit") << entrance.name;
         }
+    }
+}
+
+TEST(ApplicationShell, AStartHearsWhetherWhatItsLinkNamesHoldsOrWhyNot) {
+    const std::string refused = "doneno:";
+    const std::string notStarted = refused + "Tolvane did not start a take: ";
+    const struct {
+        const char* what;
+        const char* link;
+        std::function<void(Entrances&)> arrange;
+        std::string heard;
+    } cases[] = {
+        {"a take starts", "tolvane://record", [](Entrances&) {}, "doneheld"},
+        {"links not allowed", "tolvane://record",
+         [](Entrances& in) { in.shell->model().setAllowsURLControl(false); },
+         refused + "A link asked Tolvane to record. Links are ignored until you allow them in Settings "
+                   "(\"Let links control recording\").\n"},
+        {"the guide, links not allowed", "tolvane://guide",
+         [](Entrances& in) { in.shell->model().setAllowsURLControl(false); }, "doneheld"},
+        {"a view", "tolvane://takes", [](Entrances&) {}, "doneheld"},
+        {"a stop with no take", "tolvane://stop", [](Entrances&) {}, "doneheld"},
+        {"record right after stop", "tolvane://record",
+         [](Entrances& in) {
+             in.shell->model().setRecorder(test::runningTake("usb", "DDJ-400"));
+             in.shell->handleMessage("tolvane://stop");
+             test::settleViews();
+         },
+         notStarted + "the last take is still ending. Try again once it is saved.\n"},
+        {"no source", "tolvane://toggle", [](Entrances& in) { in.shell->model().setSelected(std::nullopt); },
+         notStarted +
+             "There is nothing to record from yet. Choose a source, or press SETUP at the top of the "
+             "window.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entrances in({});
+        in.rig.traceOn();
+        in.shell->model().setDidSetup(true);
+        c.arrange(in);
+        in.linkFromAStart(c.link);
+        test::settleViews();
+        EXPECT_EQ(in.startHeard(), c.heard);
+        // Every link is traced, also the one the window acts on itself.
+        const std::string line = std::string("link: ") + c.link + ", allowed " +
+                                 (in.shell->model().allowsURLControl() ? "true" : "false");
+        const auto& traced = test::traced(in.rig);
+        EXPECT_NE(std::find(traced.begin(), traced.end(), line), traced.end()) << line;
     }
 }
 
