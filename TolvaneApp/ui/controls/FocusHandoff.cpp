@@ -48,10 +48,14 @@ bool FocusHandoff::eventFilter(QObject* watched, QEvent* event) {
         if (watched->isWidgetType())
             focused(*static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
         break;
-    case QEvent::KeyRelease:
-        if (isTab(*static_cast<QKeyEvent*>(event)))
+    case QEvent::KeyRelease: {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (isTab(key))
             tabbing_ = false;
+        else if (FocusStop::pressesKey(key))
+            released_[key.key()] = key.timestamp();
         break;
+    }
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         auto& key = *static_cast<QKeyEvent*>(event);
@@ -63,17 +67,13 @@ bool FocusHandoff::eventFilter(QObject* watched, QEvent* event) {
             handedTo_ = nullptr;
             break;
         }
-        const bool keptOff = press && keptOff_ == key.key();
-        if (press)
-            keptOff_ = 0;
+        // Qt hands a key to the window before the widget: only the guarded control's events count.
         if (watched != handedTo_ || !FocusStop::pressesKey(key))
             break;
-        if (!keptOff && lets(key))
+        if (lets(key))
             break;
         // Taken here, the press reaches neither the control, nor a dialog's default button behind
         // it, nor a shortcut of the window.
-        if (!press)
-            keptOff_ = key.key();
         key.accept();
         return true;
     }
@@ -96,9 +96,20 @@ void FocusHandoff::focused(QWidget& widget, Qt::FocusReason reason) {
     acted_.clear();
 }
 
+bool FocusHandoff::repeats(const QKeyEvent& key) const {
+    if (key.isAutoRepeat())
+        return true;
+    // X repeats a held key as a release and a press at the same moment, and Qt marks the pair as
+    // a repeat only when the press has already arrived as it reads the release. Qt's own test
+    // allows the press 10 ms. Events made without a time (0) are never a window system's repeats.
+    const auto released = released_.find(key.key());
+    return key.timestamp() != 0 && released != released_.end() && released->second != 0 &&
+           key.timestamp() >= released->second && key.timestamp() - released->second <= 10;
+}
+
 bool FocusHandoff::lets(const QKeyEvent& key) {
     const bool acted = std::find(acted_.begin(), acted_.end(), key.key()) != acted_.end();
-    if (key.isAutoRepeat())
+    if (repeats(key))
         return acted;
     if (clock_.monotonicSeconds() - since_ < guards_)
         return false;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,8 @@ private:
     FocusHandoff(const Clock& clock, std::optional<double> interval);
 
     void focused(QWidget& widget, Qt::FocusReason reason);
+    /** Whether `key` repeats a key held down, as Qt marks it or the window system's times show. */
+    bool repeats(const QKeyEvent& key) const;
     /** Whether the guarded control lets `key` act; a press that acts lets its repeats act too. */
     bool lets(const QKeyEvent& key);
 
@@ -61,10 +64,10 @@ private:
     double guards_ = 0;
     /** The keys whose press has acted on it since: their repeats act as well. */
     std::vector<int> acted_;
+    /** When Space, Return and Enter were last let go, on the window system's clock (ms). */
+    std::map<int, quint64> released_;
     /** A Tab is being pressed: the focus it moves is the DJ's own. */
     bool tabbing_ = false;
-    /** The key whose shortcut was kept off: its key press follows and goes the same way. */
-    int keptOff_ = 0;
 };
 
 } // namespace tolvane

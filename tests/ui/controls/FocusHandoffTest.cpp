@@ -117,15 +117,23 @@ struct Desk {
         settle();
     }
 
-    /** A repeat of `key`, held down. */
+    /**
+        Repeats of `key` held down, as X sends them: a release and a press at the same moment, once
+        marked as a repeat and once not, as Qt leaves a pair it did not read in one go.
+    */
     void repeat(int key) {
-        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                            : QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QKeyEvent held(QEvent::KeyPress, key, Qt::NoModifier,
-                       key == Qt::Key_Space ? QStringLiteral(" ") : QString(), true);
-        QApplication::sendEvent(target, &held);
-        settle();
+        const auto moment = static_cast<quint64>(rig.rig.executor.monotonicSeconds() * 1000) + 1;
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+        for (const bool marked : {true, false})
+            for (const auto type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                QWidget* popup = QApplication::activePopupWidget();
+                QWidget* target = popup ? popup : QApplication::focusWidget();
+                ASSERT_NE(target, nullptr);
+                QKeyEvent held(type, key, Qt::NoModifier, text, marked);
+                held.setTimestamp(moment);
+                QApplication::sendEvent(target, &held);
+                settle();
+            }
     }
 
     /** Tab in the active window until `control` has the focus. */
