@@ -7,6 +7,7 @@
 #include "platform/files/PngImage.h"
 #include "platform/files/XdgFolders.h"
 #include "recorder/RecorderStateStore.h"
+#include "ui/controls/FocusHandoff.h"
 #include "ui/platform/AfterFirstFrame.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/DesktopHotkey.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
     AppStyle::apply(application);
+    const FocusHandoff handoff(SystemClock::shared());
     QtExecutor executor;
 
     ApplicationShell* shell = nullptr;

@@ -13,6 +13,9 @@ using PathCompletion = std::function<void(std::optional<std::filesystem::path>)>
 void openPanel(QFileDialog* dialog, PathCompletion completion) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
+    // A desktop's own dialog takes its keys past the application, where a press meant for the
+    // entry that opened it would save at once (FocusHandoff).
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     auto shared = std::make_shared<PathCompletion>(std::move(completion));
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, shared](int result) {
         const auto files = dialog->selectedFiles();

@@ -103,16 +103,18 @@ TEST(GuideKeyboard, AStageChangeByTheKeyboardFocusesTheStagesMainKeyAndNeverBack
     KeyboardGuide guide;
     guide.select("usb", "DDJ-400");
     const auto stage = [&] { return guide.view.flow().stage(); };
-    // Tab Tab Space picks a rig; a second Space plugs the cable in rather than going back.
+    // Tab Tab Space picks a rig; a later Space plugs the cable in rather than going back.
     guide.key(Qt::Key_Tab);
     guide.key(Qt::Key_Tab);
     ASSERT_EQ(test::focusName(), "Controller, DJ app on this computer");
     guide.key(Qt::Key_Space);
     ASSERT_EQ(stage(), GuideStage::plug);
     EXPECT_EQ(test::focusName(), "PLUGGED IN");
+    guide.pause();
     guide.key(Qt::Key_Space);
     ASSERT_EQ(stage(), GuideStage::play);
     EXPECT_EQ(test::focusName(), "NEXT");
+    guide.pause();
     guide.key(Qt::Key_Space);
     ASSERT_EQ(stage(), GuideStage::level);
     EXPECT_TRUE(FocusPlace::holdsIn(guide.view) && !FocusPlace::heldFor(guide.view))
@@ -131,6 +133,7 @@ TEST(GuideKeyboard, AStageChangeByTheKeyboardFocusesTheStagesMainKeyAndNeverBack
         EXPECT_FALSE(FocusStop::shownRing(*QApplication::focusWidget()).isEmpty()) << focused;
     }
     // One more press picks the rig again: it does not skip setup.
+    guide.pause();
     guide.key(Qt::Key_Return);
     EXPECT_EQ(stage(), GuideStage::plug);
     EXPECT_FALSE(guide.model->didSetup());
@@ -158,6 +161,7 @@ TEST(GuideKeyboard, TheGuidesOwnStageChangesGiveTheKeyboardToTheMainKeyAndABusyK
     ASSERT_EQ(test::focusName(), "PLUGGED IN");
 
     // Return Return: the second meets LISTENING, busy while the stage listens, not Back.
+    guide.pause();
     guide.key(Qt::Key_Return);
     guide.advance(0);
     ASSERT_EQ(stage(), GuideStage::play);
@@ -189,6 +193,7 @@ TEST(GuideKeyboard, TheGuidesOwnStageChangesGiveTheKeyboardToTheMainKeyAndABusyK
     ASSERT_TRUE(guide.view.levelPanel()->finishKey()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), guide.view.levelPanel()->finishKey());
     EXPECT_FALSE(FocusStop::shownRing(*guide.view.levelPanel()->finishKey()).isEmpty());
+    guide.pause();
     guide.key(Qt::Key_Space);
     EXPECT_TRUE(guide.model->didSetup()) << "Space alone pressed FINISH";
     EXPECT_EQ(guide.dismissed, 1);

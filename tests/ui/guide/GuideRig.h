@@ -4,6 +4,8 @@
 #include "fixtures/model/SourceRecords.h"
 #include "ui/bridge/ModelBridge.h"
 #include "ui/controls/FaceplateGrain.h"
+#include "ui/controls/FocusHandoff.h"
+#include "ui/fixtures/Keyboard.h"
 #include "ui/fixtures/Pointer.h"
 #include "ui/guide/GuideView.h"
 #include "ui/guide/RigPicker.h"
@@ -26,6 +28,7 @@ struct GuideRig {
 
     bool grain = FaceplateGrain::fixSeed(grainSeed);
     ModelRig rig;
+    FocusHandoff handoff{rig.executor, doubleClickInterval};
     std::shared_ptr<AppModel> model = make();
     ModelBridge bridge{*model, rig.executor};
     int dismissed = 0;
@@ -63,6 +66,9 @@ struct GuideRig {
         settle();
     }
 
+    /** Waits as the DJ does between two presses of their own: no double tap. */
+    void pause() { advance(doubleClickInterval); }
+
     void pick(const std::string& id) {
         for (RigTile* tile : view->picker()->tiles())
             if (tile->rig().id == id) {
@@ -79,11 +85,11 @@ struct GuideRig {
         settle();
     }
 
-    /** Return, sent where the focus would be: inside the guide. */
+    /** Return, sent where the focus would be: inside the guide, where a click put it. */
     void pressReturn(QWidget* inside) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        inside->setFocus();
+        inside->setFocus(Qt::MouseFocusReason);
         QCoreApplication::sendEvent(inside, &press);
         QCoreApplication::sendEvent(inside, &release);
         settle();

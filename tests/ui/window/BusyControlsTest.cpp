@@ -57,6 +57,8 @@ struct BusyRig {
         else
             window = std::make_unique<MainWindow>(rig.host());
         WindowRig::present(*window);
+        // The keys come later than a double tap on what opened the window would.
+        rig.pause();
         settle();
     }
 

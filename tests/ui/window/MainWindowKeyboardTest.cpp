@@ -226,8 +226,10 @@ TEST(MainWindowKeyboard, FinishingTheGuideByTheKeyboardLeavesTheFocusOnTheStartS
     test::pressKey(window, Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible()) << "Escape closes the setup window, not the main window's guide";
     ASSERT_TRUE(test::focusByTab(window, "Controller, DJ app on this computer"));
-    for (int press = 0; press < 6 && guide->flow().stage() != GuideStage::level; ++press)
+    for (int press = 0; press < 6 && guide->flow().stage() != GuideStage::level; ++press) {
         test::pressKey(window, Qt::Key_Space);
+        rig.pause();
+    }
     ASSERT_EQ(guide->flow().stage(), GuideStage::level);
     // A track held at -8 dB for three seconds locks the level.
     for (int reading = 0; reading < 8; ++reading) {
@@ -239,6 +241,7 @@ TEST(MainWindowKeyboard, FinishingTheGuideByTheKeyboardLeavesTheFocusOnTheStartS
 
     // The keyboard walked the guide: FINISH has the focus as it comes, and Space alone presses it.
     ASSERT_EQ(test::focusName(), "FINISH");
+    rig.pause();
     test::pressKey(window, Qt::Key_Space);
     WindowRig::settle();
     ASSERT_EQ(window.route(), WindowRoute::simple);
@@ -334,8 +337,10 @@ TEST(MainWindowKeyboard, SpaceAndReturnPressOnlyTheFocusedControl) {
         k.rig.model->setRecorder(k.rig.rig.recorder->running());
         WindowRig::settle();
         EXPECT_EQ(static_cast<QWidget*>(k.window->takeKey()), QApplication::focusWidget());
-        // Later than the second tap of a double tap, which would leave the take recording.
+        // Later than the second tap of a double tap, which would leave the take recording, and
+        // than the keyboard's hand-over to the key.
         k.rig.rig.executor.advance(1);
+        WindowRig::settle();
         k.key(Qt::Key_Space);
         k.rig.rig.background->runAll();
         EXPECT_EQ(k.rig.rig.recorder->stops, 1);
@@ -345,6 +350,7 @@ TEST(MainWindowKeyboard, SpaceAndReturnPressOnlyTheFocusedControl) {
         // With a take on the deck Space also pauses it, but not while a control has the focus.
         KeyboardRig k(Layout::playing);
         EXPECT_EQ(QApplication::focusWidget(), k.window.get()) << "no control is focused before Tab";
+        k.rig.pause();
         k.key(Qt::Key_Space);
         EXPECT_TRUE(k.rig.model->playbackPaused()) << "so Space pauses the take on the deck";
         k.key(Qt::Key_Space);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "fixtures/model/SourceRecords.h"
+#include "ui/controls/FocusHandoff.h"
 #include "ui/fixtures/BridgeRig.h"
+#include "ui/fixtures/Keyboard.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/window/WindowHost.h"
 
@@ -31,12 +33,17 @@ View* viewIn(QWidget& parent) {
 struct WindowRig : BridgeRig {
     SimulatedMotionPreference motion;
     std::vector<std::string> opened;
+    FocusHandoff handoff{rig.executor, doubleClickInterval};
 
-    /** `mixer`: the name the chosen device goes by. */
-    explicit WindowRig(bool chooseSource = true, const std::string& mixer = "DJM-450")
-        : BridgeRig([mixer](ModelRig& rig) {
+    /** `mixer`: the name the chosen device goes by; `prompts`: dialogs instead of the rig's fake. */
+    explicit WindowRig(bool chooseSource = true, const std::string& mixer = "DJM-450",
+                       std::shared_ptr<Prompts> prompts = nullptr)
+        : BridgeRig([mixer, prompts](ModelRig& rig) {
               arrangeDevice(rig, inputDevice("usb-1", mixer));
-              auto made = rig.make();
+              Services services = rig.services();
+              if (prompts)
+                  services.prompts = prompts;
+              auto made = AppModel::make(services, rig.executor, rig.executor);
               made->setDidSetup(true);
               return made;
           }) {
@@ -61,6 +68,12 @@ struct WindowRig : BridgeRig {
 
     /** Runs the views' updates due after the model's changes. */
     static void settle() { settleViews(); }
+
+    /** Waits as the DJ does between two presses of their own: no double tap. */
+    void pause() {
+        rig.executor.advance(doubleClickInterval);
+        settle();
+    }
 
     /** The main window's layouts, as the model's flags choose them. */
     enum class Layout { simple, advanced, settings, takes };

@@ -1,0 +1,121 @@
+#include "ui/controls/FocusHandoff.h"
+
+#include "ui/controls/FocusStop.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QStyleHints>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+/** The one that acts: the newest made. */
+FocusHandoff* acting = nullptr;
+
+bool isTab(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
+}
+
+} // namespace
+
+FocusHandoff::FocusHandoff(const Clock& clock) : FocusHandoff(clock, std::nullopt) {}
+
+FocusHandoff::FocusHandoff(const Clock& clock, double interval)
+    : FocusHandoff(clock, std::optional<double>(interval)) {}
+
+FocusHandoff::FocusHandoff(const Clock& clock, std::optional<double> interval)
+    : clock_(clock), interval_(interval), before_(acting) {
+    acting = this;
+    qApp->installEventFilter(this);
+}
+
+FocusHandoff::~FocusHandoff() {
+    if (acting == this)
+        acting = before_;
+}
+
+bool FocusHandoff::eventFilter(QObject* watched, QEvent* event) {
+    if (acting != this)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // A window gets one too as it is activated; the keys go to the widget inside.
+        if (watched->isWidgetType())
+            focused(*static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+        break;
+    case QEvent::KeyRelease: {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (isTab(key))
+            tabbing_ = false;
+        else if (FocusStop::pressesKey(key))
+            released_[key.key()] = key.timestamp();
+        break;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        auto& key = *static_cast<QKeyEvent*>(event);
+        const bool press = event->type() == QEvent::KeyPress;
+        if (press && isTab(key)) {
+            // Qt moves the focus while it delivers the press; a focus moved later is not the Tab's.
+            tabbing_ = true;
+            QTimer::singleShot(0, this, [this] { tabbing_ = false; });
+            handedTo_ = nullptr;
+            break;
+        }
+        // Qt hands a key to the window before the widget: only the guarded control's events count.
+        if (watched != handedTo_ || !FocusStop::pressesKey(key))
+            break;
+        if (lets(key))
+            break;
+        // Taken here, the press reaches neither the control, nor a dialog's default button behind
+        // it, nor a shortcut of the window.
+        key.accept();
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+void FocusHandoff::focused(QWidget& widget, Qt::FocusReason reason) {
+    const bool own = reason == Qt::MouseFocusReason ||
+                     ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && tabbing_);
+    if (own) {
+        handedTo_ = nullptr;
+        return;
+    }
+    handedTo_ = &widget;
+    since_ = clock_.monotonicSeconds();
+    guards_ = interval_ ? *interval_ : QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
+    acted_.clear();
+}
+
+bool FocusHandoff::repeats(const QKeyEvent& key) const {
+    if (key.isAutoRepeat())
+        return true;
+    // X repeats a held key as a release and a press at the same moment, and Qt marks the pair as
+    // a repeat only when the press has already arrived as it reads the release. Qt's own test
+    // allows the press 10 ms. Events made without a time (0) are never a window system's repeats.
+    const auto released = released_.find(key.key());
+    return key.timestamp() != 0 && released != released_.end() && released->second != 0 &&
+           key.timestamp() >= released->second && key.timestamp() - released->second <= 10;
+}
+
+bool FocusHandoff::lets(const QKeyEvent& key) {
+    const bool acted = std::find(acted_.begin(), acted_.end(), key.key()) != acted_.end();
+    if (repeats(key))
+        return acted;
+    if (clock_.monotonicSeconds() - since_ < guards_)
+        return false;
+    if (!acted)
+        acted_.push_back(key.key());
+    return true;
+}
+
+} // namespace tolvane

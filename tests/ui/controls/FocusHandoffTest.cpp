@@ -1,0 +1,407 @@
+// A press that lands on what the press before brought up: a control the application gives the
+// keyboard to by itself (a stage or window that closes, a dialog that opens, a busy control ready
+// again) ignores the second press of a double tap and the repeats of a key held since before, and
+// acts on a press of its own a double-click interval later, or at once when the DJ put the
+// keyboard there by Tab or a click.
+
+#include "ui/controls/FocusHandoff.h"
+
+#include "ui/controls/StartStopKey.h"
+#include "ui/guide/GuideSheet.h"
+#include "ui/guide/GuideView.h"
+#include "ui/guide/LevelPanel.h"
+#include "ui/guide/PanelKey.h"
+#include "ui/guide/TextLink.h"
+#include "ui/platform/AlertDialog.h"
+#include "ui/platform/QtPrompts.h"
+#include "ui/window/MainHeader.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/ModeKey.h"
+#include "ui/window/WindowRig.h"
+
+#include "ui/fixtures/Keyboard.h"
+#include "ui/fixtures/Pointer.h"
+#include "ui/takes/TakesRig.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+using test::WindowRig;
+
+/**
+    The main window on a rig with one take listed, and the Setup window once something opened it:
+    the window manager's part, the keyboard back to the main window when Setup closes, is played
+    here. `prompts`: the toolkit's own dialogs instead of the rig's fake.
+*/
+struct Desk {
+    WindowRig rig;
+    Take take;
+    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<GuideView> setup;
+    /** The Setup window opens on this rig and stage, as the snapshots open it. */
+    std::optional<std::string> setupRig;
+    int setupStage = 0;
+
+    explicit Desk(bool didSetup = true, std::shared_ptr<Prompts> prompts = nullptr)
+        : rig(true, "DJM-450", std::move(prompts)) {
+        AppModel& model = *rig.model;
+        model.setAccessDecided(true);
+        take = test::arrangedTake(rig.rig, (model.takesFolder() / "mix-2026-03-14_21-05-09.caf").string());
+        rig.rig.takes->folders[model.takesFolder()] = {take};
+        model.reloadTakes();
+        model.setDidSetup(didSetup);
+        WindowHost host = rig.host();
+        host.openWindow = [this](const std::string& id) {
+            rig.opened.push_back(id);
+            if (id == "guide")
+                openSetup();
+        };
+        main = std::make_unique<MainWindow>(host);
+        WindowRig::present(*main);
+        rig.pause();
+    }
+
+    ~Desk() {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        // Answered by nobody, the toolkit's dialogs go before the model they answer.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->reject();
+        settle();
+    }
+
+    void openSetup() {
+        setup = std::make_unique<GuideView>(
+            rig.bridge, rig.rig.executor, rig.rig.executor,
+            GuideView::Options{[this] { closeSetup(); }, setupRig, setupStage, true});
+        setup->resize(GuideView::minimumSize);
+        WindowRig::present(*setup);
+    }
+
+    void closeSetup() {
+        setup->close();
+        main->activateWindow();
+    }
+
+    static void settle() {
+        WindowRig::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WindowRig::settle();
+    }
+
+    void later(double seconds) {
+        rig.rig.executor.advance(seconds);
+        settle();
+    }
+
+    void key(int key) {
+        test::pressKey(*main, key);
+        settle();
+    }
+
+    /**
+        Repeats of `key` held down, as X sends them: a release and a press at the same moment, once
+        marked as a repeat and once not, as Qt leaves a pair it did not read in one go.
+    */
+    void repeat(int key) {
+        const auto moment = static_cast<quint64>(rig.rig.executor.monotonicSeconds() * 1000) + 1;
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+        for (const bool marked : {true, false})
+            for (const auto type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                QWidget* popup = QApplication::activePopupWidget();
+                QWidget* target = popup ? popup : QApplication::focusWidget();
+                ASSERT_NE(target, nullptr);
+                QKeyEvent held(type, key, Qt::NoModifier, text, marked);
+                held.setTimestamp(moment);
+                QApplication::sendEvent(target, &held);
+                settle();
+            }
+    }
+
+    /** Tab in the active window until `control` has the focus. */
+    void tabTo(QWidget* control) {
+        ASSERT_NE(control, nullptr);
+        for (int step = 0; step < 60 && QApplication::focusWidget() != control; ++step)
+            key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+    }
+
+    QWidget* setupKey() const { return main->header()->keys().front(); }
+
+    QFileDialog* fileDialog() const {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(window); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    /** The level held at -8 dB until it locks. */
+    void lockLevel() {
+        for (int reading = 0; reading < 8; ++reading) {
+            later(0.5);
+            rig.model->setLevels({-11, -12, -8, -14.f - 0.01f * float(reading % 2), false});
+            settle();
+        }
+    }
+};
+
+/** A click on `at` in `widget` as the desktop delivers it: `taking` takes the focus by it. */
+void clickWithFocus(QWidget& widget, QPoint at, QWidget& taking) {
+    taking.setFocus(Qt::MouseFocusReason);
+    test::click(widget, at);
+    Desk::settle();
+}
+
+/** The DJ's own way back: Tab to the next control and Shift+Tab back. */
+void tabAndBack(Desk& desk) {
+    desk.key(Qt::Key_Tab);
+    desk.key(Qt::Key_Backtab);
+}
+
+struct Handoff {
+    const char* control;
+    /** Brings the keyboard to the control the first press is for, the DJ's own way and a while ago. */
+    std::function<void(Desk&)> arrange;
+    /** After the first press, what the application gave the keyboard to: the control or its window. */
+    std::function<QWidget*(Desk&)> handedTo;
+    /** What a press there changes. */
+    std::function<std::string(Desk&)> acts;
+    /** How the DJ puts the keyboard back on it; none where Tab leads elsewhere. */
+    std::function<void(Desk&)> byHand = tabAndBack;
+    /** What the model does after the first press before the keyboard is handed on; none for nothing. */
+    std::function<void(Desk&)> meanwhile = nullptr;
+    /** The first press, held down in the test of repeats; then the press that acts there. */
+    int first = Qt::Key_Return;
+    int again = Qt::Key_Return;
+    bool didSetup = true;
+    bool playing = false;
+    bool ownDialogs = false;
+};
+
+/** The focused control when the screen reader names it `name`. */
+QWidget* focusNamed(const char* name) {
+    return test::focusName() == name ? QApplication::focusWidget() : nullptr;
+}
+
+std::vector<Handoff> handoffs() {
+    const auto recording = [](Desk& d) {
+        std::ostringstream seen;
+        seen << d.rig.model->starting() << d.rig.model->recorder().has_value();
+        return seen.str();
+    };
+    const auto setupsOpened = [](Desk& d) { return std::to_string(d.rig.opened.size()); };
+    const auto openSetupByKey = [](Desk& d) {
+        d.tabTo(d.setupKey());
+        d.key(Qt::Key_Return);
+        d.rig.pause();
+        return d.setup != nullptr;
+    };
+    return {
+        {.control = "FINISH as the level locks, then START · STOP",
+         .arrange =
+             [](Desk& d) {
+                 ASSERT_TRUE(test::focusByTab(*d.main, "Controller, DJ app on this computer"));
+                 auto* guide = test::viewIn<GuideView>(*d.main->body());
+                 for (int press = 0; press < 6 && guide->flow().stage() != GuideStage::level; ++press) {
+                     d.key(Qt::Key_Space);
+                     d.rig.pause();
+                 }
+                 d.lockLevel();
+                 ASSERT_EQ(test::focusName(), "FINISH");
+                 d.rig.pause();
+             },
+         .handedTo = [](Desk& d) -> QWidget* { return d.main->takeKey(); },
+         .acts = recording,
+         .didSetup = false},
+        {.control = "Close of the Setup window, then SETUP",
+         .arrange =
+             [openSetupByKey](Desk& d) {
+                 ASSERT_TRUE(openSetupByKey(d));
+                 d.tabTo(d.setup->closeKey());
+             },
+         .handedTo = [](Desk& d) { return d.setupKey(); },
+         .acts = setupsOpened},
+        {.control = "FINISH of the Setup window, then SETUP",
+         .arrange =
+             [openSetupByKey](Desk& d) {
+                 d.setupRig = "controller-mac";
+                 d.setupStage = 3;
+                 ASSERT_TRUE(openSetupByKey(d));
+                 d.lockLevel();
+                 ASSERT_TRUE(d.setup->levelPanel()->finishKey()->isVisible());
+                 ASSERT_EQ(QApplication::focusWidget(), d.setup.get())
+                     << "Return reaches FINISH as the default";
+             },
+         .handedTo = [](Desk& d) { return d.setupKey(); },
+         .acts = setupsOpened},
+        {.control = "Done of a side page, then the link that opened it",
+         .arrange =
+             [openSetupByKey](Desk& d) {
+                 ASSERT_TRUE(openSetupByKey(d));
+                 ASSERT_TRUE(test::focusByTab(*d.setup, "Levels, interfaces, hum"));
+                 d.key(Qt::Key_Space);
+                 ASSERT_NE(d.setup->sheet(), nullptr);
+                 d.rig.pause();
+                 d.tabTo(d.setup->sheet()->doneButton());
+             },
+         .handedTo = [](Desk&) { return focusNamed("Levels, interfaces, hum"); },
+         .acts = [](Desk& d) { return std::to_string(d.setup->sheet() != nullptr); }},
+        // No control focused: the window's own Space, a shortcut, pauses the take on the deck.
+        {.control = "Close of the Setup window, then the main window's Space",
+         .arrange =
+             [](Desk& d) {
+                 ASSERT_EQ(QApplication::focusWidget(), d.main.get());
+                 d.openSetup();
+                 d.rig.pause();
+                 d.tabTo(d.setup->closeKey());
+             },
+         .handedTo = [](Desk& d) -> QWidget* { return d.main.get(); },
+         .acts = [](Desk& d) { return std::to_string(d.rig.model->playbackPaused()); },
+         .byHand = nullptr,
+         .again = Qt::Key_Space,
+         .playing = true},
+        {.control = "Export As, then the file dialog's Save",
+         .arrange =
+             [](Desk& d) {
+                 d.rig.model->setShowsTakes(true);
+                 d.settle();
+                 ASSERT_TRUE(test::focusByTab(*d.main, "More"));
+                 d.key(Qt::Key_Space);
+                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                 ASSERT_NE(menu, nullptr);
+                 for (QAction* action : menu->actions())
+                     if (action->text() == "Export As")
+                         menu->setActiveAction(action);
+                 d.key(Qt::Key_Right);
+                 auto* formats = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                 ASSERT_NE(formats, nullptr);
+                 ASSERT_NE(formats, menu);
+                 formats->setActiveAction(formats->actions().front());
+                 ASSERT_EQ(formats->activeAction()->text(), "WAV, 24-bit…");
+             },
+         .handedTo = [](Desk& d) -> QWidget* { return d.fileDialog(); },
+         .acts =
+             [](Desk& d) {
+                 std::ostringstream seen;
+                 seen << (d.fileDialog() != nullptr) << d.rig.model->exporting().size();
+                 return seen.str();
+             },
+         // A click on the list of files, then one on the name.
+         .byHand =
+             [](Desk& d) {
+                 QFileDialog* dialog = d.fileDialog();
+                 auto* files = dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                 ASSERT_TRUE(files && files->isVisible() && name);
+                 clickWithFocus(*files->viewport(), {4, files->viewport()->height() - 4}, *files);
+                 clickWithFocus(*name, name->rect().center(), *name);
+                 ASSERT_EQ(QApplication::focusWidget(), name);
+             },
+         .ownDialogs = true},
+        {.control = "START · STOP asking before it stops, then Stop and Save",
+         .arrange =
+             [](Desk& d) {
+                 d.rig.model->setConfirmStop(true);
+                 d.rig.startTake();
+                 d.settle();
+                 d.tabTo(d.main->takeKey());
+             },
+         .handedTo = [](Desk& d) -> QWidget* { return d.main->stopQuestion(); },
+         .acts = [](Desk& d) { return std::to_string(d.main->stopQuestion() != nullptr); }},
+        // Busy while it detects, its place holds the keyboard, and gives it back when it is done.
+        {.control = "Detect Again, ready again",
+         .arrange =
+             [](Desk& d) {
+                 d.rig.arrange(WindowRig::Layout::advanced);
+                 d.settle();
+                 ASSERT_TRUE(test::focusByTab(*d.main, "Detect Again"));
+             },
+         .handedTo = [](Desk&) { return focusNamed("Detect Again"); },
+         .acts = [](Desk& d) { return std::to_string(d.rig.model->detecting()); },
+         .meanwhile = [](Desk& d) { d.later(2); }},
+    };
+}
+
+/**
+    Runs `check` on each case's desk once the first press has acted and the application has put the
+    keyboard where it goes, with what a press there would change as it stands. Stops at the first
+    case that cannot be set up.
+*/
+void afterEachHandoff(const std::function<void(const Handoff&, Desk&, const std::string&)>& check) {
+    for (const auto& each : handoffs()) {
+        SCOPED_TRACE(each.control);
+        Desk desk(each.didSetup, each.ownDialogs ? std::make_shared<QtPrompts>() : nullptr);
+        if (each.playing)
+            desk.rig.playTake();
+        desk.settle();
+        each.arrange(desk);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        desk.key(each.first);
+        if (each.meanwhile)
+            each.meanwhile(desk);
+        QWidget* handed = each.handedTo(desk);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(handed && focus && (focus == handed || handed->isAncestorOf(focus)))
+            << "the keyboard is on " << (focus ? focus->metaObject()->className() : "nothing");
+        check(each, desk, each.acts(desk));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(FocusHandoff, TheSecondPressOfADoubleTapDoesNothingAndAPressAfterTheIntervalActs) {
+    afterEachHandoff([](const Handoff& each, Desk& desk, const std::string& before) {
+        for (const int press : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+            desk.later(0.1);
+            desk.key(press);
+            EXPECT_EQ(each.acts(desk), before) << "a second press";
+        }
+        desk.later(test::doubleClickInterval);
+        desk.key(each.again);
+        EXPECT_NE(each.acts(desk), before) << "a press of its own";
+    });
+}
+
+TEST(FocusHandoff, TheRepeatsOfAKeyHeldSinceBeforeDoNothing) {
+    afterEachHandoff([](const Handoff& each, Desk& desk, const std::string& before) {
+        for (const double after : {0.05, 0.5, 1.0}) {
+            desk.later(after);
+            desk.repeat(each.first);
+            EXPECT_EQ(each.acts(desk), before);
+        }
+    });
+}
+
+TEST(FocusHandoff, AFocusTheDjGivesByTabOrAClickIsNotGuarded) {
+    afterEachHandoff([](const Handoff& each, Desk& desk, const std::string& before) {
+        if (!each.byHand)
+            return;
+        each.byHand(desk);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        desk.key(each.again);
+        EXPECT_NE(each.acts(desk), before) << "the press acts at once";
+    });
+}
+
+} // namespace
+} // namespace tolvane
