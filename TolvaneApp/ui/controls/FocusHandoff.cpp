@@ -42,6 +42,9 @@ FocusHandoff::~FocusHandoff() {
 bool FocusHandoff::eventFilter(QObject* watched, QEvent* event) {
     if (acting != this)
         return false;
+    if (event->isInputEvent())
+        if (const auto stamp = static_cast<QInputEvent*>(event)->timestamp(); stamp != 0)
+            lastInput_ = stamp;
     switch (event->type()) {
     case QEvent::FocusIn:
         // A window gets one too as it is activated; the keys go to the widget inside.
@@ -92,6 +95,7 @@ void FocusHandoff::focused(QWidget& widget, Qt::FocusReason reason) {
     }
     handedTo_ = &widget;
     since_ = clock_.monotonicSeconds();
+    handedAfter_ = lastInput_;
     guards_ = interval_ ? *interval_ : QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
     acted_.clear();
 }
@@ -107,11 +111,19 @@ bool FocusHandoff::repeats(const QKeyEvent& key) const {
            key.timestamp() >= released->second && key.timestamp() - released->second <= 10;
 }
 
+bool FocusHandoff::soonAfterHandoff(const QKeyEvent& key) const {
+    // The application may take longer than the interval to get to the next press, painting what the
+    // first one brought up: the DJ's own times, as the window system stamped them, still tell a
+    // double tap. Events made without a time (0) never count.
+    return key.timestamp() != 0 && handedAfter_ != 0 && key.timestamp() >= handedAfter_ &&
+           static_cast<double>(key.timestamp() - handedAfter_) < guards_ * 1000;
+}
+
 bool FocusHandoff::lets(const QKeyEvent& key) {
     const bool acted = std::find(acted_.begin(), acted_.end(), key.key()) != acted_.end();
     if (repeats(key))
         return acted;
-    if (clock_.monotonicSeconds() - since_ < guards_)
+    if (clock_.monotonicSeconds() - since_ < guards_ || soonAfterHandoff(key))
         return false;
     if (!acted)
         acted_.push_back(key.key());

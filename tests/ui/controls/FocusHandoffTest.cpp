@@ -112,8 +112,8 @@ struct Desk {
         settle();
     }
 
-    void key(int key) {
-        test::pressKey(*main, key);
+    void key(int key, quint64 timestamp = 0) {
+        test::pressKey(*main, key, Qt::NoModifier, timestamp);
         settle();
     }
 
@@ -341,11 +341,12 @@ std::vector<Handoff> handoffs() {
 }
 
 /**
-    Runs `check` on each case's desk once the first press has acted and the application has put the
-    keyboard where it goes, with what a press there would change as it stands. Stops at the first
-    case that cannot be set up.
+    Runs `check` on each case's desk once the first press (stamped `firstAt` on the window system's
+    clock) has acted and the application has put the keyboard where it goes, with what a press there
+    would change as it stands. Stops at the first case that cannot be set up.
 */
-void afterEachHandoff(const std::function<void(const Handoff&, Desk&, const std::string&)>& check) {
+void afterEachHandoff(const std::function<void(const Handoff&, Desk&, const std::string&)>& check,
+                      quint64 firstAt = 0) {
     for (const auto& each : handoffs()) {
         SCOPED_TRACE(each.control);
         Desk desk(each.didSetup, each.ownDialogs ? std::make_shared<QtPrompts>() : nullptr);
@@ -355,7 +356,7 @@ void afterEachHandoff(const std::function<void(const Handoff&, Desk&, const std:
         each.arrange(desk);
         if (::testing::Test::HasFatalFailure())
             return;
-        desk.key(each.first);
+        desk.key(each.first, firstAt);
         if (each.meanwhile)
             each.meanwhile(desk);
         QWidget* handed = each.handedTo(desk);
@@ -379,6 +380,21 @@ TEST(FocusHandoff, TheSecondPressOfADoubleTapDoesNothingAndAPressAfterTheInterva
         desk.key(each.again);
         EXPECT_NE(each.acts(desk), before) << "a press of its own";
     });
+}
+
+TEST(FocusHandoff, ADoubleTapHoldsByTheKeysOwnTimesWhenTheApplicationIsLateToReadIt) {
+    // Busy painting what the first press brought up, the application reads the second after the
+    // interval by its own clock; the window system's times still say the DJ tapped twice.
+    constexpr quint64 firstAt = 50'000;
+    afterEachHandoff(
+        [](const Handoff& each, Desk& desk, const std::string& before) {
+            desk.later(test::doubleClickInterval + 0.5);
+            desk.key(each.again, firstAt + 300);
+            EXPECT_EQ(each.acts(desk), before) << "the second press of a double tap";
+            desk.key(each.again, firstAt + 300 + 1000);
+            EXPECT_NE(each.acts(desk), before) << "a press of its own";
+        },
+        firstAt);
 }
 
 TEST(FocusHandoff, TheRepeatsOfAKeyHeldSinceBeforeDoNothing) {
