@@ -236,10 +236,11 @@ bool buildOptimises() {
 }
 
 /**
-    The formatting functions of the C library that `binary` calls in their unchecked form. Fortified,
-    an optimised build formats only through the checked forms (__fprintf_chk, __syslog_chk, ...),
-    whatever the compiler knows of the buffers: those check the format itself. A copy into or a read
-    from a buffer of a size the compiler cannot know stays unchecked even then, so a binary whose
+    The formatting functions of the C library that `binary` calls unchecked. Fortified, an optimised
+    build formats through their checked forms (__fprintf_chk, __syslog_chk, ...) whatever it knows
+    of the buffers, since those check the format too; only sprintf or snprintf copying a string (no
+    conversion, or a lone %s) and a function passed by its address stay unchecked. A copy into or a
+    read from a buffer of a size the compiler cannot know stays unchecked even so: a binary whose
     unchecked calls are all of that kind has nothing to fortify, and one that formats unchecked was
     built without fortification.
 */
@@ -248,7 +249,7 @@ std::string uncheckedFormatting(const std::filesystem::path& hardeningCheck, con
         "printf",   "fprintf",   "dprintf",   "sprintf", "snprintf", "asprintf",
         "syslog",   "wprintf",   "fwprintf",  "vprintf", "vfprintf", "vdprintf",
         "vsprintf", "vsnprintf", "vasprintf", "vsyslog", "vwprintf", "vfwprintf"};
-    const auto [listed, checked] = outputOf(hardeningCheck, {"--nocfprotection", "--verbose", binary});
+    const auto listed = outputOf(hardeningCheck, {"--nocfprotection", "--verbose", binary}).first;
     std::string found;
     std::istringstream lines(listed);
     for (std::string line; std::getline(lines, line);)
@@ -293,7 +294,7 @@ TEST(InstalledApplication, ThePackageHasWhatDebianAsksAndEveryBinaryInItIsHarden
     const std::string unfortified = " Fortify Source functions: no, only unprotected functions found!";
     for (const auto& binary : binaries) {
         SCOPED_TRACE(binary);
-        const auto [checked, hardened] = outputOf(*hardeningCheck, {"--nocfprotection", "--quiet", binary});
+        const auto checked = outputOf(*hardeningCheck, {"--nocfprotection", "--quiet", binary}).first;
         std::string failures;
         std::istringstream results(checked);
         for (std::string line; std::getline(results, line);)
@@ -302,7 +303,7 @@ TEST(InstalledApplication, ThePackageHasWhatDebianAsksAndEveryBinaryInItIsHarden
         EXPECT_EQ(failures, "") << checked;
         if (optimised && checked.find(unfortified) != std::string::npos) {
             EXPECT_EQ(uncheckedFormatting(*hardeningCheck, binary), "")
-                << "formats unchecked, so unfortified";
+                << "formats through unchecked functions: built without fortification";
         }
     }
 }
