@@ -40,12 +40,18 @@ std::string readText(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-/** Waits up to `limit` seconds for `done`; its last answer. */
+/**
+    Waits up to `limit` seconds for `done`; whether it came. `done` is not asked again once it said
+    yes: reaping a child says so once.
+*/
 bool waitUntil(double limit, const std::function<bool()>& done) {
     const double end = monotonicSeconds() + limit;
-    while (!done() && monotonicSeconds() < end)
+    while (!done()) {
+        if (monotonicSeconds() >= end)
+            return false;
         sleepFor(0.1);
-    return done();
+    }
+    return true;
 }
 
 /** Runs `arguments` with `environment` to its end, at most `limit` seconds; true when it ended with 0. */
