@@ -221,8 +221,7 @@ std::string cachedValue(const std::string& name) {
     return "";
 }
 
-/** Whether the compiler optimises in the build's type: the last -O option of its flags decides, none is -O0.
- */
+/** Whether the build's type has the compiler optimise: the last -O of its flags decides, none is -O0. */
 bool buildOptimises() {
     std::string type = cachedValue("CMAKE_BUILD_TYPE");
     for (char& c : type)
