@@ -40,12 +40,33 @@ std::string readText(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-/** Waits up to `limit` seconds for `done`; its last answer. */
+/**
+    Waits up to `limit` seconds for `done`; whether it came. `done` is not asked again once it said
+    yes: reaping a child says so once.
+*/
 bool waitUntil(double limit, const std::function<bool()>& done) {
     const double end = monotonicSeconds() + limit;
-    while (!done() && monotonicSeconds() < end)
+    while (!done()) {
+        if (monotonicSeconds() >= end)
+            return false;
         sleepFor(0.1);
-    return done();
+    }
+    return true;
+}
+
+/** Runs `arguments` with `environment` to its end, at most `limit` seconds; true when it ended with 0. */
+bool runToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+              double limit) {
+    const pid_t child = spawnQuietly(arguments, environment);
+    if (child < 0)
+        return false;
+    int status = 0;
+    const bool ended = waitUntil(limit, [&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        endGroup(child);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 /** The private sound server of scripts/pulse-test-server, for the length of the benchmark. */
@@ -63,8 +84,11 @@ public:
             address_.clear();
     }
     ~SoundServer() {
-        if (!address_.empty())
-            std::system((script() + " stop '" + folder_.string() + "' >/dev/null 2>&1").c_str());
+        if (!address_.empty() &&
+            !runToEnd({scriptFile(), "stop", folder_.string()}, environmentWithout({}), 30))
+            std::printf(
+                "the take: the private sound server did not stop (scripts/pulse-test-server stop %s)\n",
+                folder_.c_str());
     }
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
@@ -73,9 +97,8 @@ public:
     const std::string& address() const { return address_; }
 
 private:
-    static std::string script() {
-        return std::string("'") + TOLVANE_SOURCE_DIR + "/scripts/pulse-test-server'";
-    }
+    static std::string scriptFile() { return std::string(TOLVANE_SOURCE_DIR) + "/scripts/pulse-test-server"; }
+    static std::string script() { return "'" + scriptFile() + "'"; }
 
     fs::path folder_;
     std::string address_;
@@ -234,21 +257,6 @@ std::optional<Span> measure(pid_t app, double span, pid_t tool = -1) {
     return measured;
 }
 
-/** Runs `arguments` with `environment` to its end, at most `limit` seconds; true when it ended with 0. */
-bool runToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-              double limit) {
-    const pid_t child = spawnQuietly(arguments, environment);
-    if (child < 0)
-        return false;
-    int status = 0;
-    const bool ended = waitUntil(limit, [&] { return ::waitpid(child, &status, WNOHANG) == child; });
-    if (!ended) {
-        endGroup(child);
-        return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 /** The pid in the recorder's state file, 0 without one. */
 pid_t recorderPid(const fs::path& stateFile) {
     const std::string text = readText(stateFile);
@@ -349,11 +357,8 @@ void parkPointer(const std::string& display) {
     }
 }
 
-} // namespace
-
-int takeCost(double span, const std::string& program) {
-    std::signal(SIGPIPE, SIG_IGN);
-    const fs::path folder = scratchFolder("app-sound");
+/** takeCost() with its servers' folder: they end before it goes, since stopping one reads it. */
+int takeCostIn(const fs::path& folder, double span, const std::string& program) {
     const SoundServer sound(folder / "pulse");
     if (sound.address().empty()) {
         std::printf("the take: no private sound server could start (scripts/pulse-test-server)\n");
@@ -391,9 +396,18 @@ int takeCost(double span, const std::string& program) {
                          sound.address(), bus.printed(), span);
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
+    return 0;
+}
+
+} // namespace
+
+int takeCost(double span, const std::string& program) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const fs::path folder = scratchFolder("app-sound");
+    const int result = takeCostIn(folder, span, program);
     std::error_code error;
     fs::remove_all(folder, error);
-    return 0;
+    return result;
 }
 
 } // namespace tolvane::bench

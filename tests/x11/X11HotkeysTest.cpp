@@ -102,6 +102,10 @@ pid_t holdTheKeyElsewhere(int& release) {
         char byte = 1;
         (void)!::write(ready[1], &byte, 1);
         (void)!::read(hold[0], &byte, 1);
+        // The server lets go of a departed client's grabs only once it notices the departure, which
+        // can come after the test's next grab: let go first.
+        XUngrabKey(display, key, ControlMask | Mod1Mask | Mod4Mask, DefaultRootWindow(display));
+        XSync(display, False);
         ::_exit(0);
     }
     ::close(ready[1]);

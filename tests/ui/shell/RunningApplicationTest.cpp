@@ -25,6 +25,7 @@
 
 #include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -211,6 +212,51 @@ TEST(InstalledApplication, EachCommandsManualPageSaysWhatItsHelpSays) {
     }
 }
 
+/** A value in the build's CMake cache, empty without one. */
+std::string cachedValue(const std::string& name) {
+    std::istringstream lines(FileIO::readAll(test::binaryDir() / "CMakeCache.txt").value_or(""));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(name + ":"))
+            return line.substr(line.find('=') + 1);
+    return "";
+}
+
+/** Whether the build's type has the compiler optimise: the last -O of its flags decides, none is -O0. */
+bool buildOptimises() {
+    std::string type = cachedValue("CMAKE_BUILD_TYPE");
+    for (char& c : type)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::istringstream flags(cachedValue("CMAKE_CXX_FLAGS") + " " + cachedValue("CMAKE_CXX_FLAGS_" + type));
+    std::string level = "-O0";
+    for (std::string flag; flags >> flag;)
+        if (flag.starts_with("-O"))
+            level = flag;
+    return level != "-O0";
+}
+
+/**
+    The formatting functions of the C library that `binary` calls unchecked. Fortified, an optimised
+    build formats through their checked forms (__fprintf_chk, __syslog_chk, ...) whatever it knows
+    of the buffers, since those check the format too; only sprintf or snprintf copying a string (no
+    conversion, or a lone %s) and a function passed by its address stay unchecked. A copy into or a
+    read from a buffer of a size the compiler cannot know stays unchecked even so: a binary whose
+    unchecked calls are all of that kind has nothing to fortify, and one that formats unchecked was
+    built without fortification.
+*/
+std::string uncheckedFormatting(const std::filesystem::path& hardeningCheck, const std::string& binary) {
+    static const std::set<std::string> formatting{
+        "printf",   "fprintf",   "dprintf",   "sprintf", "snprintf", "asprintf",
+        "syslog",   "wprintf",   "fwprintf",  "vprintf", "vfprintf", "vdprintf",
+        "vsprintf", "vsnprintf", "vasprintf", "vsyslog", "vwprintf", "vfwprintf"};
+    const auto listed = outputOf(hardeningCheck, {"--nocfprotection", "--verbose", binary}).first;
+    std::string found;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("\tunprotected: ") && formatting.contains(line.substr(line.find(' ') + 1)))
+            found += line.substr(line.find(' ') + 1) + " ";
+    return found;
+}
+
 TEST(InstalledApplication, ThePackageHasWhatDebianAsksAndEveryBinaryInItIsHardened) {
     const auto lintian = DetachedProcess::find("lintian");
     const auto hardeningCheck = DetachedProcess::find("hardening-check");
@@ -242,32 +288,23 @@ TEST(InstalledApplication, ThePackageHasWhatDebianAsksAndEveryBinaryInItIsHarden
             binaries.push_back(entry.path().string());
     EXPECT_EQ(binaries.size(), 5u) << "the application, the recorder tool and three modules";
     // Debian 12's own C start files carry no control-flow marks, so the linker can give none of
-    // its programs one. A module whose calls into the C library all go to buffers of sizes the
-    // compiler cannot know has nothing to fortify, which the check cannot tell from a build without
-    // fortification: that one result stands only where the build asked for it.
-    const std::string nothingToFortify = " Fortify Source functions: no, only unprotected functions found!";
+    // its programs one. glibc fortifies only code the compiler optimises.
+    const bool optimised = buildOptimises();
+    const std::string unfortified = " Fortify Source functions: no, only unprotected functions found!";
     for (const auto& binary : binaries) {
         SCOPED_TRACE(binary);
-        const auto [checked, hardened] = outputOf(*hardeningCheck, {"--nocfprotection", "--quiet", binary});
+        const auto checked = outputOf(*hardeningCheck, {"--nocfprotection", "--quiet", binary}).first;
         std::string failures;
         std::istringstream results(checked);
         for (std::string line; std::getline(results, line);)
-            if (line.starts_with(" ") && line != nothingToFortify && !line.ends_with("(ignored)"))
+            if (line.starts_with(" ") && line != unfortified && !line.ends_with("(ignored)"))
                 failures += line + "\n";
         EXPECT_EQ(failures, "") << checked;
-        if (!hardened) {
-            EXPECT_NE(checked.find(nothingToFortify), std::string::npos) << checked;
+        if (optimised && checked.find(unfortified) != std::string::npos) {
+            EXPECT_EQ(uncheckedFormatting(*hardeningCheck, binary), "")
+                << "formats through unchecked functions: built without fortification";
         }
     }
-    const auto commands = FileIO::readAll(test::binaryDir() / "compile_commands.json").value_or("");
-    ASSERT_NE(commands, "");
-    std::istringstream compiled(commands);
-    for (std::string line; std::getline(compiled, line);)
-        if (line.find("\"command\":") != std::string::npos) {
-            EXPECT_NE(line.find(" -D_FORTIFY_SOURCE=2 "), std::string::npos) << line;
-            EXPECT_NE(line.find(" -O2 "), std::string::npos) << line;
-            EXPECT_NE(line.find(" -fstack-protector-strong "), std::string::npos) << line;
-        }
 }
 
 TEST(InstalledApplication, ATakeReadsAsCafAudioByItsNameAndByItsBytes) {
