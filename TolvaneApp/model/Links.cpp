@@ -45,10 +45,7 @@ Refusal stop(AppModel& model) {
 }
 
 Refusal toggle(AppModel& model) {
-    if (!model.recorder())
-        return record(model);
-    model.toggleTake();
-    return std::nullopt;
+    return model.recorder() ? stop(model) : record(model);
 }
 
 constexpr Verb verbs[] = {

@@ -7,7 +7,7 @@
 
 namespace tolvane {
 
-ModelBridge::ModelBridge(AppModel& model, const Clock& clock, TakeToggle::Interval interval)
+ModelBridge::ModelBridge(AppModel& model, const Clock& clock, DoubleClickInterval::Source interval)
     : model_(model), takeToggle_(model, clock, std::move(interval)) {}
 
 ModelBridge::~ModelBridge() = default;

@@ -25,7 +25,7 @@ namespace tolvane {
 class ModelBridge : public QObject {
 public:
     ModelBridge(AppModel& model, const Clock& clock,
-                TakeToggle::Interval interval = TakeToggle::desktopInterval);
+                DoubleClickInterval::Source interval = DoubleClickInterval::ofDesktop);
     ~ModelBridge() override;
 
     AppModel& model() const { return model_; }

@@ -2,17 +2,10 @@
 
 #include "model/AppModel.h"
 
-#include <QGuiApplication>
-#include <QStyleHints>
-
 namespace tolvane {
 
-TakeToggle::TakeToggle(AppModel& model, const Clock& clock, Interval interval)
+TakeToggle::TakeToggle(AppModel& model, const Clock& clock, DoubleClickInterval::Source interval)
     : model_(model), clock_(clock), interval_(std::move(interval)) {}
-
-double TakeToggle::desktopInterval() {
-    return QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
-}
 
 bool TakeToggle::tooSoon() const {
     return model_.recorder() && recordPressedAt_ &&

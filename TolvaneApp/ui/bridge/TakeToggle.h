@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "ui/platform/DoubleClickInterval.h"
+
 #include <optional>
 
 namespace tolvane {
@@ -20,18 +21,12 @@ class Clock;
     key and the hot key just after it are a double tap too. Links are no person's press: they go
     to the model directly and act at once.
 
-    The interval is read at each press, in seconds, so a change of the desktop's setting holds at
-    once; spans are measured on the clock's monotonic time. Main thread; the model and the clock
-    must outlive it.
+    The interval is read at each press; spans are measured on the clock's monotonic time. Main
+    thread; the model and the clock must outlive it.
 */
 class TakeToggle {
 public:
-    using Interval = std::function<double()>;
-
-    TakeToggle(AppModel& model, const Clock& clock, Interval interval);
-
-    /** The desktop's double-click interval, from Qt's style hints. */
-    static double desktopInterval();
+    TakeToggle(AppModel& model, const Clock& clock, DoubleClickInterval::Source interval);
 
     /** Whether a press now would stop the take within the interval of the press that started it. */
     bool tooSoon() const;
@@ -41,7 +36,7 @@ public:
 private:
     AppModel& model_;
     const Clock& clock_;
-    Interval interval_;
+    DoubleClickInterval::Source interval_;
     std::optional<double> recordPressedAt_; ///< monotonic seconds
 };
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,13 +22,8 @@ bool isTab(const QKeyEvent& key) {
 
 } // namespace
 
-FocusHandoff::FocusHandoff(const Clock& clock) : FocusHandoff(clock, std::nullopt) {}
-
-FocusHandoff::FocusHandoff(const Clock& clock, double interval)
-    : FocusHandoff(clock, std::optional<double>(interval)) {}
-
-FocusHandoff::FocusHandoff(const Clock& clock, std::optional<double> interval)
-    : clock_(clock), interval_(interval), before_(acting) {
+FocusHandoff::FocusHandoff(const Clock& clock, DoubleClickInterval::Source interval)
+    : clock_(clock), interval_(std::move(interval)), before_(acting) {
     acting = this;
     qApp->installEventFilter(this);
 }
@@ -96,7 +90,7 @@ void FocusHandoff::focused(QWidget& widget, Qt::FocusReason reason) {
     handedTo_ = &widget;
     since_ = clock_.monotonicSeconds();
     handedAfter_ = lastInput_;
-    guards_ = interval_ ? *interval_ : QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
+    guards_ = interval_();
     acted_.clear();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "support/Clock.h"
+#include "ui/platform/DoubleClickInterval.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <map>
-#include <optional>
 #include <vector>
 
 class QKeyEvent;
@@ -25,9 +25,9 @@ namespace tolvane {
     a dialog's default button behind them) and the window's shortcuts. The first press acts at
     once; a press after the interval acts as ever. The interval holds both by the application's
     clock from the handoff and by the window system's times from the input just before it, so an
-    application slow to paint what the first press brought up does not let the second through. A focus given
-   by Tab, Shift+Tab or a click is the DJ's own and is not guarded, and a Tab clears the guard where the focus
-   stays; other keys are never touched.
+    application slow to paint what the first press brought up does not let the second through. A
+    focus given by Tab, Shift+Tab or a click is the DJ's own and is not guarded, and a Tab clears
+    the guard where the focus stays; other keys are never touched.
 
     One lives for the whole application (its main), and one in each test rig whose views the
     keyboard drives; the newest one made is the one that acts. It watches every event of the
@@ -35,10 +35,9 @@ namespace tolvane {
 */
 class FocusHandoff final : public QObject {
 public:
-    /** Guards for the desktop's double-click interval, as Qt's style hints give it at each handoff. */
-    explicit FocusHandoff(const Clock& clock);
-    /** Guards for `interval` seconds. */
-    FocusHandoff(const Clock& clock, double interval);
+    /** Guards for the double-click interval, read at each handoff. */
+    explicit FocusHandoff(const Clock& clock,
+                          DoubleClickInterval::Source interval = DoubleClickInterval::ofDesktop);
     ~FocusHandoff() override;
 
     FocusHandoff(const FocusHandoff&) = delete;
@@ -48,19 +47,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    FocusHandoff(const Clock& clock, std::optional<double> interval);
-
     void focused(QWidget& widget, Qt::FocusReason reason);
     /** Whether `key` repeats a key held down, as Qt marks it or the window system's times show. */
     bool repeats(const QKeyEvent& key) const;
-    /** Whether `key` came, by the window system's clock, within the interval of the input before the handoff.
+    /** Whether `key` came, by the window system's times, within the interval of the input before the handoff.
      */
     bool soonAfterHandoff(const QKeyEvent& key) const;
     /** Whether the guarded control lets `key` act; a press that acts lets its repeats act too. */
     bool lets(const QKeyEvent& key);
 
     const Clock& clock_;
-    std::optional<double> interval_;
+    DoubleClickInterval::Source interval_;
     FocusHandoff* before_;
 
     /** The control handed the keyboard, when it was, and for how long presses stay off it. */

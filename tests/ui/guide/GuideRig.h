@@ -28,7 +28,7 @@ struct GuideRig {
 
     bool grain = FaceplateGrain::fixSeed(grainSeed);
     ModelRig rig;
-    FocusHandoff handoff{rig.executor, doubleClickInterval};
+    FocusHandoff handoff{rig.executor, [] { return doubleClickInterval; }};
     std::shared_ptr<AppModel> model = make();
     ModelBridge bridge{*model, rig.executor};
     int dismissed = 0;

@@ -33,7 +33,7 @@ View* viewIn(QWidget& parent) {
 struct WindowRig : BridgeRig {
     SimulatedMotionPreference motion;
     std::vector<std::string> opened;
-    FocusHandoff handoff{rig.executor, doubleClickInterval};
+    FocusHandoff handoff{rig.executor, [] { return doubleClickInterval; }};
 
     /** `mixer`: the name the chosen device goes by; `prompts`: dialogs instead of the rig's fake. */
     explicit WindowRig(bool chooseSource = true, const std::string& mixer = "DJM-450",
