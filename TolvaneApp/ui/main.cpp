@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     // both come after the first frame (see below); until then the hot key is not held and motion
     // is not reduced.
     struct PendingHotkey {
-        std::function<void()> action;
+        std::function<void(InputMoment)> action;
         std::function<void(bool)> available;
         std::shared_ptr<void> held;
     };
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     FollowingMotionPreference& desktopMotion = *motion;
     ApplicationShell::Options options;
     options.motion = std::move(motion);
-    options.registerHotkey = [hotkey = std::move(hotkey)](std::function<void()> action,
+    options.registerHotkey = [hotkey = std::move(hotkey)](std::function<void(InputMoment)> action,
                                                           std::function<void(bool)> available) {
         hotkey->action = std::move(action);
         hotkey->available = std::move(available);
@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
                          [&shellObject](const std::string& id) { shellObject.windows().open(id); },
                          [&shellObject] { shellObject.requestQuit(); },
                          [&shellObject](std::function<void()> press) { shellObject.enter(std::move(press)); },
-                         [&shellObject] { shellObject.perform(MenuCommands::Command::settings); }});
+                         [&shellObject] { shellObject.perform(MenuCommands::Command::settings); },
+                         [&shellObject] { shellObject.perform(MenuCommands::Command::record); },
+                         [&shellObject](InputMoment at) { shellObject.hotkey(at); }});
     });
     shellObject.windows().open("main");
     if (run->link)

@@ -40,10 +40,15 @@ private:
 struct HotkeyRig {
     std::unique_ptr<X11Hotkeys> desktop = X11Hotkeys::make();
     int presses = 0;
+    /** The server's time of the last press, which the application's windows are stamped by too. */
+    std::uint64_t stamp = 0;
     std::optional<GlobalHotkey> hotkey;
 
     void registerKey() {
-        hotkey.emplace(*desktop, [this] { ++presses; });
+        hotkey.emplace(*desktop, [this](InputMoment at) {
+            ++presses;
+            stamp = at.stamp;
+        });
     }
 
     /** Types with xdotool, then counts what reached the hot key by then. */
@@ -63,6 +68,7 @@ TEST(X11Hotkeys, RunsOncePerPressOfTheWholeCombination) {
     ASSERT_TRUE(rig.hotkey->registered());
 
     EXPECT_EQ(rig.after({{"key", "ctrl+alt+super+r"}}), 1);
+    EXPECT_NE(rig.stamp, 0u) << "a press carries the server's time";
     {
         // Held down, the key repeats: still one press, and the next hold is another. The server
         // repeats after 10 ms, so the hold of 0.3 s sends repeats even on a loaded machine.

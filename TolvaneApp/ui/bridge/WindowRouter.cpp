@@ -1,5 +1,7 @@
 #include "ui/bridge/WindowRouter.h"
 
+#include "ui/controls/FocusHandoff.h"
+
 namespace tolvane {
 
 WindowRouter::~WindowRouter() {
@@ -22,6 +24,8 @@ QWidget* WindowRouter::open(const std::string& id) {
         shown->setAttribute(Qt::WA_DeleteOnClose);
         windows_[id] = shown;
     }
+    // Opened or raised by the application, often in answer to a press whose second tap would land in it.
+    FocusHandoff::handOver(*shown);
     shown->show();
     shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
     shown->raise();
@@ -30,8 +34,11 @@ QWidget* WindowRouter::open(const std::string& id) {
 }
 
 void WindowRouter::dismiss(const std::string& id) {
-    if (QWidget* shown = window(id))
+    if (QWidget* shown = window(id)) {
+        // The window it uncovers gets the keyboard back from the window manager.
+        FocusHandoff::handOver();
         shown->close();
+    }
 }
 
 QWidget* WindowRouter::window(const std::string& id) const {

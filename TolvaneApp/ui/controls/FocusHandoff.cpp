@@ -1,10 +1,14 @@
 #include "ui/controls/FocusHandoff.h"
 
 #include "ui/controls/FocusStop.h"
+#include "ui/platform/InputClock.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,6 +20,13 @@ namespace {
 /** The one that acts: the newest made. */
 FocusHandoff* acting = nullptr;
 
+/**
+    How long after a hand-over the focus it gives may arrive: a window the application opened or
+    uncovered is activated by the window manager a moment later. A focus after that is the DJ's
+    own doing or the window manager's.
+*/
+constexpr double focusArrives = 1.0;
+
 bool isTab(const QKeyEvent& key) {
     return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
 }
@@ -24,6 +35,7 @@ bool isTab(const QKeyEvent& key) {
 
 FocusHandoff::FocusHandoff(const Clock& clock, DoubleClickInterval::Source interval)
     : clock_(clock), interval_(std::move(interval)), before_(acting) {
+    InputClock::watch();
     acting = this;
     qApp->installEventFilter(this);
 }
@@ -33,47 +45,80 @@ FocusHandoff::~FocusHandoff() {
         acting = before_;
 }
 
+void FocusHandoff::handOver() {
+    if (acting)
+        acting->mark(nullptr);
+}
+
+void FocusHandoff::handOver(QWidget& window) {
+    if (acting)
+        acting->mark(&window);
+}
+
+void FocusHandoff::mark(QWidget* window) {
+    // Not in answer to a press of the DJ's: nothing to keep off.
+    if (!lastPress_)
+        return;
+    pending_ = lastPress_;
+    pendingSince_ = clock_.monotonicSeconds();
+    if (!window)
+        return;
+    std::erase_if(windows_, [&](const GuardedWindow& each) { return !each.window || each.window == window; });
+    windows_.push_back({window, *lastPress_});
+}
+
 bool FocusHandoff::eventFilter(QObject* watched, QEvent* event) {
     if (acting != this)
         return false;
-    if (event->isInputEvent())
-        if (const auto stamp = static_cast<QInputEvent*>(event)->timestamp(); stamp != 0)
-            lastInput_ = stamp;
     switch (event->type()) {
     case QEvent::FocusIn:
         // A window gets one too as it is activated; the keys go to the widget inside.
         if (watched->isWidgetType())
             focused(*static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
         break;
-    case QEvent::KeyRelease: {
-        const auto& key = *static_cast<QKeyEvent*>(event);
-        if (isTab(key))
+    case QEvent::KeyRelease:
+        if (isTab(*static_cast<QKeyEvent*>(event)))
             tabbing_ = false;
-        else if (FocusStop::pressesKey(key))
-            released_[key.key()] = key.timestamp();
         break;
-    }
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         auto& key = *static_cast<QKeyEvent*>(event);
         const bool press = event->type() == QEvent::KeyPress;
+        bool swallowed = false;
         if (press && isTab(key)) {
             // Qt moves the focus while it delivers the press; a focus moved later is not the Tab's.
             tabbing_ = true;
             QTimer::singleShot(0, this, [this] { tabbing_ = false; });
             handedTo_ = nullptr;
-            break;
+        } else if (watched == handedTo_ && FocusStop::pressesKey(key)) {
+            // Qt hands a key to the window before the widget: only the guarded control's events count.
+            swallowed = !lets(key);
         }
-        // Qt hands a key to the window before the widget: only the guarded control's events count.
-        if (watched != handedTo_ || !FocusStop::pressesKey(key))
-            break;
-        if (lets(key))
-            break;
-        // Taken here, the press reaches neither the control, nor a dialog's default button behind
-        // it, nor a shortcut of the window.
-        key.accept();
-        return true;
+        if (!InputClock::repeats(key))
+            lastPress_ = Press{key.timestamp(), clock_.monotonicSeconds()};
+        if (swallowed) {
+            // Taken here, the press reaches neither the control, nor a dialog's default button behind
+            // it, nor a shortcut of the window.
+            key.accept();
+            return true;
+        }
+        break;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto& mouse = *static_cast<QMouseEvent*>(event);
+        const bool swallowed = swallowsClick(watched, mouse);
+        lastPress_ = Press{mouse.timestamp(), clock_.monotonicSeconds()};
+        if (swallowed) {
+            mouse.accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (lastPress_ && choosesMenuEntry(watched, *static_cast<QMouseEvent*>(event)))
+            menuChoice_ = lastPress_;
+        break;
     default:
         break;
     }
@@ -85,43 +130,60 @@ void FocusHandoff::focused(QWidget& widget, Qt::FocusReason reason) {
                      ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && tabbing_);
     if (own) {
         handedTo_ = nullptr;
+        pending_.reset();
         return;
     }
+    // The application moves the focus at other times too (a busy key ready again, a popup that
+    // closes, a window the DJ activates): only a hand-over it said it makes is guarded.
+    if (!pending_ || clock_.monotonicSeconds() - pendingSince_ > focusArrives)
+        return;
+    if (handedTo_ != &widget)
+        acted_.clear();
     handedTo_ = &widget;
-    since_ = clock_.monotonicSeconds();
-    handedAfter_ = lastInput_;
-    guards_ = interval_();
-    acted_.clear();
+    handedFor_ = *pending_;
 }
 
-bool FocusHandoff::repeats(const QKeyEvent& key) const {
-    if (key.isAutoRepeat())
-        return true;
-    // X repeats a held key as a release and a press at the same moment, and Qt marks the pair as
-    // a repeat only when the press has already arrived as it reads the release. Qt's own test
-    // allows the press 10 ms. Events made without a time (0) are never a window system's repeats.
-    const auto released = released_.find(key.key());
-    return key.timestamp() != 0 && released != released_.end() && released->second != 0 &&
-           key.timestamp() >= released->second && key.timestamp() - released->second <= 10;
-}
-
-bool FocusHandoff::soonAfterHandoff(const QKeyEvent& key) const {
-    // The application may take longer than the interval to get to the next press, painting what the
-    // first one brought up: the DJ's own times, as the window system stamped them, still tell a
-    // double tap. Events made without a time (0) never count.
-    return key.timestamp() != 0 && handedAfter_ != 0 && key.timestamp() >= handedAfter_ &&
-           static_cast<double>(key.timestamp() - handedAfter_) < guards_ * 1000;
+bool FocusHandoff::within(const Press& since, std::uint64_t stamp) const {
+    // The DJ's own times, as the window system stamped both presses, where it did; X's 32-bit time
+    // wraps, and a stamp that went back leaves it to the clock.
+    const double interval = interval_();
+    if (stamp != 0 && since.stamp != 0 && stamp >= since.stamp)
+        return static_cast<double>(stamp - since.stamp) < interval * 1000;
+    return clock_.monotonicSeconds() - since.seen < interval;
 }
 
 bool FocusHandoff::lets(const QKeyEvent& key) {
     const bool acted = std::find(acted_.begin(), acted_.end(), key.key()) != acted_.end();
-    if (repeats(key))
+    if (InputClock::repeats(key))
         return acted;
-    if (clock_.monotonicSeconds() - since_ < guards_ || soonAfterHandoff(key))
+    if (within(handedFor_, key.timestamp()))
         return false;
     if (!acted)
         acted_.push_back(key.key());
     return true;
+}
+
+bool FocusHandoff::swallowsClick(QObject* watched, const QMouseEvent& press) {
+    if (!watched->isWidgetType())
+        return false;
+    if (menuChoice_) {
+        const bool second = within(*menuChoice_, press.timestamp());
+        menuChoice_.reset();
+        if (second)
+            return true;
+    }
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
+    return std::any_of(windows_.begin(), windows_.end(), [&](const GuardedWindow& each) {
+        return each.window == window && within(each.since, press.timestamp());
+    });
+}
+
+bool FocusHandoff::choosesMenuEntry(QObject* watched, const QMouseEvent& release) {
+    const auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || release.button() != Qt::LeftButton)
+        return false;
+    const QAction* entry = menu->actionAt(release.position().toPoint());
+    return entry && entry->isEnabled() && !entry->isSeparator() && !entry->menu();
 }
 
 } // namespace tolvane

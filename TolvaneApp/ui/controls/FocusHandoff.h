@@ -6,36 +6,46 @@
 #include <QObject>
 #include <QPointer>
 
-#include <map>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
+class QMouseEvent;
 class QWidget;
 
 namespace tolvane {
 
 /**
-    Keeps a press meant for one control off the control the application gave the keyboard to in
-    answer. A double tap on FINISH closes the guide and hands the focus to START · STOP; Close in
-    the Setup window brings back the main window with SETUP focused; an Export As entry opens a
-    file dialog whose Save takes Return. So a control that gets the focus by the application's own
-    doing (a stage or window that closes, a dialog that opens, a key that comes up, FocusPlace
-    giving it back) ignores Space, Return and Enter for the desktop's double-click interval, and the
-    repeats of a key held since before, on both paths a key acts through: its own key events (and
-    a dialog's default button behind them) and the window's shortcuts. The first press acts at
-    once; a press after the interval acts as ever. The interval holds both by the application's
-    clock from the handoff and by the window system's times from the input just before it, so an
-    application slow to paint what the first press brought up does not let the second through. A
-    focus given by Tab, Shift+Tab or a click is the DJ's own and is not guarded, and a Tab clears
-    the guard where the focus stays; other keys are never touched.
+    Keeps the second press of a double tap off what the first one brought up. A double tap on
+    FINISH closes the guide and hands the focus to START · STOP; Close in the Setup window brings
+    back the main window with SETUP focused; an Export As entry opens a file dialog whose Save takes
+    Return; a double click on the deck opens "Stop and save this take?" with Stop and Save under the
+    pointer.
+
+    So where the application itself moves the keyboard or opens a window in answer to a press, it
+    says so (handOver()), and the control that gets the focus then, other than by the DJ's Tab or
+    click, ignores Space, Return and Enter until the desktop's double-click interval after that
+    press, and the repeats of a key held since before, on both paths a key acts through: its own
+    key events (and a dialog's default button behind them) and the window's shortcuts. A window the
+    application opens so ignores mouse presses for that while, and a click that completes a double
+    click whose first click chose a menu item acts on nothing. The interval runs from the press
+    that led there, by the window system's times where both presses carry them, so an application
+    slow to paint what the first press brought up does not let the second through, and one press
+    after the interval acts at once.
+
+    Nothing else is guarded: a window the DJ or the window manager activates (Alt+Tab, a click on
+    its title, a second start that brings it forward) takes its first press, and a control the
+    keyboard comes back to (a busy key ready again, a popup or completion list closing) is no new
+    hand-over. A Tab clears the guard where the focus stays; other keys are never touched.
 
     One lives for the whole application (its main), and one in each test rig whose views the
-    keyboard drives; the newest one made is the one that acts. It watches every event of the
-    application from the GUI thread. Not copyable.
+    keyboard drives; the newest one made is the one that acts, and handOver() does nothing while
+    none lives. It watches every event of the application from the GUI thread. Not copyable.
 */
 class FocusHandoff final : public QObject {
 public:
-    /** Guards for the double-click interval, read at each handoff. */
+    /** Guards for the double-click interval, read at each press it judges. */
     explicit FocusHandoff(const Clock& clock,
                           DoubleClickInterval::Source interval = DoubleClickInterval::ofDesktop);
     ~FocusHandoff() override;
@@ -43,34 +53,55 @@ public:
     FocusHandoff(const FocusHandoff&) = delete;
     FocusHandoff& operator=(const FocusHandoff&) = delete;
 
+    /**
+        The application is about to give the keyboard to another control in answer to the DJ's
+        latest press: the control that gets the focus next is guarded from that press.
+    */
+    static void handOver();
+    /** As handOver(), for a window the application opens or brings forward: its mouse presses too. */
+    static void handOver(QWidget& window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /** A press of the DJ's: the window system's time (ms; 0 unknown) and when it was seen. */
+    struct Press {
+        std::uint64_t stamp = 0;
+        double seen = 0;
+    };
+    struct GuardedWindow {
+        QPointer<QWidget> window;
+        Press since;
+    };
+
+    void mark(QWidget* window);
     void focused(QWidget& widget, Qt::FocusReason reason);
-    /** Whether `key` repeats a key held down, as Qt marks it or the window system's times show. */
-    bool repeats(const QKeyEvent& key) const;
-    /** Whether `key` came, by the window system's times, within the interval of the input before the handoff.
-     */
-    bool soonAfterHandoff(const QKeyEvent& key) const;
+    /** Whether a press stamped `stamp`, seen now, comes within the interval after `since`. */
+    bool within(const Press& since, std::uint64_t stamp) const;
     /** Whether the guarded control lets `key` act; a press that acts lets its repeats act too. */
     bool lets(const QKeyEvent& key);
+    /** Whether a mouse press on `watched` acts on nothing. */
+    bool swallowsClick(QObject* watched, const QMouseEvent& press);
+    /** A release on a menu that chooses one of its entries. */
+    static bool choosesMenuEntry(QObject* watched, const QMouseEvent& release);
 
     const Clock& clock_;
     DoubleClickInterval::Source interval_;
     FocusHandoff* before_;
 
-    /** The control handed the keyboard, when it was, and for how long presses stay off it. */
+    std::optional<Press> lastPress_;
+    /** A hand-over said and the press it answers; the focus it gives may come a moment later. */
+    std::optional<Press> pending_;
+    double pendingSince_ = 0;
+    /** The control handed the keyboard, and the press it answers. */
     QPointer<QWidget> handedTo_;
-    double since_ = 0;
-    double guards_ = 0;
-    /** The window system's time (ms) of the last input seen, and of the last before the handoff. */
-    quint64 lastInput_ = 0;
-    quint64 handedAfter_ = 0;
+    Press handedFor_;
     /** The keys whose press has acted on it since: their repeats act as well. */
     std::vector<int> acted_;
-    /** When Space, Return and Enter were last let go, on the window system's clock (ms). */
-    std::map<int, quint64> released_;
+    std::vector<GuardedWindow> windows_;
+    /** The press of a click that chose a menu entry. */
+    std::optional<Press> menuChoice_;
     /** A Tab is being pressed: the focus it moves is the DJ's own. */
     bool tabbing_ = false;
 };

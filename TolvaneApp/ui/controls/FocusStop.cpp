@@ -2,6 +2,7 @@
 
 #include "ui/controls/FocusPlace.h"
 #include "ui/paint/FocusRing.h"
+#include "ui/platform/InputClock.h"
 #include "ui/style/AppStyle.h"
 
 #include <QAbstractButton>
@@ -81,6 +82,8 @@ public:
 
     Shape shape() const { return outline_(); }
 
+    void pressOnKeyDown() { spaceOnPress_ = true; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == popup_ && event->type() == QEvent::Hide) {
@@ -141,13 +144,18 @@ protected:
         case QEvent::KeyPress: {
             const auto& key = *static_cast<QKeyEvent*>(event);
             // A button presses on Space by itself; Return and Enter press it as well, once when held.
-            if (button_ && key.key() != Qt::Key_Space && pressesKey(key)) {
-                if (!key.isAutoRepeat() && button_->isEnabled())
+            if (button_ && (key.key() != Qt::Key_Space || spaceOnPress_) && pressesKey(key)) {
+                if (!InputClock::repeats(key) && button_->isEnabled())
                     button_->click();
                 return true;
             }
             break;
         }
+        case QEvent::KeyRelease:
+            // Its press has acted already; X's release in the middle of a held key's repeats is no click.
+            if (spaceOnPress_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+                return true;
+            break;
         default:
             break;
         }
@@ -222,15 +230,16 @@ private:
     /** The popup of the control's own that has the keys while it is up. */
     QPointer<QWidget> popup_;
     bool focused_ = false; ///< between the control's FocusIn and FocusOut
+    bool spaceOnPress_ = false;
 };
 
 Outline wholeOf(const QWidget& control, double radius) {
     return [&control, radius] { return Shape{QRectF(control.rect()), radius}; };
 }
 
-const Stop* stopOf(const QWidget& control) {
+Stop* stopOf(const QWidget& control) {
     for (QObject* child : control.children())
-        if (const auto* stop = dynamic_cast<const Stop*>(child))
+        if (auto* stop = dynamic_cast<Stop*>(child))
             return stop;
     return nullptr;
 }
@@ -250,6 +259,11 @@ void install(QAbstractButton& button, double radius) {
 void install(QAbstractButton& button, Outline outline) {
     if (!stopOf(button))
         new Stop(button, &button, std::move(outline));
+}
+
+void pressOnKeyDown(QAbstractButton& button) {
+    if (Stop* stop = stopOf(button))
+        stop->pressOnKeyDown();
 }
 
 void installRing(QWidget& control, double radius) {

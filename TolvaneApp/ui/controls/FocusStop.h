@@ -39,6 +39,12 @@ bool pressesKey(const QKeyEvent& event);
 /** The ring runs around the button's whole rectangle with corners of `radius`. */
 void install(QAbstractButton& button, double radius);
 void install(QAbstractButton& button, Outline outline);
+/**
+    The installed button's Space acts as its Return does: on the press, once however long the key
+    is held, and never on the release, which X also sends amid a held key's repeats, unmarked at
+    times. For the take's toggles, whose every press starts or stops a take.
+*/
+void pressOnKeyDown(QAbstractButton& button);
 /** A stop that is not a button: the ring and Tab focus only, its keys its own. */
 void installRing(QWidget& control, double radius);
 

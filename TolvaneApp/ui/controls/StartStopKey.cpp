@@ -1,11 +1,13 @@
 #include "ui/controls/StartStopKey.h"
 
+#include "ui/controls/FocusStop.h"
 #include "ui/controls/StartStopKeyDrawing.h"
 
 namespace tolvane {
 
 StartStopKey::StartStopKey(QWidget* parent) : KeyPress(parent, StartStopKeyDrawing::cornerRadius) {
     setFixedSize(StartStopKeyDrawing::size.toSize());
+    FocusStop::pressOnKeyDown(*this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_)
             action_();

@@ -79,6 +79,7 @@ DeckPressArea::DeckPressArea(DeckRing& ring) : QAbstractButton(&ring), ring_(rin
         const double side = std::min(width(), height()) * unit.labelRadius / unit.hubRadius + 2 * ringAir;
         return FocusStop::Shape{QRectF((width() - side) / 2, (height() - side) / 2, side, side), side / 2};
     });
+    FocusStop::pressOnKeyDown(*this);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::pressed, this, [this] {
         press_.head(1, now(), pressSeconds);

@@ -1,6 +1,7 @@
 #include "ui/guide/GuideView.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FocusHandoff.h"
 #include "ui/controls/FocusPlace.h"
 #include "ui/controls/PageScroll.h"
 #include "ui/controls/SymbolButton.h"
@@ -245,6 +246,8 @@ QWidget* GuideView::mainKey() const {
 }
 
 void GuideView::focusStage() {
+    // The stage moved on under the keyboard: its main key must not take a double tap's second press.
+    FocusHandoff::handOver();
     QWidget* main = mainKey();
     // Never Back or Skip: without a main control here, nothing has the focus until Tab.
     if (!main || main->isHidden())
@@ -261,8 +264,10 @@ bool GuideView::focusNextPrevChild(bool next) {
 
 bool GuideView::eventFilter(QObject* watched, QEvent* event) {
     // FINISH comes when the coach locks: where the keyboard is in the guide, it goes there.
-    if (level_ && watched == level_->finishKey() && event->type() == QEvent::Show && keyboardIsHere())
+    if (level_ && watched == level_->finishKey() && event->type() == QEvent::Show && keyboardIsHere()) {
+        FocusHandoff::handOver();
         level_->finishKey()->setFocus(Qt::TabFocusReason);
+    }
     return Faceplate::eventFilter(watched, event);
 }
 
@@ -277,14 +282,17 @@ void GuideView::showPage() {
             this);
         sheet_->setGeometry(rect());
         beforeSheet_ = QApplication::focusWidget();
+        FocusHandoff::handOver();
         sheet_->show();
         sheet_->raise();
         sheet_->setFocus();
     } else if (!flow_.page() && sheet_) {
         retire(sheet_);
         sheet_ = nullptr;
-        if (beforeSheet_)
+        if (beforeSheet_) {
+            FocusHandoff::handOver();
             beforeSheet_->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -297,6 +305,7 @@ void GuideView::resizeEvent(QResizeEvent* event) {
 void GuideView::keyPressEvent(QKeyEvent* event) {
     // The setup window closes on Escape, as on its close button; the sheet takes its own Escape.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isWindow() && !sheet_) {
+        FocusHandoff::handOver();
         close();
         return;
     }
@@ -364,10 +373,13 @@ void GuideView::goBack() {
 }
 
 void GuideView::finish() {
+    // The deck, or the window the Setup window uncovers, gets the keyboard next.
+    FocusHandoff::handOver();
     finishGuide(bridge_.model(), options_.dismiss);
 }
 
 void GuideView::skip() {
+    FocusHandoff::handOver();
     skipSetup(bridge_.model(), options_.dismiss);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/ViewFields.h"
+#include "ui/controls/FocusHandoff.h"
 #include "ui/controls/FocusPlace.h"
 #include "ui/controls/FocusStop.h"
 #include "ui/controls/PageScroll.h"
@@ -261,8 +262,10 @@ void Inspector::refresh() {
     deckFace_->setVisible(!settings);
     settingsFace_->setVisible(settings);
     // A face that goes takes the keyboard's place with it: the key of the face shown now has it.
-    if (focusLeaves)
+    if (focusLeaves) {
+        FocusHandoff::handOver();
         keys_[settings ? 1 : 0]->setFocus(Qt::TabFocusReason);
+    }
     showSources();
     showChannels();
     checks_->setFindings(model_->findings());

@@ -1,5 +1,6 @@
 #include "ui/platform/AlertDialog.h"
 
+#include "ui/controls/FocusHandoff.h"
 #include "ui/controls/FocusStop.h"
 
 #include <QCheckBox>
@@ -93,6 +94,8 @@ QSize AlertDialog::sizeHint() const {
 
 void AlertDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Opened by the application, often in answer to a press whose second tap would answer it.
+    FocusHandoff::handOver(*this);
     // No button starts out focused: Return presses the default one and Escape cancels, until Tab
     // walks the buttons with the ring. A field takes the typing at once.
     if (field_)

@@ -20,7 +20,8 @@ std::unique_ptr<HotkeyService> DesktopHotkey::service() {
 }
 
 std::shared_ptr<void> DesktopHotkey::hold(std::unique_ptr<HotkeyService> service,
-                                          std::function<void()> action, std::function<void(bool)> available) {
+                                          std::function<void(InputMoment)> action,
+                                          std::function<void(bool)> available) {
     struct Registration {
         std::unique_ptr<HotkeyService> desktop;
         std::optional<GlobalHotkey> hotkey;

@@ -23,7 +23,8 @@ struct DesktopHotkey {
         Registers `action` on `service` and tells `available` whether the desktop let it have the
         key: at once, and again whenever the desktop changes its answer. No service: unavailable.
     */
-    static std::shared_ptr<void> hold(std::unique_ptr<HotkeyService> service, std::function<void()> action,
+    static std::shared_ptr<void> hold(std::unique_ptr<HotkeyService> service,
+                                      std::function<void(InputMoment)> action,
                                       std::function<void(bool)> available);
 };
 

@@ -5,19 +5,20 @@
 namespace tolvane {
 namespace {
 
-std::function<void()>& processAction() {
-    static std::function<void()> action;
+std::function<void(InputMoment)>& processAction() {
+    static std::function<void(InputMoment)> action;
     return action;
 }
 
 } // namespace
 
-GlobalHotkey::GlobalHotkey(HotkeyService& service, std::function<void()> action) : service_(service) {
+GlobalHotkey::GlobalHotkey(HotkeyService& service, std::function<void(InputMoment)> action)
+    : service_(service) {
     processAction() = std::move(action);
-    service_.onPressed = [] {
+    service_.onPressed = [](InputMoment at) {
         // A copy: the action may replace itself by making a new hot key.
         if (const auto action = processAction())
-            action();
+            action(at);
     };
     registered_ = service_.grab();
 }

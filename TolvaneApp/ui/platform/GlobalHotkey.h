@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/platform/InputClock.h"
+
 #include <functional>
 
 namespace tolvane {
@@ -16,7 +18,8 @@ class HotkeyService;
 */
 class GlobalHotkey {
 public:
-    GlobalHotkey(HotkeyService& service, std::function<void()> action);
+    /** `action` is told the press's moment as the service knows it. */
+    GlobalHotkey(HotkeyService& service, std::function<void(InputMoment)> action);
     ~GlobalHotkey();
     GlobalHotkey(const GlobalHotkey&) = delete;
     GlobalHotkey& operator=(const GlobalHotkey&) = delete;

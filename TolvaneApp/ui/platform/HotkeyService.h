@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/platform/InputClock.h"
+
 #include <functional>
 
 namespace tolvane {
@@ -8,7 +10,8 @@ namespace tolvane {
     The desktop's service that hands this process one key combination, Ctrl+Alt+Super+R, while
     another application has the keyboard. Each grab() is matched by one ungrab(); the key stays
     taken while any grab is held. onPressed runs on the GUI thread once per press of the whole
-    combination: releases and the keyboard's auto-repeat while it is held run nothing.
+    combination, with the press's time where the desktop gives one the application's windows share:
+    releases and the keyboard's auto-repeat while it is held run nothing.
 
     Some desktops decide after grab() has returned (a portal asks the user first) and the user may
     take the key back later: onTakenChanged then says whether the key is this process's now.
@@ -27,7 +30,7 @@ public:
     virtual bool grab() = 0;
     virtual void ungrab() = 0;
 
-    std::function<void()> onPressed;
+    std::function<void(InputMoment)> onPressed;
     std::function<void(bool taken)> onTakenChanged;
 };
 

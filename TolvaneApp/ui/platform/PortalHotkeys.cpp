@@ -232,8 +232,9 @@ void PortalHotkeys::activated(const QDBusMessage& message) {
     const bool repeat = held_ && at >= lastPress_ && at - lastPress_ < repeatWindowMs;
     held_ = true;
     lastPress_ = at;
+    // The portal's time is the desktop's own, on no clock the application's windows are known to share.
     if (!repeat && onPressed)
-        onPressed();
+        onPressed({});
 }
 
 void PortalHotkeys::deactivated(const QDBusMessage& message) {

@@ -1,5 +1,6 @@
 #include "ui/platform/QtPrompts.h"
 
+#include "ui/controls/FocusHandoff.h"
 #include "ui/platform/AlertDialog.h"
 
 #include <QFileDialog>
@@ -25,6 +26,7 @@ void openPanel(QFileDialog* dialog, PathCompletion completion) {
             (*shared)(std::nullopt);
     });
     dialog->open();
+    FocusHandoff::handOver(*dialog);
 }
 
 } // namespace

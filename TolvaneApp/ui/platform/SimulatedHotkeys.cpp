@@ -14,11 +14,11 @@ void SimulatedHotkeys::ungrab() {
         --grabs_;
 }
 
-void SimulatedHotkeys::press() {
+void SimulatedHotkeys::press(std::uint64_t stamp) {
     const bool repeat = held_;
     held_ = true;
     if (grabs_ > 0 && !repeat && onPressed)
-        onPressed();
+        onPressed({stamp, false});
 }
 
 void SimulatedHotkeys::release() {

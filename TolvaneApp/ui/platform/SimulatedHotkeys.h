@@ -14,8 +14,9 @@ public:
     bool grab() override;
     void ungrab() override;
 
-    /** The whole combination goes down; the key repeats while held. */
-    void press();
+    /** The whole combination goes down at `stamp` (the window system's ms; 0: none); the key repeats while
+     * held. */
+    void press(std::uint64_t stamp = 0);
     void release();
     /** The desktop's later answer, as a portal gives it after asking the user. */
     void decide(bool taken);

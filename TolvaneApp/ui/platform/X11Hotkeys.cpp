@@ -166,8 +166,9 @@ void X11Hotkeys::handlePending() {
         } else if (event.type == KeyPress && event.xkey.keycode == connection_->key) {
             const bool repeat = held_;
             held_ = true;
+            // The server's time, which the application's own windows are stamped by as well.
             if (!repeat && grabs_ > 0 && onPressed)
-                onPressed();
+                onPressed({static_cast<std::uint64_t>(event.xkey.time), false});
         }
     }
 }

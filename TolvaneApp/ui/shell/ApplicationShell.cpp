@@ -3,6 +3,7 @@
 #include "ui/guide/GuideView.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/AlertDialog.h"
+#include "ui/platform/InputClock.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/platform/QtExecutor.h"
 #include "ui/platform/SingleInstance.h"
@@ -28,7 +29,7 @@ ApplicationShell::ApplicationShell(QtExecutor& executor, Clock& clock, Services 
       support_(std::make_unique<SupportMenu>(*services_.prompts, *services_.desktop, *services_.app)) {
     model_->start();
     if (options_.registerHotkey)
-        hotkey_ = options_.registerHotkey([this] { enter([this] { hotkeyPressed(); }); },
+        hotkey_ = options_.registerHotkey([this](InputMoment at) { hotkey(at); },
                                           [this](bool available) { setHotkeyAvailable(available); });
     // Over the window the question was asked from, which the desktop gives the keys back to.
     if (!options_.askQuit)
@@ -82,9 +83,13 @@ void ApplicationShell::setHotkeyAvailable(bool available) {
         main->inspector()->settingsFace()->setHotkeyAvailable(available);
 }
 
-void ApplicationShell::hotkeyPressed() {
+void ApplicationShell::hotkey(InputMoment at) {
+    enter([this, at] { hotkeyPressed(at); });
+}
+
+void ApplicationShell::hotkeyPressed(InputMoment at) {
     if (model_->hotkeyEnabled())
-        bridge_.takeToggle().press();
+        bridge_.takeToggle().press(at);
 }
 
 void ApplicationShell::enter(std::function<void()> request) {
@@ -182,7 +187,7 @@ void ApplicationShell::perform(MenuCommands::Command command) {
     using Command = MenuCommands::Command;
     switch (command) {
     case Command::record:
-        bridge_.takeToggle().press();
+        bridge_.takeToggle().press(InputClock::current());
         break;
     case Command::showTakes:
         model_->setShowsTakes(true);

@@ -4,6 +4,7 @@
 #include "platform/net/HandedLink.h"
 #include "ui/bridge/ModelBridge.h"
 #include "ui/bridge/WindowRouter.h"
+#include "ui/platform/InputClock.h"
 #include "ui/shell/MenuCommands.h"
 #include "ui/shell/QuitConfirmation.h"
 
@@ -42,7 +43,7 @@ public:
     struct Options {
         /** Registers the global hot key with its action; what it returns keeps it registered. It
             tells `available` whether the desktop let it have the key, at once and at each change. */
-        std::function<std::shared_ptr<void>(std::function<void()> action,
+        std::function<std::shared_ptr<void>(std::function<void(InputMoment)> action,
                                             std::function<void(bool)> available)>
             registerHotkey;
         /** The offer to move the application into place, made by launchCheck(), told whether a
@@ -67,10 +68,12 @@ public:
     SupportMenu& support() { return *support_; }
 
     /**
-        The hot key's action: Record or Stop while the hot key is switched on in the settings. It
-        and the Record menu item are a person's presses (TakeToggle), as the views' keys are.
+        The hot key's press at `at`, from the desktop or from the tray's panel, which holds the
+        keyboard while it is open: through enter(), Record or Stop while the hot key is switched on
+        in the settings. It and the Record menu item are a person's presses (TakeToggle), as the
+        views' keys are.
     */
-    void hotkeyPressed();
+    void hotkey(InputMoment at);
 
     /** Whether the desktop let the hot key be registered; the settings say so when it did not. */
     bool hotkeyAvailable() const { return hotkeyAvailable_; }
@@ -103,6 +106,7 @@ public:
     void perform(MenuCommands::Command command);
 
 private:
+    void hotkeyPressed(InputMoment at);
     void answerSession(QSessionManager& manager);
     void setHotkeyAvailable(bool available);
     void dropWaitingRequests();

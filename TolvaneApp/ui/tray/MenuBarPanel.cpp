@@ -18,6 +18,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -154,18 +155,34 @@ bool MenuBarPanel::focusNextPrevChild(bool next) {
     return FocusPlace::keep(*this) || QWidget::focusNextPrevChild(next);
 }
 
-void MenuBarPanel::keyPressed() {
-    if (!actions_.enter) {
-        actOnKey();
+void MenuBarPanel::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier && actions_.record) {
+        actions_.record();
         return;
     }
-    actions_.enter([panel = QPointer<MenuBarPanel>(this)] {
+    if (event->key() == Qt::Key_R &&
+        modifiers == (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) && actions_.hotkey) {
+        actions_.hotkey(InputClock::current());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MenuBarPanel::keyPressed() {
+    // Read now: the press is handled on a later turn.
+    const InputMoment at = InputClock::current();
+    if (!actions_.enter) {
+        actOnKey(at);
+        return;
+    }
+    actions_.enter([panel = QPointer<MenuBarPanel>(this), at] {
         if (panel)
-            panel->actOnKey();
+            panel->actOnKey(at);
     });
 }
 
-void MenuBarPanel::actOnKey() {
+void MenuBarPanel::actOnKey(InputMoment at) {
     AppModel& model = bridge_.model();
     switch (PanelLogic::keyAction(model.playing().has_value(), model.deckState())) {
     case PanelLogic::KeyAction::stopPlayback:
@@ -175,7 +192,7 @@ void MenuBarPanel::actOnKey() {
         openWindow([this] { actions_.openWindow("guide"); });
         break;
     case PanelLogic::KeyAction::toggleTake:
-        bridge_.takeToggle().press();
+        bridge_.takeToggle().press(at);
         break;
     }
 }

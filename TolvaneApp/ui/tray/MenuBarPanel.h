@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/platform/InputClock.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -19,9 +21,10 @@ class StartStopKey;
 /**
     The tray icon's popup: the start/stop key with the deck's clock and word, the compact
     meter, the source, the pending message with its OK, and Open Tolvane, Show Takes, Settings…
-    and Quit. Everything shown follows the model through the bridge. While the panel is shown it
-    holds the pre-take meter open, so the level moves with the main window closed; hiding it
-    lets go.
+    and Quit. As the tray's popup it holds the keyboard while it is open, so it hands the window's
+    Ctrl+R and the desktop's hot key, which would not reach their owners, to the host's Actions. Everything
+   shown follows the model through the bridge. While the panel is shown it holds the pre-take meter open, so
+   the level moves with the main window closed; hiding it lets go.
 
     A button or the key that opens a window hides the panel first. Windows are opened and the
     application quit through the host's Actions, so Quit goes through
@@ -39,6 +42,9 @@ public:
         std::function<void(std::function<void()> press)> enter = {};
         /** Shows the settings in the main window, as the menu's Settings… does. */
         std::function<void()> openSettings = {};
+        /** The window's Record (Ctrl+R) and the desktop's hot key, whose keys the open panel holds. */
+        std::function<void()> record = {};
+        std::function<void(InputMoment)> hotkey = {};
     };
 
     static constexpr int width = 300;
@@ -59,10 +65,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     /** A control disabled or hidden with the focus leaves it on its place (FocusPlace). */
     bool focusNextPrevChild(bool next) override;
+    /** Ctrl+R and the hot key, which the panel takes from the window and the desktop while open. */
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void keyPressed();
-    void actOnKey();
+    void actOnKey(InputMoment at);
     /** Hides the panel, then runs `open`, which opens a window. */
     void openWindow(const std::function<void()>& open);
     void update();

@@ -1,6 +1,7 @@
 #include "ui/window/MainWindow.h"
 
 #include "ui/bridge/ModelBridge.h"
+#include "ui/controls/FocusHandoff.h"
 #include "ui/controls/FocusPlace.h"
 #include "ui/controls/PageScroll.h"
 #include "ui/controls/PlaybackBar.h"
@@ -10,6 +11,7 @@
 #include "ui/guide/GuideView.h"
 #include "ui/inspector/Inspector.h"
 #include "ui/platform/AlertDialog.h"
+#include "ui/platform/InputClock.h"
 #include "ui/platform/MotionPreference.h"
 #include "ui/sources/SourceMenu.h"
 #include "ui/style/Palette.h"
@@ -104,18 +106,22 @@ void MainWindow::press(void (AppModel::*whilePlaying)()) {
 }
 
 void MainWindow::pressTakeKey() {
+    TakeToggle& toggle = host_.bridge->takeToggle();
+    const InputMoment at = InputClock::current();
     switch (takePress(*host_.model)) {
     case TakePress::openGuide:
         host_.openWindow("guide");
         break;
     case TakePress::confirmStop:
         // The second tap of a double tap asks nothing: the take goes on.
-        if (!host_.bridge->takeToggle().tooSoon())
+        if (toggle.admits(at)) {
+            toggle.acted(at);
             askToStop();
+        }
         break;
     case TakePress::toggleTake:
     case TakePress::playback:
-        host_.bridge->takeToggle().press();
+        toggle.press(at);
         break;
     }
 }
@@ -231,6 +237,8 @@ QWidget* MainWindow::headerKey(ModeKeyFace::Press press) const {
 
 void MainWindow::carryFocus(const Focused& was, WindowRoute from) {
     using Control = Focused::Control;
+    // The new layout, often the answer to a press (FINISH, a mode key), takes the keyboard.
+    FocusHandoff::handOver();
     if (was.control == Control::none) {
         // The old layout's parts went with any focus they held: the window keeps it.
         if (!focusWidget())
@@ -401,8 +409,11 @@ void MainWindow::askToStop() {
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::finished, this, [this, dialog](int) {
         // Only a take still running is stopped: one that ended meanwhile is not started again.
-        if (dialog->answer().button == 0 && host_.model->recorder())
+        if (dialog->answer().button == 0 && host_.model->recorder()) {
             host_.model->stopTake();
+            // A press of the key just after it would start another take.
+            host_.bridge->takeToggle().acted(InputClock::current());
+        }
     });
     stopQuestion_ = dialog;
     dialog->open();

@@ -1,12 +1,15 @@
-// A press that lands on what the press before brought up: a control the application gives the
-// keyboard to by itself (a stage or window that closes, a dialog that opens, a busy control ready
-// again) ignores the second press of a double tap and the repeats of a key held since before, and
-// acts on a press of its own a double-click interval later, or at once when the DJ put the
-// keyboard there by Tab or a click.
+// A press that lands on what the press before brought up: a control or window the application
+// gives the keyboard to by itself (a stage or window that closes, a dialog that opens) ignores the
+// second press of a double tap, and the repeats of a key held since before, and acts on a press of
+// its own a double-click interval after the press that led there, or at once when the DJ put the
+// keyboard there by Tab or a click. The keyboard the DJ or the window manager brings back, or that
+// comes back to a control by itself, takes its first press.
 
 #include "ui/controls/FocusHandoff.h"
 
 #include "ui/controls/StartStopKey.h"
+#include "ui/deck/DeckPressArea.h"
+#include "ui/deck/DeckRing.h"
 #include "ui/guide/GuideSheet.h"
 #include "ui/guide/GuideView.h"
 #include "ui/guide/LevelPanel.h"
@@ -14,6 +17,7 @@
 #include "ui/guide/TextLink.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/QtPrompts.h"
+#include "ui/window/DeckHost.h"
 #include "ui/window/MainHeader.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/ModeKey.h"
@@ -326,27 +330,18 @@ std::vector<Handoff> handoffs() {
              },
          .handedTo = [](Desk& d) -> QWidget* { return d.main->stopQuestion(); },
          .acts = [](Desk& d) { return std::to_string(d.main->stopQuestion() != nullptr); }},
-        // Busy while it detects, its place holds the keyboard, and gives it back when it is done.
-        {.control = "Detect Again, ready again",
-         .arrange =
-             [](Desk& d) {
-                 d.rig.arrange(WindowRig::Layout::advanced);
-                 d.settle();
-                 ASSERT_TRUE(test::focusByTab(*d.main, "Detect Again"));
-             },
-         .handedTo = [](Desk&) { return focusNamed("Detect Again"); },
-         .acts = [](Desk& d) { return std::to_string(d.rig.model->detecting()); },
-         .meanwhile = [](Desk& d) { d.later(2); }},
     };
 }
 
 /**
-    Runs `check` on each case's desk once the first press (stamped `firstAt` on the window system's
-    clock) has acted and the application has put the keyboard where it goes, with what a press there
-    would change as it stands. Stops at the first case that cannot be set up.
+    Runs `check` on each case's desk once the first press has acted and the application has put
+    the keyboard where it goes, with what a press there would change as it stands. `stamped`: the
+    first press carries the window system's time, given to `check`; else none. Stops at the first
+    case that cannot be set up.
 */
-void afterEachHandoff(const std::function<void(const Handoff&, Desk&, const std::string&)>& check,
-                      quint64 firstAt = 0) {
+void afterEachHandoff(
+    const std::function<void(const Handoff&, Desk&, const std::string&, quint64 firstAt)>& check,
+    bool stamped = false) {
     for (const auto& each : handoffs()) {
         SCOPED_TRACE(each.control);
         Desk desk(each.didSetup, each.ownDialogs ? std::make_shared<QtPrompts>() : nullptr);
@@ -356,6 +351,7 @@ void afterEachHandoff(const std::function<void(const Handoff&, Desk&, const std:
         each.arrange(desk);
         if (::testing::Test::HasFatalFailure())
             return;
+        const quint64 firstAt = stamped ? test::freshStamp() : 0;
         desk.key(each.first, firstAt);
         if (each.meanwhile)
             each.meanwhile(desk);
@@ -363,14 +359,14 @@ void afterEachHandoff(const std::function<void(const Handoff&, Desk&, const std:
         QWidget* focus = QApplication::focusWidget();
         EXPECT_TRUE(handed && focus && (focus == handed || handed->isAncestorOf(focus)))
             << "the keyboard is on " << (focus ? focus->metaObject()->className() : "nothing");
-        check(each, desk, each.acts(desk));
+        check(each, desk, each.acts(desk), firstAt);
         if (::testing::Test::HasFatalFailure())
             return;
     }
 }
 
 TEST(FocusHandoff, TheSecondPressOfADoubleTapDoesNothingAndAPressAfterTheIntervalActs) {
-    afterEachHandoff([](const Handoff& each, Desk& desk, const std::string& before) {
+    afterEachHandoff([](const Handoff& each, Desk& desk, const std::string& before, quint64) {
         for (const int press : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
             desk.later(0.1);
             desk.key(press);
@@ -384,21 +380,21 @@ TEST(FocusHandoff, TheSecondPressOfADoubleTapDoesNothingAndAPressAfterTheInterva
 
 TEST(FocusHandoff, ADoubleTapHoldsByTheKeysOwnTimesWhenTheApplicationIsLateToReadIt) {
     // Busy painting what the first press brought up, the application reads the second after the
-    // interval by its own clock; the window system's times still say the DJ tapped twice.
-    constexpr quint64 firstAt = 50'000;
+    // interval by its own clock; the window system's times still say the DJ tapped twice. And one
+    // late to read the first press does not hold a deliberate second one for an interval more.
     afterEachHandoff(
-        [](const Handoff& each, Desk& desk, const std::string& before) {
+        [](const Handoff& each, Desk& desk, const std::string& before, quint64 firstAt) {
             desk.later(test::doubleClickInterval + 0.5);
             desk.key(each.again, firstAt + 300);
             EXPECT_EQ(each.acts(desk), before) << "the second press of a double tap";
-            desk.key(each.again, firstAt + 300 + 1000);
+            desk.key(each.again, firstAt + 450);
             EXPECT_NE(each.acts(desk), before) << "a press of its own";
         },
-        firstAt);
+        true);
 }
 
 TEST(FocusHandoff, TheRepeatsOfAKeyHeldSinceBeforeDoNothing) {
-    afterEachHandoff([](const Handoff& each, Desk& desk, const std::string& before) {
+    afterEachHandoff([](const Handoff& each, Desk& desk, const std::string& before, quint64) {
         for (const double after : {0.05, 0.5, 1.0}) {
             desk.later(after);
             desk.repeat(each.first);
@@ -408,7 +404,7 @@ TEST(FocusHandoff, TheRepeatsOfAKeyHeldSinceBeforeDoNothing) {
 }
 
 TEST(FocusHandoff, AFocusTheDjGivesByTabOrAClickIsNotGuarded) {
-    afterEachHandoff([](const Handoff& each, Desk& desk, const std::string& before) {
+    afterEachHandoff([](const Handoff& each, Desk& desk, const std::string& before, quint64) {
         if (!each.byHand)
             return;
         each.byHand(desk);
@@ -417,6 +413,173 @@ TEST(FocusHandoff, AFocusTheDjGivesByTabOrAClickIsNotGuarded) {
         desk.key(each.again);
         EXPECT_NE(each.acts(desk), before) << "the press acts at once";
     });
+}
+
+/** The keyboard brought back by the DJ or the window manager, or coming back to a control by itself. */
+struct Comeback {
+    const char* control;
+    /** Puts the keyboard on the control the DJ's own way, a while ago. */
+    std::function<void(Desk&)> arrange;
+    /** Brings the keyboard back to it. */
+    std::function<void(Desk&)> comeBack;
+    /** What a press of `key` there changes. */
+    std::function<std::string(Desk&)> acts;
+    int key = Qt::Key_Space;
+};
+
+std::vector<Comeback> comebacks() {
+    const auto keyFocused = [](Desk& d) {
+        d.tabTo(d.main->takeKey());
+        d.later(1);
+    };
+    const auto recording = [](Desk& d) {
+        std::ostringstream seen;
+        seen << d.rig.model->starting() << d.rig.model->recorder().has_value()
+             << d.rig.rig.background->pending();
+        return seen.str();
+    };
+    return {
+        // Alt+Tab, a taskbar, a click on the title bar: the window manager activates the window.
+        {.control = "the main window activated again from another window",
+         .arrange = keyFocused,
+         .comeBack =
+             [](Desk& d) {
+                 QWidget other;
+                 WindowRig::present(other);
+                 WindowRig::present(*d.main);
+             },
+         .acts = recording},
+        // A second start brings the window forward by the application's hand, long after any press.
+        {.control = "the main window brought forward by a second start",
+         .arrange = keyFocused,
+         .comeBack =
+             [](Desk& d) {
+                 QWidget other;
+                 WindowRig::present(other);
+                 FocusHandoff::handOver(*d.main);
+                 WindowRig::present(*d.main);
+             },
+         .acts = recording},
+        // Busy while the take a link asked for starts, its place holds the keyboard until it records.
+        {.control = "START · STOP ready again once a link's take records",
+         .arrange = keyFocused,
+         .comeBack =
+             [](Desk& d) {
+                 d.rig.model->record();
+                 d.settle();
+                 ASSERT_FALSE(d.main->takeKey()->isEnabled());
+                 d.rig.rig.background->runAll();
+                 d.later(0.2);
+                 ASSERT_TRUE(d.rig.model->recorder());
+             },
+         .acts = recording},
+        {.control = "Detect Again ready again",
+         .arrange =
+             [](Desk& d) {
+                 d.rig.arrange(WindowRig::Layout::advanced);
+                 d.settle();
+                 ASSERT_TRUE(test::focusByTab(*d.main, "Detect Again"));
+                 d.key(Qt::Key_Space);
+             },
+         .comeBack = [](Desk& d) { d.later(2); },
+         .acts = [](Desk& d) { return std::to_string(d.rig.model->detecting()); }},
+        // A popup gives the keyboard back to the control that opened it as it closes.
+        {.control = "More, its menu closed",
+         .arrange =
+             [](Desk& d) {
+                 d.rig.model->setShowsTakes(true);
+                 d.settle();
+                 ASSERT_TRUE(test::focusByTab(*d.main, "More"));
+                 d.later(1);
+             },
+         .comeBack =
+             [](Desk& d) {
+                 d.key(Qt::Key_Space);
+                 ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+                 d.later(1);
+                 d.key(Qt::Key_Escape);
+                 ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+                 ASSERT_EQ(test::focusName(), "More");
+             },
+         .acts = [](Desk&) { return std::to_string(QApplication::activePopupWidget() != nullptr); }},
+    };
+}
+
+TEST(FocusHandoff, TheKeyboardTheDjOrTheWindowManagerBringsBackTakesItsFirstPress) {
+    for (const auto& each : comebacks()) {
+        SCOPED_TRACE(each.control);
+        Desk desk;
+        each.arrange(desk);
+        each.comeBack(desk);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const std::string before = each.acts(desk);
+        desk.key(each.key);
+        EXPECT_NE(each.acts(desk), before) << "the first press acts at once";
+    }
+}
+
+TEST(FocusHandoff, AQuestionAPressOpensIgnoresTheSecondClickOfADoubleClick) {
+    for (const bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped ? "stamped by the window system" : "made by hand");
+        Desk desk;
+        desk.rig.model->setConfirmStop(true);
+        desk.rig.startTake();
+        desk.later(1);
+        QWidget& deck = desk.main->deck()->ring().pressArea();
+        const quint64 firstAt = stamped ? test::freshStamp() : 0;
+        test::click(deck, firstAt);
+        desk.settle();
+        AlertDialog* question = desk.main->stopQuestion();
+        ASSERT_NE(question, nullptr);
+        // Stop and Save sits under the pointer; the stalled application reads the click late.
+        QPushButton* stop = nullptr;
+        for (auto* button : question->findChildren<QPushButton*>())
+            if (button->text() == "Stop and Save")
+                stop = button;
+        ASSERT_NE(stop, nullptr);
+        if (stamped)
+            desk.later(test::doubleClickInterval + 0.5);
+        else
+            desk.later(0.2);
+        test::click(*stop, stamped ? firstAt + 200 : 0, true);
+        desk.settle();
+        EXPECT_EQ(desk.main->stopQuestion(), question) << "still asking";
+        EXPECT_EQ(desk.rig.rig.background->pending(), 0u) << "the take goes on";
+
+        desk.later(test::doubleClickInterval);
+        test::click(*stop, stamped ? firstAt + 1500 : 0);
+        desk.settle();
+        EXPECT_EQ(desk.rig.rig.background->pending(), 1u) << "a click of its own stops it";
+    }
+}
+
+TEST(FocusHandoff, AClickThatCompletesADoubleClickOnAMenuEntryActsOnNothing) {
+    Desk desk;
+    desk.rig.model->setShowsTakes(true);
+    desk.settle();
+    ASSERT_TRUE(test::focusByTab(*desk.main, "More"));
+    desk.key(Qt::Key_Space);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* play = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Play on the Deck")
+            play = action;
+    ASSERT_NE(play, nullptr);
+    const quint64 firstAt = test::freshStamp();
+    test::click(*menu, menu->actionGeometry(play).center(), firstAt);
+    desk.settle();
+    ASSERT_TRUE(desk.rig.model->playing()) << "the first click chose the entry";
+
+    // The menu has gone: the second click falls on the header's TAKES, which would leave the page.
+    QWidget* takes = desk.main->header()->keys()[1];
+    test::click(*takes, firstAt + 250, true);
+    desk.settle();
+    EXPECT_TRUE(desk.rig.model->showsTakes()) << "the second click acts on nothing";
+    test::click(*takes, firstAt + 900);
+    desk.settle();
+    EXPECT_FALSE(desk.rig.model->showsTakes()) << "a click of its own acts";
 }
 
 } // namespace

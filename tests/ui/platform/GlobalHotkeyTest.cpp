@@ -9,7 +9,7 @@ namespace {
 TEST(GlobalHotkey, RunsTheActionOncePerPressAndNothingOnRelease) {
     SimulatedHotkeys desktop;
     int runs = 0;
-    const GlobalHotkey hotkey(desktop, [&] { ++runs; });
+    const GlobalHotkey hotkey(desktop, [&](InputMoment) { ++runs; });
     ASSERT_TRUE(hotkey.registered());
 
     desktop.press();
@@ -26,8 +26,8 @@ TEST(GlobalHotkey, ANewHotkeyReplacesTheActionAndEndingTheOldOneKeepsTheKey) {
     SimulatedHotkeys desktop;
     int first = 0;
     int second = 0;
-    auto old = std::make_unique<GlobalHotkey>(desktop, [&] { ++first; });
-    const GlobalHotkey replacement(desktop, [&] { ++second; });
+    auto old = std::make_unique<GlobalHotkey>(desktop, [&](InputMoment) { ++first; });
+    const GlobalHotkey replacement(desktop, [&](InputMoment) { ++second; });
     desktop.press();
     desktop.release();
     EXPECT_EQ(first, 0);
@@ -44,7 +44,7 @@ TEST(GlobalHotkey, ARefusedRegistrationIsSilentAndTheKeyDoesNothing) {
     desktop.refusing = true;
     int runs = 0;
     {
-        const GlobalHotkey hotkey(desktop, [&] { ++runs; });
+        const GlobalHotkey hotkey(desktop, [&](InputMoment) { ++runs; });
         EXPECT_FALSE(hotkey.registered());
         desktop.press();
     }

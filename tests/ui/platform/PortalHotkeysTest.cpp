@@ -157,7 +157,7 @@ struct Rig {
         app.registerVirtualObject(QStringLiteral("/probe"), &probe);
         hotkeys = PortalHotkeys::make(app);
         if (hotkeys) {
-            hotkeys->onPressed = [this] { ++presses; };
+            hotkeys->onPressed = [this](InputMoment) { ++presses; };
             hotkeys->onTakenChanged = [this](bool answer) { taken.push_back(answer); };
         }
     }

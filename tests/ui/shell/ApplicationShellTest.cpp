@@ -4,6 +4,7 @@
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
+#include "ui/controls/FocusHandoff.h"
 #include "ui/controls/FocusStop.h"
 #include "ui/controls/StartStopKey.h"
 #include "ui/deck/DeckPressArea.h"
@@ -45,9 +46,10 @@ namespace {
 TEST(ApplicationShell, StartsTheModelAndRegistersTheHotKey) {
     test::ModelRig rig;
     QtExecutor executor;
-    std::function<void()> hotkey;
+    std::function<void(InputMoment)> hotkey;
     ApplicationShell::Options options;
-    options.registerHotkey = [&](std::function<void()> action, std::function<void(bool)> available) {
+    options.registerHotkey = [&](std::function<void(InputMoment)> action,
+                                 std::function<void(bool)> available) {
         hotkey = std::move(action);
         available(true);
         return std::make_shared<int>(0);
@@ -57,12 +59,12 @@ TEST(ApplicationShell, StartsTheModelAndRegistersTheHotKey) {
     ASSERT_TRUE(hotkey);
 
     shell.model().setHotkeyEnabled(false);
-    hotkey();
+    hotkey({});
     test::settleViews();
     EXPECT_FALSE(shell.model().recordPressedAt());
     EXPECT_FALSE(shell.model().errorMessage());
     shell.model().setHotkeyEnabled(true);
-    hotkey();
+    hotkey({});
     test::settleViews();
     EXPECT_TRUE(shell.model().recordPressedAt() || shell.model().errorMessage());
 }
@@ -148,13 +150,16 @@ TEST(ApplicationShell, ACancelledQuitQuestionGivesTheKeysBackToTheControlThatHad
 struct Entrances {
     test::ModelRig rig;
     QtExecutor executor;
-    std::function<void()> hotkey;
+    /** As the application has one: what the keyboard or the pointer is handed is guarded. */
+    FocusHandoff handoff{rig.executor};
+    std::function<void(InputMoment)> hotkeyAction;
     std::unique_ptr<ApplicationShell> shell;
     std::unique_ptr<MenuBarPanel> panel;
 
     explicit Entrances(ApplicationShell::Options options) {
-        options.registerHotkey = [this](std::function<void()> action, std::function<void(bool)> available) {
-            hotkey = std::move(action);
+        options.registerHotkey = [this](std::function<void(InputMoment)> action,
+                                        std::function<void(bool)> available) {
+            hotkeyAction = std::move(action);
             available(true);
             return std::make_shared<int>(0);
         };
@@ -169,10 +174,17 @@ struct Entrances {
         model.setSelected(SourceRef::device("usb"));
         panel = std::make_unique<MenuBarPanel>(
             shell->bridge(), rig.executor,
-            MenuBarPanel::Actions{[](const std::string&) {}, [] {},
-                                  [this](std::function<void()> press) { shell->enter(std::move(press)); }});
+            MenuBarPanel::Actions{[](const std::string&) {},
+                                  [] {},
+                                  [this](std::function<void()> press) { shell->enter(std::move(press)); },
+                                  {},
+                                  [this] { shell->perform(MenuCommands::Command::record); },
+                                  [this](InputMoment at) { shell->hotkey(at); }});
         test::settleViews();
     }
+
+    /** The hot key pressed at `stamp` on the window system's clock (0: unstamped). */
+    void hotkey(std::uint64_t stamp = 0) const { hotkeyAction({stamp, false}); }
 
     /** Whether the model has begun to stop a take or to start one. */
     bool acted() const { return rig.background->pending() > 0 || shell->model().starting(); }
@@ -406,7 +418,8 @@ TEST(ApplicationShell, TheSettingsSayWhetherTheDesktopLetsTheHotKeyBeRegistered)
     SimulatedHotkeys* desktop = nullptr;
     bool refusing = true;
     ApplicationShell::Options options;
-    options.registerHotkey = [&](std::function<void()> action, std::function<void(bool)> available) {
+    options.registerHotkey = [&](std::function<void(InputMoment)> action,
+                                 std::function<void(bool)> available) {
         auto service = std::make_unique<SimulatedHotkeys>();
         service->refusing = refusing;
         desktop = service.get();
@@ -466,43 +479,54 @@ QAction& recordItem(Entrances& in) {
     return *bar->actions().front()->menu()->actions().front();
 }
 
-/** The second click of a double click: the press Qt reports as a double click, then its release. */
-void secondClick(QWidget& widget) {
-    const QPoint at = widget.rect().center();
-    for (const auto type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonDblClick ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(&widget, &event);
-    }
+/** A key pressed with the deck's start/stop key focused by Tab, or where a question took the keyboard. */
+void keyOnTheDeck(Entrances& in, int key, quint64 stamp) {
+    StartStopKey& deckKey = *mainWindow(in).takeKey();
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus->window() == &mainWindow(in) && focus != &deckKey))
+        deckKey.setFocus(Qt::TabFocusReason);
+    test::pressKey(mainWindow(in), key, Qt::NoModifier, stamp);
 }
 
-/** Two presses of the take's toggles as a person makes them, the first starting the take. */
+/** One of the take's toggles pressed as a person does, at `stamp` on the window system's clock. */
+using Press = std::function<void(Entrances&, quint64 stamp)>;
+
+/** Two presses of the take's toggles as a person makes them. */
 struct DoubleTap {
     const char* name;
-    std::function<void(Entrances&)> first;
-    std::function<void(Entrances&)> second;
-    bool firstAsks; ///< with "Ask before stopping" on, the first kind of press asks before it stops
+    Press first;
+    Press second;
+    bool firstAsks;      ///< with "Ask before stopping" on, the first kind of press asks before it stops
+    bool stamped = true; ///< the window system stamps the press (File > Record is triggered by hand)
 };
 
-const auto deckKey = [](Entrances& in) { mainWindow(in).takeKey()->click(); };
-const auto deckArea = [](Entrances& in) { test::click(mainWindow(in).deck()->ring().pressArea()); };
-const auto hotkey = [](Entrances& in) { in.hotkey(); };
+const Press deckKeyClicked = [](Entrances& in, quint64 at) { test::click(*mainWindow(in).takeKey(), at); };
+const Press deckArea = [](Entrances& in, quint64 at) {
+    test::click(mainWindow(in).deck()->ring().pressArea(), at);
+};
+const Press hotkey = [](Entrances& in, quint64 at) { in.hotkey(at); };
+const Press ctrlR = [](Entrances& in, quint64 at) {
+    test::pressKey(mainWindow(in), Qt::Key_R, Qt::ControlModifier, at);
+};
 
 const DoubleTap doubleTaps[] = {
-    {"the deck's key", deckKey, deckKey, true},
+    {"the deck's key, clicked", deckKeyClicked, deckKeyClicked, true},
+    {"the deck's key, Space", [](Entrances& in, quint64 at) { keyOnTheDeck(in, Qt::Key_Space, at); },
+     [](Entrances& in, quint64 at) { keyOnTheDeck(in, Qt::Key_Space, at); }, true},
+    {"the deck's key, Return", [](Entrances& in, quint64 at) { keyOnTheDeck(in, Qt::Key_Return, at); },
+     [](Entrances& in, quint64 at) { keyOnTheDeck(in, Qt::Key_Return, at); }, true},
     {"the deck's press area", deckArea, deckArea, true},
     {"a double click on the deck", deckArea,
-     [](Entrances& in) { secondClick(mainWindow(in).deck()->ring().pressArea()); }, true},
-    {"the tray panel's key", [](Entrances& in) { in.panel->key().click(); },
-     [](Entrances& in) { in.panel->key().click(); }, false},
-    {"File > Record", [](Entrances& in) { recordItem(in).trigger(); },
-     [](Entrances& in) { recordItem(in).trigger(); }, false},
-    {"Ctrl+R", [](Entrances& in) { test::pressKey(mainWindow(in), Qt::Key_R, Qt::ControlModifier); },
-     [](Entrances& in) { test::pressKey(mainWindow(in), Qt::Key_R, Qt::ControlModifier); }, false},
+     [](Entrances& in, quint64 at) { test::click(mainWindow(in).deck()->ring().pressArea(), at, true); },
+     true},
+    {"the tray panel's key", [](Entrances& in, quint64 at) { test::click(in.panel->key(), at); },
+     [](Entrances& in, quint64 at) { test::click(in.panel->key(), at); }, false},
+    {"File > Record", [](Entrances& in, quint64) { recordItem(in).trigger(); },
+     [](Entrances& in, quint64) { recordItem(in).trigger(); }, false, false},
+    {"Ctrl+R", ctrlR, ctrlR, false},
     {"the hot key", hotkey, hotkey, false},
     // One guard for every toggle: the deck's key and the hot key just after it are a double tap too.
-    {"the deck's key, then the hot key", deckKey, hotkey, true},
+    {"the deck's key, then the hot key", deckKeyClicked, hotkey, true},
 };
 
 /** The shell with the main window's simple deck shown and active; `confirmStop`: ask before stopping. */
@@ -516,45 +540,140 @@ std::unique_ptr<Entrances> entrancesWithTheDeck(bool confirmStop) {
     return in;
 }
 
-/** Starts a take with `press`; false when it does not record. */
-bool startWith(Entrances& in, const std::function<void(Entrances&)>& press) {
-    press(in);
+/** Lets the background work run (a start or a stop) and the model take in what came of it. */
+void settleTake(Entrances& in) {
     test::settleViews();
     in.rig.background->runAll();
     test::settleViews();
-    return in.shell->model().recorder().has_value();
 }
 
-TEST(ApplicationShell, ASecondPressWithinTheDesktopsDoubleClickIntervalLeavesTheTakeRecording) {
+/** Waits as a person does between two presses of their own. */
+void pause(Entrances& in) {
+    in.rig.executor.advance(1.0);
+    test::settleViews();
+}
+
+TEST(ApplicationShell, ADoubleTapActsOnceWhetherItStartsOrStopsTheTake) {
     const DesktopDoubleClick desktop(600);
     for (const auto& tap : doubleTaps)
         for (const bool confirmStop : {false, true}) {
             const std::string name = std::string(tap.name) + (confirmStop ? ", asking before stopping" : "");
             auto in = entrancesWithTheDeck(confirmStop);
-            ASSERT_TRUE(startWith(*in, tap.first)) << name;
-            ASSERT_EQ(in->rig.recorder->starts, 1) << name;
-
+            const AppModel& model = in->shell->model();
+            tap.first(*in, 0);
+            settleTake(*in);
+            ASSERT_TRUE(model.recorder()) << name;
             in->rig.executor.advance(0.15);
-            tap.second(*in);
-            test::settleViews();
-            // Past Qt's own 400 ms, within the desktop's 600.
+            tap.second(*in, 0);
+            // Past Qt's own 400 ms, within the desktop's 600 of the press that acted.
             in->rig.executor.advance(0.35);
-            tap.first(*in);
+            tap.first(*in, 0);
             test::settleViews();
-            EXPECT_TRUE(in->shell->model().recorder()) << name;
+            EXPECT_TRUE(model.recorder()) << name;
             EXPECT_EQ(in->rig.background->pending(), 0u) << name << ": a stop was sent";
             EXPECT_EQ(mainWindow(*in).stopQuestion(), nullptr) << name << ": asked to stop";
 
-            in->rig.executor.advance(0.15);
-            tap.first(*in);
-            test::settleViews();
-            if (confirmStop && tap.firstAsks) {
+            // To be sure it stopped, the DJ taps twice; the stop is done before the second tap.
+            pause(*in);
+            tap.first(*in, 0);
+            const bool asks = confirmStop && tap.firstAsks;
+            if (!asks)
+                settleTake(*in);
+            in->rig.executor.advance(0.25);
+            tap.second(*in, 0);
+            settleTake(*in);
+            EXPECT_EQ(in->rig.recorder->starts, 1) << name << ": a take started again";
+            EXPECT_FALSE(model.starting()) << name;
+            EXPECT_EQ(model.recorder().has_value(), asks) << name;
+            if (asks) {
                 EXPECT_NE(mainWindow(*in).stopQuestion(), nullptr) << name << ": asks as ever";
-                EXPECT_EQ(in->rig.background->pending(), 0u) << name;
+                EXPECT_EQ(in->rig.recorder->stops, 0) << name;
             } else {
-                EXPECT_EQ(in->rig.background->pending(), 1u) << name << ": stops as ever";
+                EXPECT_EQ(in->rig.recorder->stops, 1) << name << ": stops as ever";
             }
         }
+}
+
+TEST(ApplicationShell, ADoubleTapReadLateHoldsByThePressesOwnTimes) {
+    const DesktopDoubleClick desktop(400);
+    for (const auto& tap : doubleTaps) {
+        if (!tap.stamped)
+            continue;
+        SCOPED_TRACE(tap.name);
+        auto in = entrancesWithTheDeck(false);
+        const quint64 firstAt = test::freshStamp();
+        tap.first(*in, firstAt);
+        settleTake(*in);
+        ASSERT_TRUE(in->shell->model().recorder());
+        // The window stalls half a second between two presses 190 ms apart.
+        in->rig.executor.advance(0.5);
+        tap.second(*in, firstAt + 190);
+        test::settleViews();
+        EXPECT_EQ(in->rig.background->pending(), 0u) << "the second press of a double tap stopped it";
+        // A deliberate press 450 ms after the one that started the take, read at once, stops it.
+        tap.first(*in, firstAt + 450);
+        test::settleViews();
+        EXPECT_EQ(in->rig.background->pending(), 1u) << "a press of its own";
+    }
+}
+
+TEST(ApplicationShell, AKeyHeldDownTogglesTheTakeOnce) {
+    const DesktopDoubleClick desktop(400);
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<QWidget&(Entrances&)> focus;
+    } holds[] = {
+        {"Ctrl+R", Qt::Key_R, Qt::ControlModifier, [](Entrances& in) -> QWidget& { return mainWindow(in); }},
+        {"Space on the deck's key", Qt::Key_Space, Qt::NoModifier,
+         [](Entrances& in) -> QWidget& { return *mainWindow(in).takeKey(); }},
+        {"Return on the deck's key", Qt::Key_Return, Qt::NoModifier,
+         [](Entrances& in) -> QWidget& { return *mainWindow(in).takeKey(); }},
+        {"Space on the deck", Qt::Key_Space, Qt::NoModifier,
+         [](Entrances& in) -> QWidget& { return mainWindow(in).deck()->ring().pressArea(); }},
+    };
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        auto in = entrancesWithTheDeck(false);
+        hold.focus(*in).setFocus(Qt::TabFocusReason);
+        // The press acts as it goes down, and the start is quick: the deck's key is ready again
+        // while the key is still held.
+        test::holdKey(mainWindow(*in), hold.key, hold.modifiers, test::freshStamp(), 1.25, [&] {
+            settleTake(*in);
+            EXPECT_TRUE(in->shell->model().recorder()) << "recording once the key is down";
+        });
+        settleTake(*in);
+        EXPECT_EQ(in->rig.recorder->starts, 1);
+        EXPECT_EQ(in->rig.recorder->stops, 0);
+        EXPECT_TRUE(in->shell->model().recorder()) << "one new take records";
+    }
+}
+
+TEST(ApplicationShell, CtrlRAndTheHotKeyActWhileTheTrayPanelHoldsTheKeyboard) {
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        bool hotkeyEnabled;
+        bool records;
+    } keys[] = {
+        {"Ctrl+R", Qt::ControlModifier, true, true},
+        {"the hot key", Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, true, true},
+        {"the hot key switched off", Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, false, false},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        auto in = entrancesWithTheDeck(false);
+        in->shell->model().setHotkeyEnabled(key.hotkeyEnabled);
+        in->panel->setWindowFlags(Qt::Popup);
+        in->panel->show();
+        test::settleViews();
+        ASSERT_EQ(QApplication::activePopupWidget(), in->panel.get());
+        test::pressKey(*in->panel, Qt::Key_R, key.modifiers, test::freshStamp());
+        settleTake(*in);
+        EXPECT_EQ(in->shell->model().recorder().has_value(), key.records);
+        in->panel->hide();
+    }
 }
 
 TEST(ApplicationShell, ALinkStopsATakeAPersonHasJustStartedAtOnce) {
@@ -563,7 +682,9 @@ TEST(ApplicationShell, ALinkStopsATakeAPersonHasJustStartedAtOnce) {
         for (const char* link : {"tolvane://toggle", "tolvane://stop"}) {
             const std::string name = std::string(tap.name) + ", " + link;
             auto in = entrancesWithTheDeck(true);
-            ASSERT_TRUE(startWith(*in, tap.first)) << name;
+            tap.first(*in, 0);
+            settleTake(*in);
+            ASSERT_TRUE(in->shell->model().recorder()) << name;
             in->rig.executor.advance(0.15);
             in->shell->handleMessage(link);
             test::settleViews();

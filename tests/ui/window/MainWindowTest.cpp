@@ -176,6 +176,7 @@ TEST(MainWindow, AsksBeforeStoppingOnlyWhenTheDJWantsIt) {
     EXPECT_EQ(window.stopQuestion(), nullptr);
     EXPECT_EQ(rig.rig.background->pending(), 0u) << "the take goes on";
 
+    rig.pause();
     window.takeKey()->click();
     answer(window.stopQuestion(), "Stop and Save");
     rig.rig.background->runAll();
@@ -183,6 +184,7 @@ TEST(MainWindow, AsksBeforeStoppingOnlyWhenTheDJWantsIt) {
 
     // The take ends by itself while the question is open: the answer starts nothing.
     rig.startTake();
+    rig.pause();
     window.takeKey()->click();
     rig.model->setRecorder(std::nullopt);
     answer(window.stopQuestion(), "Stop and Save");
@@ -191,6 +193,7 @@ TEST(MainWindow, AsksBeforeStoppingOnlyWhenTheDJWantsIt) {
 
     rig.model->setConfirmStop(false);
     rig.model->setRecorder(rig.rig.recorder->running());
+    rig.pause();
     window.takeKey()->click();
     EXPECT_EQ(window.stopQuestion(), nullptr);
     rig.rig.background->runAll();
