@@ -20,8 +20,6 @@ namespace {
 
 constexpr double pollSeconds = 0.5;
 
-constexpr const char* nothingToRecord =
-    "There is nothing to record from yet. Choose a source, or press SETUP at the top of the window.";
 constexpr const char* notConnected = " is not connected. Check the cable, or pick another source.";
 constexpr const char* stillSaving =
     "The take is still being saved. Wait a few seconds: it appears in your takes when it is done.";
