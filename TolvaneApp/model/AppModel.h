@@ -828,6 +828,11 @@ private:
     std::optional<RecorderState> lastEndedTake_;
     /** The take a stop was last asked of; it is ending while it still records. */
     std::optional<std::string> stopAskedOf_;
+    /**
+        A stop was sent while the take was starting, a poll having seen it up: a start that fails
+        then failed for the stop, not for the source.
+    */
+    bool stoppedWhileStarting_ = false;
 
     // Links' own state: the record links waiting for the end of a detection to hear their answer.
     std::vector<LinkAnswer> linksAfterListening_;
