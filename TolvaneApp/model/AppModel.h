@@ -332,6 +332,9 @@ public:
 
     /** How long a stop waits for the recorder tool to finish its take. */
     static constexpr double defaultStopTimeout = 15;
+    /** What Record says when there is no source and none is being looked for. */
+    static constexpr const char* nothingToRecord =
+        "There is nothing to record from yet. Choose a source, or press SETUP at the top of the window.";
 
     /**
         Once, right after make(): polls the recorder at once (a take left running by an earlier run
@@ -486,16 +489,25 @@ public:
     // Links.
 
     /**
+        What became of a link, for the start that handed it over: none when what the link names
+        holds or is under way (record: a take records or starts; stop: no take records, or it is
+        ending; play: the newest take plays or pauses; any other verb: its view is shown), else one
+        line in the window's words saying why it does not.
+    */
+    using LinkAnswer = std::function<void(std::optional<std::string> refusal)>;
+
+    /**
         Acts on a `tolvane:` link (its host names the action) when allowsURLControl is on; while it
         is off every link is refused with a message. Every link is traced first. A link of another
-        scheme asks nothing of us: it is taken as a link without a host.
+        scheme asks nothing of us: it is taken as a link without a host. With links allowed, a link
+        that names no verb does nothing and shows nothing; its answer names it and the links there
+        are.
 
-        Returns what the start that handed the link over says of it: none when what the link names
-        holds or is under way once acted on (record: a take records, starts, or waits for the source
-        that listening picks; stop: no take records, or it is ending; any other link: its view is
-        shown), else one line in the window's words saying why it does not.
+        `answer` is called once: at once, except for a record that waits for the source that
+        listening picks, which is answered when that detection ends. An answer still waiting when
+        the model ends is dropped uncalled. None: nobody waits to hear.
     */
-    std::optional<std::string> handleLink(const std::string& link);
+    void handleLink(const std::string& link, LinkAnswer answer);
     /** The trace's line for a link, which every link gets, also those the window acts on itself. */
     void traceLink(const std::string& link);
     /**
@@ -718,6 +730,10 @@ private:
     void askForMicrophone();
     void microphoneAnswered(bool granted);
 
+    // Links.
+    /** A detection has ended: the record links that waited for it hear what became of them. */
+    void answerLinksAfterListening(bool recordCalled);
+
     // Take control.
     void startTake(std::filesystem::path folder, TakeFormat format, SourceRef source,
                    std::optional<std::vector<int>> channels);
@@ -812,6 +828,14 @@ private:
     std::optional<RecorderState> lastEndedTake_;
     /** The take a stop was last asked of; it is ending while it still records. */
     std::optional<std::string> stopAskedOf_;
+    /**
+        A stop was sent while the take was starting, a poll having seen it up: a start that fails
+        then failed for the stop, not for the source.
+    */
+    bool stoppedWhileStarting_ = false;
+
+    // Links' own state: the record links waiting for the end of a detection to hear their answer.
+    std::vector<LinkAnswer> linksAfterListening_;
 
     // Playback's own state: the remote commands go in once, with the first take played.
     bool remoteCommandsInstalled_ = false;

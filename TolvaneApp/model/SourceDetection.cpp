@@ -85,18 +85,22 @@ void AppModel::finishDetection(bool explicitRequest, const std::optional<SourceR
                                std::vector<SourceObservation> observations) {
     setSources(SourceRanker::rank(observations, remembered));
     if (recorder_) {
+        answerLinksAfterListening(false);
         setDetecting(false);
         return;
     }
     chooseSource(explicitRequest, remembered);
     reopenMeterOnReturnedDevice();
     runPreflight(std::nullopt);
+    bool recordCalled = false;
     if (const auto pressed = recordPressedAt_) {
         setRecordPressedAt(std::nullopt);
         const std::chrono::duration<double> since = clock_.now() - *pressed;
-        if (selected_ && since.count() < recordPressWindow)
+        recordCalled = selected_ && since.count() < recordPressWindow;
+        if (recordCalled)
             record();
     }
+    answerLinksAfterListening(recordCalled);
     if (hardwareChangedWhileDetecting_) {
         setHardwareChangedWhileDetecting(false);
         executor_.post([weak = weak_from_this()] {

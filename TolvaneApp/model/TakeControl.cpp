@@ -14,15 +14,16 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace tolvane {
 namespace {
 
 constexpr double pollSeconds = 0.5;
 
-constexpr const char* nothingToRecord =
-    "There is nothing to record from yet. Choose a source, or press SETUP at the top of the window.";
 constexpr const char* notConnected = " is not connected. Check the cable, or pick another source.";
+constexpr const char* stoppedAsItStarted =
+    "The take was stopped as it started, so it holds no more than a moment.";
 constexpr const char* stillSaving =
     "The take is still being saved. Wait a few seconds: it appears in your takes when it is done.";
 constexpr const char* stoppedUnexpectedly =
@@ -236,6 +237,7 @@ void AppModel::record() {
         return;
     }
     setStarting(true);
+    stoppedWhileStarting_ = false;
     startTake(takesFolder_, format_, *selected_, channelPair(*selected_));
 }
 
@@ -264,10 +266,15 @@ void AppModel::startTake(std::filesystem::path folder, TakeFormat format, Source
 void AppModel::takeStarted(const SourceRef& source, const std::filesystem::path& folder,
                            const Outcome<RecorderState>& outcome) {
     setStarting(false);
+    const bool stopped = std::exchange(stoppedWhileStarting_, false);
     if (!outcome.succeeded()) {
         trace([&] { return TraceMessages::takeDidNotStart(outcome.error()); });
+        // A stop that ended the tool before the start saw it up fails the start; the take itself
+        // was seen, and the poll that sees it gone does its end-of-take work.
         if (const auto message = takesFolderMessage(outcome.error(), folder))
             showError(*message);
+        else if (stopped)
+            showError(stoppedAsItStarted);
         else
             showError("The take did not start. Check that " + sourceName() +
                       " is connected and playing, then press Record again. Details are in recorder.log in "
@@ -301,6 +308,8 @@ void AppModel::toggleTake() {
 void AppModel::stopTake() {
     if (recorder_)
         stopAskedOf_ = recorder_->path;
+    if (starting_)
+        stoppedWhileStarting_ = true;
     services_.background->run(
         executor_,
         [recorder = services_.recorder, timeout = stopTimeout_] { return recorder->stop(timeout); },

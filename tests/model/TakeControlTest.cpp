@@ -617,6 +617,42 @@ TEST_F(TakeControlTest, ATakeThatEndedBeforeAnyPollSawItStillGetsItsEndOfTakeWor
                                        "folder in Settings."});
 }
 
+TEST_F(TakeControlTest, ATakeStoppedAsItStartedSaysSoAndGetsItsEndOfTakeWorkOnce) {
+    // A poll saw the tool up, and a stop ended it before the start saw it: the start fails, in
+    // either order with the stop's own return.
+    for (const bool startFailsFirst : {false, true}) {
+        SCOPED_TRACE(startFailsFirst ? "the start fails first" : "the stop returns first");
+        rig.traceSink->systemLogEntries.clear();
+        rig.desktop->revealed.clear();
+        rig.preferences->set("revealAfterTake", true);
+        makeReady();
+        model->record();
+        const auto take = runningTake("usb", "USB Interface");
+        rig.takes->folders[model->takesFolder()] = {takeAt(take.path, rig.executor.now())};
+        rig.recorder->setRunning(take);
+        model->pollRecorder();
+        ASSERT_TRUE(model->starting() && model->recorder());
+        model->toggleTake();
+        rig.recorder->startFailure = std::make_exception_ptr(CaptureError("the recorder did not start"));
+        if (startFailsFirst) {
+            rig.recorder->endTake(take);
+            rig.background->runPending(0);
+            rig.executor.drain();
+        } else {
+            rig.background->runPending(1);
+            rig.executor.drain();
+        }
+        settle(rig);
+        rig.executor.advance(5);
+        EXPECT_FALSE(model->starting());
+        EXPECT_FALSE(model->recorder());
+        EXPECT_EQ(messages(), std::vector<std::string>{
+                                  "The take was stopped as it started, so it holds no more than a moment."});
+        EXPECT_EQ(rig.desktop->revealed.size(), 1u) << "the end-of-take work ran once";
+        rig.recorder->startFailure = nullptr;
+    }
+}
+
 // Stopping.
 
 TEST_F(TakeControlTest, ToggleStopsTheRunningTakeAndTheEndIsHandledAtOnce) {

@@ -172,10 +172,14 @@ void ApplicationShell::handleMessage(HandedLink message) {
         if (!message->take())
             return;
         auto* main = static_cast<MainWindow*>(windows_.open("main"));
-        std::optional<std::string> refusal;
-        if (message->link() != SingleInstance::showMainWindow)
-            refusal = main->takeLink(message->link());
-        message->report(refusal);
+        if (message->link() == SingleInstance::showMainWindow) {
+            message->report(std::nullopt);
+            return;
+        }
+        // A record that waits for listening answers once the detection ends; the model drops an
+        // answer it ends without, and the start then hears that nothing was said.
+        main->takeLink(message->link(),
+                       [message](std::optional<std::string> refusal) { message->report(refusal); });
     });
 }
 

@@ -90,12 +90,15 @@ MainWindow::~MainWindow() {
     holdMeter(false);
 }
 
-std::optional<std::string> MainWindow::takeLink(const std::string& link) {
-    if (!LinkIntake::opensGuide(link))
-        return host_.model->handleLink(link);
+void MainWindow::takeLink(const std::string& link, AppModel::LinkAnswer answer) {
+    if (!LinkIntake::opensGuide(link)) {
+        host_.model->handleLink(link, std::move(answer));
+        return;
+    }
     host_.model->traceLink(link);
     host_.openWindow("guide");
-    return std::nullopt;
+    if (answer)
+        answer(std::nullopt);
 }
 
 void MainWindow::press(void (AppModel::*whilePlaying)()) {

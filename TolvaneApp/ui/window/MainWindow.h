@@ -58,9 +58,10 @@ public:
 
     /**
         An incoming `tolvane:` link: "guide" opens the setup window, all others go to the model.
-        Returns why what the link names does not hold, as AppModel::handleLink() says; none when it does.
+        `answer` hears, once, why what the link names does not hold, as AppModel::handleLink() says;
+        none when it does.
     */
-    std::optional<std::string> takeLink(const std::string& link);
+    void takeLink(const std::string& link, AppModel::LinkAnswer answer);
 
     /** A press of the deck (`whilePlaying` pauses) or of the key (it stops playback). */
     void press(void (AppModel::*whilePlaying)());

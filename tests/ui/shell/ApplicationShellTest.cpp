@@ -1,6 +1,7 @@
 // The shell put together, in-process with fakes for its windows and messages.
 
 #include "ui/shell/ApplicationShell.h"
+#include "fixtures/Eventually.h"
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
 #include "fixtures/model/SourceRecords.h"
@@ -198,7 +199,6 @@ struct Entrances {
     }
     /** What the start has heard by now: "quit", "done" and what became of the link, or nothing yet. */
     std::string startHeard() const {
-        std::string heard;
         char words[256];
         ssize_t got;
         while ((got = ::recv(start.get(), words, sizeof words, MSG_DONTWAIT)) > 0)
@@ -207,6 +207,7 @@ struct Entrances {
     }
 
     UniqueFd start;
+    mutable std::string heard;
 };
 
 struct Entrance {
@@ -318,6 +319,7 @@ TEST(ApplicationShell, AStartHearsWhetherWhatItsLinkNamesHoldsOrWhyNot) {
         const char* link;
         std::function<void(Entrances&)> arrange;
         std::string heard;
+        bool afterListening = false;
     } cases[] = {
         {"a take starts", "tolvane://record", [](Entrances&) {}, "doneheld"},
         {"links not allowed", "tolvane://record",
@@ -339,6 +341,20 @@ TEST(ApplicationShell, AStartHearsWhetherWhatItsLinkNamesHoldsOrWhyNot) {
          notStarted +
              "There is nothing to record from yet. Choose a source, or press SETUP at the top of the "
              "window.\n"},
+        {"a link that names no verb", "tolvane://bogus", [](Entrances&) {},
+         refused +
+             "Tolvane has no link \"tolvane://bogus\". Its links are tolvane://record, tolvane://stop, "
+             "tolvane://toggle, tolvane://play, tolvane://stop-playback, tolvane://takes, tolvane://deck, "
+             "tolvane://simple, tolvane://advanced and tolvane://guide.\n"},
+        {"a toggle while the take starts", "tolvane://toggle",
+         [](Entrances& in) { in.shell->model().record(); },
+         refused + "Tolvane did not stop the take: it is still starting. Try again once it records.\n"},
+        {"a record that waits for listening, which finds the source", "tolvane://record",
+         [](Entrances& in) {
+             in.shell->model().setSelected(std::nullopt);
+             in.shell->model().detectSources(true);
+         },
+         "doneheld", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,6 +364,17 @@ TEST(ApplicationShell, AStartHearsWhetherWhatItsLinkNamesHoldsOrWhyNot) {
         c.arrange(in);
         in.linkFromAStart(c.link);
         test::settleViews();
+        if (c.afterListening) {
+            EXPECT_EQ(in.startHeard(), "done") << "acted on; what became of it comes as listening ends";
+            // The detection listens for its real moment on the application's executor.
+            EXPECT_TRUE(test::eventually(
+                [&] {
+                    QCoreApplication::processEvents();
+                    return in.startHeard() != "done";
+                },
+                30));
+            EXPECT_TRUE(in.shell->model().starting());
+        }
         EXPECT_EQ(in.startHeard(), c.heard);
         // Every link is traced, also the one the window acts on itself.
         const std::string line = std::string("link: ") + c.link + ", allowed " +
