@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
+
+#include <unicode/utf8.h>
 
 namespace tolvane {
 namespace {
@@ -18,12 +21,6 @@ std::string hexEscape(const char* prefix, unsigned char code) {
     char text[8];
     std::snprintf(text, sizeof text, "%s%02x", prefix, static_cast<unsigned>(code));
     return text;
-}
-
-/** U+0080 to U+009F in UTF-8; terminals take U+009B, for one, as the start of an escape sequence. */
-bool startsWithC1Control(std::string_view text) {
-    return text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xc2 &&
-           static_cast<unsigned char>(text[1]) >= 0x80 && static_cast<unsigned char>(text[1]) <= 0x9f;
 }
 
 } // namespace
@@ -39,19 +36,29 @@ std::string TraceLog::line(SystemTime time, std::string_view text) {
 std::string TraceLog::printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const auto byte = static_cast<unsigned char>(c);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int64_t>(text.size());
+    for (int64_t i = 0; i < length;) {
+        const int64_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
         const auto named = std::find_if(namedEscapes.begin(), namedEscapes.end(),
                                         [c](const auto& escape) { return escape.first == c; });
-        if (named != namedEscapes.end())
+        if (c < 0) {
+            // Bytes that are not UTF-8 (in a link, a file name) would make the whole file binary
+            // to the tools that search it.
+            for (int64_t j = start; j < i; ++j)
+                out += hexEscape("\\x", bytes[j]);
+        } else if (named != namedEscapes.end()) {
             out += named->second;
-        else if (byte < 0x20 || byte == 0x7f)
-            out += hexEscape("\\x", byte);
-        else if (startsWithC1Control(text.substr(i)))
-            out += hexEscape("\\u00", static_cast<unsigned char>(text[++i]));
-        else
-            out += c;
+        } else if (c < 0x20 || c == 0x7f) {
+            out += hexEscape("\\x", static_cast<unsigned char>(c));
+        } else if (c >= 0x80 && c <= 0x9f) {
+            // Terminals take U+009B, for one, as the start of an escape sequence.
+            out += hexEscape("\\u00", static_cast<unsigned char>(c));
+        } else {
+            out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
     }
     return out;
 }

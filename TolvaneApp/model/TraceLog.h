@@ -15,9 +15,10 @@ namespace tolvane {
     masked, to the system log and as one line to the trace file: the UTC time to the second, a
     space, the message and a line feed. Without the variable the message is never even made: trace()
     takes a callable that produces it, called at most once. Control characters in the message (a
-    line feed, an escape sequence in a link) are written as escapes, so every event stays one
-    line and nothing in it drives the terminal that shows the file. Nothing is reported, retried or
-    queued. Called on the executor; keeps no state of its own.
+    line feed, an escape sequence in a link) and bytes that are not UTF-8 are written as escapes,
+    so every event stays one line of text and nothing in it drives the terminal that shows the
+    file. Nothing is reported, retried or queued. Called on the executor; keeps no state of its
+    own.
 */
 class TraceLog {
 public:
@@ -37,8 +38,8 @@ public:
     static std::string line(SystemTime time, std::string_view text);
     /**
         The text with each control character written as an escape: "\n", "\r", "\t", "\x1b" for
-        the other C0 controls and DEL, "\u009b" for the C1 controls; a backslash becomes "\\",
-        so no text reads as another one.
+        the other C0 controls and DEL, "\u009b" for the C1 controls; each byte that is not part of
+        UTF-8 as "\xff"; a backslash becomes "\\", so no text reads as another one.
     */
     static std::string printable(std::string_view text);
 

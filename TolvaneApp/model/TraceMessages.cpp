@@ -4,11 +4,40 @@
 #include "online/Secrets.h"
 #include "support/NumberFormat.h"
 
+#include <algorithm>
+
 namespace tolvane::TraceMessages {
 namespace {
 
 std::string flag(bool value) {
     return value ? "true" : "false";
+}
+
+/**
+    The link with every value of its query written "[redacted]": any parameter may carry a
+    password or a token, not only the ones known by name. The names stay, to tell what the link
+    asked; an item without a value, and the fragment, stay as they are.
+*/
+std::string withQueryValuesMasked(std::string_view link) {
+    const auto query = link.find_first_of("?#");
+    if (query == std::string_view::npos || link[query] == '#')
+        return std::string(link);
+    const auto end = std::min(link.find('#', query), link.size());
+    std::string out(link.substr(0, query + 1));
+    for (auto item = query + 1;;) {
+        const auto next = std::min(link.find('&', item), end);
+        const auto value = link.substr(item, next - item).find('=');
+        if (value == std::string_view::npos || item + value + 1 == next)
+            out += link.substr(item, next - item);
+        else
+            out.append(link.substr(item, value + 1)).append("[redacted]");
+        if (next == end)
+            break;
+        out += '&';
+        item = next + 1;
+    }
+    out += link.substr(end);
+    return out;
 }
 
 } // namespace
@@ -82,7 +111,7 @@ std::string playbackReachedEnd(double position, double length) {
 
 std::string link(std::string_view text, bool allowed) {
     // Masked on its own: a masked value would run on into the separator that follows the link.
-    return "link: " + Secrets::redacted(text) + ", allowed " + flag(allowed);
+    return "link: " + withQueryValuesMasked(Secrets::redacted(text)) + ", allowed " + flag(allowed);
 }
 
 std::string exportFailed(const std::exception_ptr& error) {

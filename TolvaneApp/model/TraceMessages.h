@@ -34,6 +34,10 @@ std::string playbackStarted(std::string_view fileName, double duration);
 /** `peakDB`: the louder of the two held playback peaks. */
 std::string playbackProgress(double time, float peakDB, bool paused);
 std::string playbackReachedEnd(double position, double length);
+/**
+    "link: " + the link + ", allowed " + "true" or "false"; the link's user information and the
+    value of every item of its query are written "[redacted]", the items' names staying.
+*/
 std::string link(std::string_view text, bool allowed);
 std::string exportFailed(const std::exception_ptr& error);
 std::string copyFailed(const std::exception_ptr& error);

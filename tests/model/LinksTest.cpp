@@ -45,7 +45,7 @@ std::optional<std::string> answerTo(AppModel& model, const std::string& link) {
 
 TEST(Links, WhileNotAllowedEveryLinkIsRefusedNamingWhatItAskedFor) {
     const std::pair<std::string, std::string> cases[] = {
-        {"tolvane://record", "record"}, {"tolvane://stop-playback?now=1", "stop-playback"},
+        {"tolvane://record", "record"}, {"tolvane://stop-playback?now", "stop-playback"},
         {"tolvane://dance", "dance"},   {"tolvane://Re%63ord", "Re%63ord"},
         {"tolvane:record", "act"},      {"tolvane://", "act"},
         {"not a link", "act"},          {"http://record", "act"},

@@ -1,14 +1,17 @@
 #include "model/TraceLog.h"
+#include "model/TraceMessages.h"
 #include "model/adapters/ProcessEnvironment.h"
 #include "model/adapters/SystemTraceSink.h"
 
 #include "fixtures/TestEnvironment.h"
 #include "fixtures/model/FakeEnvironment.h"
 #include "fixtures/model/FakeTraceSink.h"
+#include "online/SupportReport.h"
 #include "recorder/TolvanePaths.h"
 #include "support/FileIO.h"
 #include "support/ManualExecutor.h"
 #include "support/UniqueFd.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,11 @@ TEST(TraceLog, WritesTheTimeAndTheMaskedMessageByteForByte) {
          "31m\tC:\\x1b\x7f\x01, allowed false",
          "2026-09-19T21:04:05Z link: \\u009b31m\\tC:\\\\x1b\\x7f\\x01, allowed false\n"},
         {"message: Jörg’s Mix\xc2\xa0🎧", "2026-09-19T21:04:05Z message: Jörg’s Mix\xc2\xa0🎧\n"},
+        // Bytes that are not UTF-8, each written as its number: a stray byte, a sequence cut short,
+        // an overlong "/", a surrogate, a code point past U+10FFFF; the text around them stays.
+        {"take: started, /m/mix-\xff\xfe.caf \xe2\x82 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 ü\\xff",
+         "2026-09-19T21:04:05Z take: started, /m/mix-\\xff\\xfe.caf \\xe2\\x82 \\xc0\\xaf \\xed\\xa0\\x80 "
+         "\\xf4\\x90\\x80\\x80 ü\\\\xff\n"},
     };
     for (const auto& c : cases) {
         TraceRig rig;
@@ -102,6 +110,31 @@ TEST(TraceLog, WritesTheTimeAndTheMaskedMessageByteForByte) {
         EXPECT_EQ(rig.sink.lines[0], c.line);
         ASSERT_EQ(rig.sink.systemLogEntries.size(), 1u);
         EXPECT_EQ(rig.sink.systemLogEntries[0] + "\n", std::string(c.line).substr(21)) << "the message alone";
+    }
+}
+
+TEST(TraceLog, ALinksValuesAndRawBytesReachNeitherTheFileNorTheProblemReport) {
+    TraceRig rig;
+    rig.environment.names.insert("TOLVANE_TRACE");
+    rig.log.trace([] {
+        return TraceMessages::link("tolvane://t\xffkes?password=hunter2&token=t0k&api_key=k3y&secret=s3c",
+                                   true);
+    });
+    const auto file = freshFolder() / "trace.log";
+    for (const auto& line : rig.sink.lines)
+        SystemTraceSink(file).append(line);
+    const auto written = FileIO::readAll(file);
+    const auto tail = SupportReport::tail(file, 200, 262144, "/home/dj");
+    ASSERT_TRUE(written && tail);
+    for (const std::string& text : {*written, *tail, rig.sink.systemLogEntries.at(0)}) {
+        for (const char* secret : {"hunter2", "t0k", "k3y", "s3c"})
+            EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+        EXPECT_TRUE(Utf8::isValid(text)) << text;
+        EXPECT_NE(
+            text.find("link: tolvane://t\\xffkes?password=[redacted]&token=[redacted]&api_key=[redacted]&"
+                      "secret=[redacted], allowed true"),
+            std::string::npos)
+            << text;
     }
 }
 

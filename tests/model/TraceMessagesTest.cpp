@@ -58,14 +58,23 @@ TEST(TraceMessages, EveryAreaWritesItsPrefixAndItsDetails) {
         EXPECT_EQ(text, expected);
 }
 
-TEST(TraceMessages, ALinksSecretsAreMaskedAndItsLineKeepsItsSeparator) {
+TEST(TraceMessages, EveryValueOfALinksQueryIsMaskedAndItsLineKeepsItsSeparator) {
     const struct {
         const char* link;
         const char* expected;
     } cases[] = {
         {"tolvane://takes?access_token=a&client_secret=b",
          "link: tolvane://takes?[redacted]&[redacted], allowed true"},
-        {"tolvane://dj:pa55@takes?x=1", "link: tolvane://[redacted]@takes?x=1, allowed true"},
+        {"tolvane://takes?password=hunter2&token=t0k&api_key=k3y&secret=s3c",
+         "link: tolvane://takes?password=[redacted]&token=[redacted]&api_key=[redacted]&secret=[redacted], "
+         "allowed true"},
+        // Whatever a value holds, up to the next item or the fragment.
+        {"tolvane://record?x=a=b c&&y=%26&z=1#top?q=2",
+         "link: tolvane://record?x=[redacted]&&y=[redacted]&z=[redacted]#top?q=2, allowed true"},
+        // Nothing to hide: a name alone, an empty value, a fragment without a query.
+        {"tolvane://stop-playback?now&later=", "link: tolvane://stop-playback?now&later=, allowed true"},
+        {"tolvane://record#a=b", "link: tolvane://record#a=b, allowed true"},
+        {"tolvane://dj:pa55@takes?x=1", "link: tolvane://[redacted]@takes?x=[redacted], allowed true"},
     };
     for (const auto& c : cases) {
         const auto line = TraceMessages::link(c.link, true);

@@ -16,6 +16,7 @@
 
 using namespace tolvane;
 using namespace tolvane::test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -51,7 +52,8 @@ std::vector<std::string> leftoverBodies() {
 // ---- The body --------------------------------------------------------------------------------------
 
 TEST(MixcloudUploadBody, HoldsTheShowByteForByte) {
-    const std::string audio = std::string("\0\1\2 audio \r\n--not a boundary\r\n", 32);
+    // Its zero bytes, line breaks and a line like a boundary must all pass through as they are.
+    const std::string audio = "\0\1\2 audio \r\n--not a boundary\r\n"s;
     const auto take = fileWith(audio, "Friday Mix.m4a");
     Mixcloud::Show show{
         "Friday Mix — live", cover, {"house", "deep", "vinyl", "b2b", "live", "sixth", "seventh"}, true};

@@ -18,11 +18,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
+/**
+    The one reading of the clock that every take's date counts from: read per file, takes written
+    the same number of days ago on either side of a second's turn got different dates.
+*/
+std::chrono::system_clock::time_point datesCountFrom() {
+    static const auto now = std::chrono::system_clock::now();
+    return now;
+}
+
 /** A short take whose modification time, and so its creation date, lies `daysAgo` in the past. */
 void writeTake(const std::filesystem::path& path, int daysAgo,
                test::AudioFormat format = test::AudioFormat::caf24) {
     test::writeAudio(path, test::noise(2, 4800, 0.5f), 48000, format);
-    const auto when = std::chrono::system_clock::now() - std::chrono::hours(24 * daysAgo);
+    const auto when = datesCountFrom() - std::chrono::hours(24 * daysAgo);
     const timespec times[2] = {{std::chrono::system_clock::to_time_t(when), 0},
                                {std::chrono::system_clock::to_time_t(when), 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);

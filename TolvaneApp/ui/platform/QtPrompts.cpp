@@ -4,6 +4,7 @@
 #include "ui/platform/AlertDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace tolvane {
 namespace {
@@ -56,6 +57,10 @@ void QtPrompts::chooseSaveLocation(SavePanel panel,
     auto* dialog = new QFileDialog(nullptr, QString(), QString::fromStdString(panel.directory.string()));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->selectFile(QString::fromStdString(panel.proposedName));
+    // A name typed without an extension gets the proposed one's; a name with any extension is
+    // kept. Added here rather than after the answer, so the question before replacing a file asks
+    // about the file that will be written.
+    dialog->setDefaultSuffix(QFileInfo(QString::fromStdString(panel.proposedName)).suffix());
     openPanel(dialog, std::move(completion));
 }
 

@@ -1,4 +1,5 @@
 #include "ui/platform/QtPrompts.h"
+#include "fixtures/TestEnvironment.h"
 #include "ui/controls/FocusStop.h"
 #include "ui/fixtures/Keyboard.h"
 #include "ui/fixtures/Offscreen.h"
@@ -8,12 +9,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace tolvane {
 namespace {
@@ -33,6 +39,13 @@ std::vector<std::string> titlesInRowOrder(QWidget& dialog) {
     for (auto* button : buttons)
         titles.push_back(button->text().toStdString());
     return titles;
+}
+
+QFileDialog* openFileDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
 }
 
 AlertDialog* openAlert() {
@@ -163,6 +176,56 @@ TEST(QtPrompts, AnAlertReturnsAtOnceAndAnswersWhenClicked) {
     buttonsOf(*dialog)[1]->click();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->button, 1u);
+}
+
+TEST(QtPrompts, ASaveNameTypedWithoutAnExtensionGetsTheProposedOnesAndAnyOtherIsKept) {
+    const auto folder = test::freshFolder();
+    const struct {
+        const char* proposed;
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"mix export.wav", "slow1", "slow1.wav"},
+        {"mix.m4a", "slow1", "slow1.m4a"},
+        {"mix export.wav", "slow1.WAV", "slow1.WAV"},
+        // Asked for by name: the file holds WAV all the same.
+        {"mix export.wav", "slow1.mp3", "slow1.mp3"},
+    };
+    for (const auto& c : cases) {
+        QtPrompts prompts;
+        std::optional<std::optional<std::filesystem::path>> answer;
+        prompts.chooseSaveLocation({c.proposed, folder}, [&](auto chosen) { answer = chosen; });
+        QFileDialog* dialog = openFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isModal());
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
+        static_cast<QDialog*>(dialog)->accept(); // as its Save button does
+        ASSERT_TRUE(answer) << c.typed;
+        EXPECT_EQ(*answer, folder / c.saved) << c.typed;
+    }
+}
+
+TEST(QtPrompts, TheQuestionBeforeReplacingIsAboutTheFileWithTheExtension) {
+    const auto folder = test::freshFolder();
+    std::ofstream(folder / "slow1.wav") << "an earlier export";
+    QtPrompts prompts;
+    std::optional<std::optional<std::filesystem::path>> answer;
+    prompts.chooseSaveLocation({"mix export.wav", folder}, [&](auto chosen) { answer = chosen; });
+    QFileDialog* dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("slow1");
+    std::string asked;
+    const QObject scope; // a question that never came leaves no answer behind for a later test
+    QTimer::singleShot(0, &scope, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text().toStdString();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    static_cast<QDialog*>(dialog)->accept();
+    EXPECT_NE(asked.find("slow1.wav"), std::string::npos) << asked;
+    EXPECT_FALSE(answer);
+    static_cast<QDialog*>(dialog)->reject();
 }
 
 } // namespace
