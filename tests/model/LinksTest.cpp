@@ -1,4 +1,5 @@
 #include "model/AppModel.h"
+#include "model/TraceMessages.h"
 
 #include "fixtures/model/ModelJobs.h"
 #include "fixtures/model/ModelRig.h"
@@ -112,7 +113,8 @@ TEST(Links, WhenAllowedTheHostNamesTheAction) {
         EXPECT_EQ(answerTo(*model, c.link), std::nullopt) << c.link;
         EXPECT_TRUE(c.done(*model, rig)) << c.link;
         EXPECT_EQ(model->errorMessage(), std::nullopt) << c.link;
-        EXPECT_EQ(traced(rig).front(), "link: " + c.link + ", allowed true");
+        // Traced as every link is, its query's values masked.
+        EXPECT_EQ(traced(rig).front(), TraceMessages::link(c.link, true));
     }
 }
 
