@@ -2,14 +2,13 @@
 
 #include "online/Secrets.h"
 #include "support/Iso8601.h"
+#include "support/Utf8.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
-
-#include <unicode/utf8.h>
 
 namespace tolvane {
 namespace {
@@ -36,19 +35,14 @@ std::string TraceLog::line(SystemTime time, std::string_view text) {
 std::string TraceLog::printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int64_t>(text.size());
-    for (int64_t i = 0; i < length;) {
-        const int64_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
+    Utf8::forEachCodePoint(text, [&out](std::int32_t c, std::string_view spelled) {
         const auto named = std::find_if(namedEscapes.begin(), namedEscapes.end(),
                                         [c](const auto& escape) { return escape.first == c; });
         if (c < 0) {
             // Bytes that are not UTF-8 (in a link, a file name) would make the whole file binary
             // to the tools that search it.
-            for (int64_t j = start; j < i; ++j)
-                out += hexEscape("\\x", bytes[j]);
+            for (const char byte : spelled)
+                out += hexEscape("\\x", static_cast<unsigned char>(byte));
         } else if (named != namedEscapes.end()) {
             out += named->second;
         } else if (c < 0x20 || c == 0x7f) {
@@ -57,9 +51,9 @@ std::string TraceLog::printable(std::string_view text) {
             // Terminals take U+009B, for one, as the start of an escape sequence.
             out += hexEscape("\\u00", static_cast<unsigned char>(c));
         } else {
-            out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            out += spelled;
         }
-    }
+    });
     return out;
 }
 

@@ -4,7 +4,6 @@
 
 #include <glib.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <memory>
@@ -52,20 +51,13 @@ std::string PercentEncoding::encodeKeepingLettersAndDigits(std::string_view text
         return std::string(text);
     std::string out;
     out.reserve(text.size() * 3);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        const bool kept = (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
-        for (int32_t k = start; k < i; ++k) {
-            if (kept)
-                out += static_cast<char>(bytes[k]);
-            else
-                appendEscaped(out, bytes[k]);
-        }
-    }
+    Utf8::forEachCodePoint(text, [&out](std::int32_t c, std::string_view spelled) {
+        if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0)
+            out += spelled;
+        else
+            for (const char byte : spelled)
+                appendEscaped(out, static_cast<unsigned char>(byte));
+    });
     return out;
 }
 

@@ -36,4 +36,16 @@ std::string Utf8::repaired(std::string_view bytes) {
     return out;
 }
 
+void Utf8::forEachCodePoint(std::string_view bytes,
+                            const std::function<void(std::int32_t code, std::string_view spelled)>& each) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int64_t>(bytes.size());
+    for (int64_t i = 0; i < length;) {
+        const int64_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(data, i, length, c);
+        each(c, bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    }
+}
+
 } // namespace tolvane

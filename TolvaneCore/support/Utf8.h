@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,13 @@ bool isValid(std::string_view bytes);
     subpart as Unicode recommends; valid text comes back unchanged.
 */
 std::string repaired(std::string_view bytes);
+
+/**
+    Calls `each` with every code point of `bytes` in order and the bytes that spell it; a maximal
+    ill-formed subpart comes as one negative code point with its bytes.
+*/
+void forEachCodePoint(std::string_view bytes,
+                      const std::function<void(std::int32_t code, std::string_view spelled)>& each);
 
 } // namespace Utf8
 } // namespace tolvane
