@@ -12,16 +12,11 @@ TakeToggle::TakeToggle(AppModel& model, const Clock& clock, DoubleClickInterval:
 bool TakeToggle::admits(InputMoment at) const {
     if (at.repeat)
         return false;
-    if (!last_)
-        return true;
-    // X's 32-bit time wraps; a stamp that went back says nothing, and the clock decides.
-    if (at.stamp != 0 && last_->stamp != 0 && at.stamp >= last_->stamp)
-        return static_cast<double>(at.stamp - last_->stamp) >= interval_() * 1000;
-    return clock_.monotonicSeconds() - last_->seen >= interval_();
+    return !last_ || !InputClock::within(*last_, {at.stamp, clock_.monotonicSeconds()}, interval_());
 }
 
 void TakeToggle::acted(InputMoment at) {
-    last_ = Acted{at.stamp, clock_.monotonicSeconds()};
+    last_ = HandledPress{at.stamp, clock_.monotonicSeconds()};
 }
 
 void TakeToggle::press(InputMoment at) {

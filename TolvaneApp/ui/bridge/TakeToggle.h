@@ -42,15 +42,11 @@ public:
     void press(InputMoment at);
 
 private:
-    struct Acted {
-        std::uint64_t stamp = 0; ///< the window system's, ms; 0 unknown
-        double seen = 0;         ///< monotonic seconds when it was handled
-    };
-
     AppModel& model_;
     const Clock& clock_;
     DoubleClickInterval::Source interval_;
-    std::optional<Acted> last_;
+    /** The last press that acted. */
+    std::optional<HandledPress> last_;
 };
 
 } // namespace tolvane

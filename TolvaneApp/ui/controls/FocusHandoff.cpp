@@ -70,6 +70,7 @@ void FocusHandoff::mark(QWidget* window) {
 bool FocusHandoff::eventFilter(QObject* watched, QEvent* event) {
     if (acting != this)
         return false;
+    bool swallowed = false;
     switch (event->type()) {
     case QEvent::FocusIn:
         // A window gets one too as it is activated; the keys go to the widget inside.
@@ -82,10 +83,8 @@ bool FocusHandoff::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
-        auto& key = *static_cast<QKeyEvent*>(event);
-        const bool press = event->type() == QEvent::KeyPress;
-        bool swallowed = false;
-        if (press && isTab(key)) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && isTab(key)) {
             // Qt moves the focus while it delivers the press; a focus moved later is not the Tab's.
             tabbing_ = true;
             QTimer::singleShot(0, this, [this] { tabbing_ = false; });
@@ -95,24 +94,14 @@ bool FocusHandoff::eventFilter(QObject* watched, QEvent* event) {
             swallowed = !lets(key);
         }
         if (!InputClock::repeats(key))
-            lastPress_ = Press{key.timestamp(), clock_.monotonicSeconds()};
-        if (swallowed) {
-            // Taken here, the press reaches neither the control, nor a dialog's default button behind
-            // it, nor a shortcut of the window.
-            key.accept();
-            return true;
-        }
+            lastPress_ = HandledPress{key.timestamp(), clock_.monotonicSeconds()};
         break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        auto& mouse = *static_cast<QMouseEvent*>(event);
-        const bool swallowed = swallowsClick(watched, mouse);
-        lastPress_ = Press{mouse.timestamp(), clock_.monotonicSeconds()};
-        if (swallowed) {
-            mouse.accept();
-            return true;
-        }
+        const auto& mouse = *static_cast<QMouseEvent*>(event);
+        swallowed = swallowsClick(watched, mouse);
+        lastPress_ = HandledPress{mouse.timestamp(), clock_.monotonicSeconds()};
         break;
     }
     case QEvent::MouseButtonRelease:
@@ -122,7 +111,12 @@ bool FocusHandoff::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return false;
+    if (!swallowed)
+        return false;
+    // Taken here, the press reaches neither the control, nor a dialog's default button behind it,
+    // nor a shortcut of the window.
+    event->accept();
+    return true;
 }
 
 void FocusHandoff::focused(QWidget& widget, Qt::FocusReason reason) {
@@ -143,13 +137,8 @@ void FocusHandoff::focused(QWidget& widget, Qt::FocusReason reason) {
     handedFor_ = *pending_;
 }
 
-bool FocusHandoff::within(const Press& since, std::uint64_t stamp) const {
-    // The DJ's own times, as the window system stamped both presses, where it did; X's 32-bit time
-    // wraps, and a stamp that went back leaves it to the clock.
-    const double interval = interval_();
-    if (stamp != 0 && since.stamp != 0 && stamp >= since.stamp)
-        return static_cast<double>(stamp - since.stamp) < interval * 1000;
-    return clock_.monotonicSeconds() - since.seen < interval;
+bool FocusHandoff::within(const HandledPress& since, std::uint64_t stamp) const {
+    return InputClock::within(since, {stamp, clock_.monotonicSeconds()}, interval_());
 }
 
 bool FocusHandoff::lets(const QKeyEvent& key) {

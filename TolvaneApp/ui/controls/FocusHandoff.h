@@ -2,6 +2,7 @@
 
 #include "support/Clock.h"
 #include "ui/platform/DoubleClickInterval.h"
+#include "ui/platform/InputClock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -65,20 +66,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /** A press of the DJ's: the window system's time (ms; 0 unknown) and when it was seen. */
-    struct Press {
-        std::uint64_t stamp = 0;
-        double seen = 0;
-    };
     struct GuardedWindow {
         QPointer<QWidget> window;
-        Press since;
+        HandledPress since;
     };
 
     void mark(QWidget* window);
     void focused(QWidget& widget, Qt::FocusReason reason);
     /** Whether a press stamped `stamp`, seen now, comes within the interval after `since`. */
-    bool within(const Press& since, std::uint64_t stamp) const;
+    bool within(const HandledPress& since, std::uint64_t stamp) const;
     /** Whether the guarded control lets `key` act; a press that acts lets its repeats act too. */
     bool lets(const QKeyEvent& key);
     /** Whether a mouse press on `watched` acts on nothing. */
@@ -90,18 +86,18 @@ private:
     DoubleClickInterval::Source interval_;
     FocusHandoff* before_;
 
-    std::optional<Press> lastPress_;
+    std::optional<HandledPress> lastPress_;
     /** A hand-over said and the press it answers; the focus it gives may come a moment later. */
-    std::optional<Press> pending_;
+    std::optional<HandledPress> pending_;
     double pendingSince_ = 0;
     /** The control handed the keyboard, and the press it answers. */
     QPointer<QWidget> handedTo_;
-    Press handedFor_;
+    HandledPress handedFor_;
     /** The keys whose press has acted on it since: their repeats act as well. */
     std::vector<int> acted_;
     std::vector<GuardedWindow> windows_;
     /** The press of a click that chose a menu entry. */
-    std::optional<Press> menuChoice_;
+    std::optional<HandledPress> menuChoice_;
     /** A Tab is being pressed: the focus it moves is the DJ's own. */
     bool tabbing_ = false;
 };

@@ -98,4 +98,11 @@ bool InputClock::repeats(const QKeyEvent& key) {
     return inputWatch() ? inputWatch()->repeats(key) : key.isAutoRepeat();
 }
 
+bool InputClock::within(const HandledPress& earlier, const HandledPress& later, double interval) {
+    // X's 32-bit time wraps; a stamp that went back says nothing, and the handling times decide.
+    if (later.stamp != 0 && earlier.stamp != 0 && later.stamp >= earlier.stamp)
+        return static_cast<double>(later.stamp - earlier.stamp) < interval * 1000;
+    return later.seen - earlier.seen < interval;
+}
+
 } // namespace tolvane

@@ -15,6 +15,14 @@ struct InputMoment {
     bool repeat = false;
 };
 
+/** A press of the person's as the application handled it. */
+struct HandledPress {
+    /** The window system's time of the press, in milliseconds; 0 where it gave none. */
+    std::uint64_t stamp = 0;
+    /** When the application handled it, in seconds on a monotonic clock. */
+    double seen = 0;
+};
+
 /**
     The person's input as the application delivers it, for code that acts on a press without
     seeing its event: the take's toggles time a double tap by the presses' own times, which stay
@@ -39,6 +47,13 @@ InputMoment current();
 
 /** Whether `key`, a press (or a shortcut's override), repeats a key held down. */
 bool repeats(const QKeyEvent& key);
+
+/**
+    Whether `later` came within `interval` seconds of `earlier`: by the window system's times where
+    both carry one, so an application late to read either press still tells a double tap; else by
+    when each was handled.
+*/
+bool within(const HandledPress& earlier, const HandledPress& later, double interval);
 
 } // namespace InputClock
 } // namespace tolvane

@@ -21,17 +21,17 @@ class StartStopKey;
 /**
     The tray icon's popup: the start/stop key with the deck's clock and word, the compact
     meter, the source, the pending message with its OK, and Open Tolvane, Show Takes, Settings…
-    and Quit. As the tray's popup it holds the keyboard while it is open, so it hands the window's
-    Ctrl+R and the desktop's hot key, which would not reach their owners, to the host's Actions. Everything
-   shown follows the model through the bridge. While the panel is shown it holds the pre-take meter open, so
-   the level moves with the main window closed; hiding it lets go.
+    and Quit. Everything shown follows the model through the bridge. While the panel is shown it
+    holds the pre-take meter open, so the level moves with the main window closed; hiding it lets
+    go. As the tray's popup it holds the keyboard while it is open, so it hands the window's Ctrl+R
+    and the desktop's hot key, which would not reach their owners, to the host's Actions.
 
     A button or the key that opens a window hides the panel first. Windows are opened and the
     application quit through the host's Actions, so Quit goes through
     the shell's quit confirmation, and the key's press reaches the model through the shell's
     ApplicationShell::enter(), which decides on the deck as it is once no question is open; its
     Record or Stop is the bridge's TakeToggle, as every view's is. GUI thread only;
-   the bridge and the clock must outlive the panel.
+    the bridge and the clock must outlive the panel.
 */
 class MenuBarPanel : public QWidget {
 public:

@@ -127,17 +127,11 @@ struct Desk {
     */
     void repeat(int key) {
         const auto moment = static_cast<quint64>(rig.rig.executor.monotonicSeconds() * 1000) + 1;
-        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
-        for (const bool marked : {true, false})
-            for (const auto type : {QEvent::KeyRelease, QEvent::KeyPress}) {
-                QWidget* popup = QApplication::activePopupWidget();
-                QWidget* target = popup ? popup : QApplication::focusWidget();
-                ASSERT_NE(target, nullptr);
-                QKeyEvent held(type, key, Qt::NoModifier, text, marked);
-                held.setTimestamp(moment);
-                QApplication::sendEvent(target, &held);
-                settle();
-            }
+        for (const bool marked : {true, false}) {
+            ASSERT_TRUE(QApplication::activePopupWidget() || QApplication::focusWidget());
+            test::repeatKey(*main, key, Qt::NoModifier, moment, marked);
+            settle();
+        }
     }
 
     /** Tab in the active window until `control` has the focus. */
